@@ -1,0 +1,124 @@
+// The console: the screen, the keyboard, line input, function-key events, the clock and the
+// one wait. Everything the program shows or reads goes through here.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+#include "console/terminal.hpp"
+
+namespace korvelin::console {
+
+/// Thrown out of the wait once the terminal reports that the program was told to end from
+/// outside (hang-up, termination); the program's own flow unwinds to main.
+struct StopRequested {};
+
+/// Thrown to end the program with an exit status (the fatal error ends with 255).
+struct ProgramExit {
+  int status;
+};
+
+/// The text console of the program, over a terminal and a clock.
+class Console {
+ public:
+  using Handler = std::function<void()>;
+
+  /// Keys that wait in the keyboard queue at most; a further key is dropped with the bell.
+  static constexpr std::size_t kQueueLength = 128;
+  /// The longest line that line input takes.
+  static constexpr std::size_t kLineLength = 255;
+
+  Console(Terminal& terminal, Clock& clock);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // Text screen and keyboard.
+
+  void clearScreen();
+  void moveCursor(int row, int column);
+  void printText(std::string_view text, bool endLine = false);
+  void setColours(int foreground, int background);
+  void setKeyLabel(int key, std::string_view text);
+  void showKeyLegend();
+  void hideKeyLegend();
+
+  /// The next key without waiting: "" when none is there, one character for an ordinary key
+  /// or the next character of a label being typed, or "\0" and the scan code for an
+  /// extended key.
+  std::string readKey();
+
+  /// Prints prompt and "? ", edits one line and reads it as one text item, asking again with
+  /// "Redo from start" until it can.
+  std::string inputText(std::string_view prompt);
+  /// As inputText, but reads the line as one number, rounded to single precision.
+  float inputNumber(std::string_view prompt);
+
+  // Function-key events. Key 0 in arm, disarm and hold means every trappable key.
+
+  void bindKey(int key, Handler handler);
+  void armKey(int key);
+  void disarmKey(int key);
+  void holdKey(int key);
+  bool isArmed(int key) const { return slots_[key - 1].armed; }
+  bool isHeld(int key) const { return slots_[key - 1].held; }
+  bool isPending(int key) const { return slots_[key - 1].pending; }
+
+  /// A check point: collects press marks and runs every due handler. With no mark set it
+  /// costs one test of one flag.
+  void checkEvents() {
+    if (marksSet_.load(std::memory_order_acquire)) runCheckPoint();
+  }
+
+  /// The clock value: seconds since midnight.
+  float clockSeconds() { return clock_.clockSeconds(); }
+
+  // The one wait. Both bring the terminal up to date first, take in every keystroke that
+  // arrives (trapping or queueing it) and return as soon as one has arrived.
+
+  /// Waits until a keystroke arrives.
+  void waitForKey();
+  /// Waits until a keystroke arrives or the clock reads more than deadline. A deadline that
+  /// lies behind the clock (also across midnight) ends the wait at once.
+  void waitUntil(float deadline);
+
+  /// Ends the program through the fatal error: the message and location at the cursor, an
+  /// empty line, "Press any key to return to system", one key, then ProgramExit{255}.
+  [[noreturn]] void fatalError(std::string_view message, std::string_view location);
+
+ private:
+  struct KeyEventSlot {
+    bool armed = false;
+    bool held = false;
+    bool pending = false;
+    Handler handler;
+  };
+
+  void runCheckPoint();
+  void takeIn(const std::vector<Key>& keys);
+  void pollTerminal();
+  void wait(double timeoutSeconds);
+  std::string editLine();
+
+  Terminal& terminal_;
+  Clock& clock_;
+  Screen screen_;
+  std::deque<Key> queue_;
+  std::string labelTyping_;
+  std::array<KeyEventSlot, trap::Count> slots_{};
+  std::array<bool, trap::Count> marks_{};
+  std::atomic<bool> marksSet_{false};
+  bool handlerRunning_ = false;
+  bool editing_ = false;
+  std::vector<Key> arrived_;
+};
+
+}  // namespace korvelin::console

@@ -1,0 +1,46 @@
+// The two things of the outside world the console needs: a terminal and a clock.
+#pragma once
+
+#include <vector>
+
+#include "console/keys.hpp"
+
+namespace korvelin::console {
+
+class Screen;
+
+/// A place that shows the 80x25 screen and delivers keystrokes: the real terminal or a script.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  /// Brings what the user sees up to date with the screen model, sending only what changed.
+  virtual void present(const Screen& screen, bool cursorVisible) = 0;
+
+  /// Blocks until at least one keystroke has arrived or timeoutSeconds have passed (a negative
+  /// timeout waits without limit, zero only collects what has already arrived), and appends
+  /// the keystrokes that arrived to keys, in the order typed.
+  virtual void waitForInput(double timeoutSeconds, std::vector<Key>& keys) = 0;
+
+  /// Sounds the bell.
+  virtual void bell() = 0;
+
+  /// True once the program has been told from outside to end (hang-up, termination); the
+  /// wait returns at once from then on.
+  virtual bool stopRequested() const { return false; }
+};
+
+/// The time of day, the one time base of the program.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  /// Seconds since midnight as a single-precision number; returns to 0 at midnight.
+  virtual float clockSeconds() = 0;
+};
+
+/// The clock value of a time of day: ((h * 60 + m) * 60 + s) * 100 + hundredths, divided by 100
+/// in extended precision and rounded once to single precision.
+float clockValue(int hours, int minutes, int seconds, int hundredths);
+
+}  // namespace korvelin::console

@@ -1,0 +1,55 @@
+// The timing state: one record per car and the timing globals, shared by lap timing and the
+// report. It lives only in memory; the report is the only way it leaves the program.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace korvelin::timing {
+
+inline constexpr int kCars = 8;
+/// Lap lines a car's log holds before it has to grow.
+inline constexpr int kLapLogSize = 200;
+
+/// The timing record of one car. Numbers are single precision, as everywhere in the timing.
+struct CarTimer {
+  std::string carName = std::string(12, '\0');  ///< Exactly 12 characters.
+  float lapStart = 0;        ///< Clock value at the start of the running lap; 0: none running.
+  float lastMark = 0;        ///< Clock value of the car's latest key press.
+  float lastLapSeconds = 0;  ///< Duration of the latest completed lap.
+  float lastRefresh = 0;     ///< When the running lap was last shown.
+  float column = 0;          ///< Column where the lap times begin; the lap number is 5 to the left.
+  float row = 0;             ///< Row of the next completed lap and of the running lap.
+  float lapCount = 0;        ///< Completed laps in the run.
+  std::string lapText;       ///< Time text of the latest completed lap.
+  /// Lap line of each completed lap at index lapCount; entry 0 is never used. Holds 200 laps
+  /// and grows when a car completes more.
+  std::vector<std::string> lapLog = std::vector<std::string>(kLapLogSize + 1);
+
+  /// Lap line n, or the empty text for a lap the car has not completed.
+  const std::string& lapLine(int n) const;
+};
+
+/// The eight cars, slot 0 unused, and the timing globals.
+struct TimingState {
+  std::array<CarTimer, kCars + 1> cars{};
+  float timingStarted = 0;
+  float startTime = 0;
+  float lastElapsedRefresh = 0;
+  std::string elapsedText;
+  float leaveTiming = 0;
+  float maxLapCount = 0;
+
+  CarTimer& car(int n) { return cars[n]; }
+  const CarTimer& car(int n) const { return cars[n]; }
+
+  /// Sets the car columns (6, 23, 41, 59 for each group), as the program does at start.
+  void setColumns();
+  /// Sets the car rows (4 for cars 1 to 4, 14 for cars 5 to 8), as the program does at start.
+  void setRows();
+  /// The run reset of the start key: every car's lap data emptied and its row set back.
+  void resetRun();
+};
+
+}  // namespace korvelin::timing
