@@ -343,8 +343,7 @@ constexpr HelpScreen kPage6[] = {
     {kPage6Screen2, kContinuePrompt},
 };
 
-constexpr std::span<const HelpScreen> kPages[] = {kPage1, kPage2, kPage3,
-                                                  kPage4, kPage5, kPage6};
+constexpr std::span<const HelpScreen> kPages[] = {kPage1, kPage2, kPage3, kPage4, kPage5, kPage6};
 
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.resize(width, ' ');
