@@ -125,7 +125,7 @@ TEST_F(ShellTest, TrackLengthWithABadEntryIsAskedAgainBelow) {
   EXPECT_EQ(row(console_, 11), "");
   EXPECT_EQ(row(console_, 12), "Redo from start");
   // The question again from column 1, over the menu's first row.
-  EXPECT_EQ(row(console_, 13), "Enter track length in miles? ECT");
+  EXPECT_EQ(row(console_, 13), "Enter track length in miles?");
 
   terminal_.line(" .75 ");
   ASSERT_TRUE(runUntilScriptEnds());
