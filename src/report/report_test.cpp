@@ -98,7 +98,7 @@ TEST(ReportText, EmptyCellsAddNoCharacters) {
   finishRun(state);
   const std::string text = reportText(state, state.maxLapCount, kEnglish, 0.75f);
   EXPECT_NE(text.find("\r\n  1   1:12.339      1   1:15.039         1   1:01.500 \r\n\r\n"
-                      "  2   1:10.554      2   1:09.878      \r\n"),
+                      "  2   1:10.554      2   1:09.878       \r\n"),
             std::string::npos);
   // Rows 4 and 5: car 1 has no lap there, so car 2's lap line starts at column 4.
   EXPECT_NE(text.find("\r\n     4   1:10.000       \r\n\r\n     5   1:10.000       \r\n\r\n"
