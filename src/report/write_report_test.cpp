@@ -143,7 +143,8 @@ TEST_F(WriteReportTest, FailedSaveShowsItsMessageAndKeepsEveryLap) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
     terminal_.frames.clear();
-    terminal_.at(t + 1).line(c.name).at(t + 2).type("x").at(t + 3).line(good);
+    const double keyTime = t + 2;
+    terminal_.at(t + 1).line(c.name).at(keyTime).type("x").at(t + 3).line(good);
     t += 3;
 
     save();
@@ -156,7 +157,8 @@ TEST_F(WriteReportTest, FailedSaveShowsItsMessageAndKeepsEveryLap) {
     EXPECT_EQ(shown[row - 1], padded(c.message));
     EXPECT_EQ(shown[row], padded("Press any key to continue"));
     EXPECT_EQ(shown[0], padded(shell::headerText()));
-    EXPECT_EQ(terminal_.remaining(), 3u);  // the key and the next save are still to come
+    EXPECT_EQ(clock_.now(), keyTime);  // it waited for the key, and only for the key
+    EXPECT_FALSE(std::filesystem::exists(good));
     expectMainMenu();
 
     save();
