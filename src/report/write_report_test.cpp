@@ -163,7 +163,7 @@ TEST_F(WriteReportTest, FailedSaveShowsItsMessageAndKeepsEveryLap) {
 
     save();
     EXPECT_EQ(terminal_.remaining(), 0u);
-    EXPECT_EQ(readFile(good), expected_);
+    EXPECT_TRUE(readFile(good) == expected_);  // every lap of the run, 250 of them for car 1
     expectMainMenu();
     std::filesystem::remove(good);
   }
