@@ -18,7 +18,8 @@ timing::TimingState longDay(int laps) {
   for (int car = 1; car <= timing::kCars; ++car) {
     report::testing::setName(state.car(car), "Car " + std::to_string(car));
     for (int lap = 1; lap <= laps; ++lap) {
-      report::testing::addLap(state.car(car), 55.0f + static_cast<float>((lap * 37 + car) % 1000) / 64);
+      report::testing::addLap(state.car(car),
+                              55.0f + static_cast<float>((lap * 37 + car) % 1000) / 64);
     }
   }
   report::testing::finishRun(state);

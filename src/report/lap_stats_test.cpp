@@ -101,23 +101,32 @@ struct StatsCase {
 };
 
 TEST(LapStats, CountsLapsUpToTheFirstMissingOrZeroLap) {
+  // clang-format off
   const StatsCase cases[] = {
-      {"one lap of a minute on 1.2 km", {60}, 1, 1.2f, true, 1, 60, 60, 60, 60, 72, 72, 72},
-      {"3 laps while another car has 5", {60, 90, 75}, 5, 1.5f, true, 3, 225, 60, 90, 75,
-       90, 60, 72},
-      {"a lap of 0 seconds as lap 2 ends the count", {60, 0, 30, 30}, 4, 1, true, 1, 60, 60, 60,
-       60, 60, 60, 60},
-      {"a lap of 0 seconds as lap 1 leaves no statistics", {0, 60, 60}, 3, 1, false, 0, 0, 0, 0,
-       0, 0, 0, 0},
-      {"no laps", {}, 0, 1, false, 0, 0, 0, 0, 0, 0, 0, 0},
-      {"laps beyond maxLapCount are left out", {60, 120, 30}, 2, 1, true, 2, 180, 60, 120, 90,
-       60, 30, 40},
-      {"two equal fastest laps", {80, 60, 60, 100}, 4, 1, true, 4, 300, 60, 100, 75, 60, 36, 48},
-      {"a track length never entered", {60, 120}, 2, 0, true, 2, 180, 60, 120, 90, 0, 0, 0},
-      {"a negative track length", {60, 120}, 2, -1, true, 2, 180, 60, 120, 90, -60, -30, -40},
-      {"laps of 100 minutes and more", {6000, 7200}, 2, 10, true, 2, 13200, 6000, 7200, 6600,
-       6, 5, static_cast<float>(10.0 / 6600 * 3600)},
+      // what, laps, maxLapCount, trackLength,
+      //   hasLaps, counted, total, fastest, slowest, average, three speeds
+      {"one lap of a minute on 1.2 km", {60}, 1, 1.2f,
+       true, 1, 60, 60, 60, 60, 72, 72, 72},
+      {"3 laps while another car has 5", {60, 90, 75}, 5, 1.5f,
+       true, 3, 225, 60, 90, 75, 90, 60, 72},
+      {"a lap of 0 seconds as lap 2 ends the count", {60, 0, 30, 30}, 4, 1,
+       true, 1, 60, 60, 60, 60, 60, 60, 60},
+      {"a lap of 0 seconds as lap 1 leaves no statistics", {0, 60, 60}, 3, 1,
+       false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"no laps", {}, 0, 1,
+       false, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"laps beyond maxLapCount are left out", {60, 120, 30}, 2, 1,
+       true, 2, 180, 60, 120, 90, 60, 30, 40},
+      {"two equal fastest laps", {80, 60, 60, 100}, 4, 1,
+       true, 4, 300, 60, 100, 75, 60, 36, 48},
+      {"a track length never entered", {60, 120}, 2, 0,
+       true, 2, 180, 60, 120, 90, 0, 0, 0},
+      {"a negative track length", {60, 120}, 2, -1,
+       true, 2, 180, 60, 120, 90, -60, -30, -40},
+      {"laps of 100 minutes and more", {6000, 7200}, 2, 10,
+       true, 2, 13200, 6000, 7200, 6600, 6, 5, static_cast<float>(10.0 / 6600 * 3600)},
   };
+  // clang-format on
   for (const StatsCase& c : cases) {
     SCOPED_TRACE(c.what);
     timing::CarTimer car;

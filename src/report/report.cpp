@@ -68,8 +68,8 @@ void waitForAnyKey(console::Console& console) {
 
 }  // namespace
 
-std::string reportText(const timing::TimingState& state, float maxLapCount,
-                       std::int16_t unitSystem, float trackLength) {
+std::string reportText(const timing::TimingState& state, float maxLapCount, std::int16_t unitSystem,
+                       float trackLength) {
   const int rows = lapRowCount(maxLapCount);
   std::string text;
   // A full row of lap lines and the empty line after it take 73 bytes.

@@ -42,8 +42,8 @@ inline constexpr std::string_view kFileNamePrompt = "  TYPE IN THE COMPLETE FILE
 
 /// The whole report file of the timing state with maxLapCount lap rows, every line ending in
 /// CR LF; speeds in kph for unitSystem +1 and in mph for -1.
-std::string reportText(const timing::TimingState& state, float maxLapCount,
-                       std::int16_t unitSystem, float trackLength);
+std::string reportText(const timing::TimingState& state, float maxLapCount, std::int16_t unitSystem,
+                       float trackLength);
 
 /// Asks for a file name on the menu screen and writes the report there; a failed save shows
 /// its message and keeps everything. Ends with the main menu drawn again.

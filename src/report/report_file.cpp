@@ -100,8 +100,8 @@ std::string saveFile(const std::string& name, std::string_view text) {
 
   // O_NONBLOCK only for the open: a pipe without a reader or a serial printer without carrier
   // would otherwise keep the program waiting there for good.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                        0666);
+  const int fd =
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return std::string(fileErrorMessage(errno));
 
   int error = 0;

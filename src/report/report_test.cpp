@@ -1,8 +1,9 @@
+#include "report/report.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "report/report.hpp"
 #include "report/report_test_laps.hpp"
 #include "shell/maker.hpp"
 
@@ -73,8 +74,10 @@ std::string exampleBody(std::string_view unit) {
 
 TEST(ReportText, WritesTheExampleRunByteForByte) {
   const timing::TimingState state = exampleRun();
-  EXPECT_EQ(reportText(state, state.maxLapCount, kEnglish, 0.75f), titleLines() + exampleBody("mph"));
-  EXPECT_EQ(reportText(state, state.maxLapCount, kMetric, 0.75f), titleLines() + exampleBody("kph"));
+  EXPECT_EQ(reportText(state, state.maxLapCount, kEnglish, 0.75f),
+            titleLines() + exampleBody("mph"));
+  EXPECT_EQ(reportText(state, state.maxLapCount, kMetric, 0.75f),
+            titleLines() + exampleBody("kph"));
 }
 
 TEST(ReportText, TitleLinesStartWithThirteenBlanks) {
@@ -88,7 +91,8 @@ TEST(ReportText, RunWithoutLapsHasFiveLinesWithTheStoredIdentifiers) {
   const timing::TimingState state;  // identifiers never entered: twelve NUL characters
   const std::string nul(12, '\0');
   const std::string heading = " Lap " + nul + "  Lap " + nul + "  Lap " + nul + "  Lap " + nul;
-  EXPECT_EQ(reportText(state, 0, kEnglish, 0.75f), titleLines() + crlfLines({"", heading, heading}));
+  EXPECT_EQ(reportText(state, 0, kEnglish, 0.75f),
+            titleLines() + crlfLines({"", heading, heading}));
 }
 
 TEST(ReportText, EmptyCellsAddNoCharacters) {
@@ -149,11 +153,12 @@ TEST(ReportText, SpeedFieldsWidenForLargeAndNegativeSpeeds) {
     finishRun(state);
     const std::string text = reportText(state, state.maxLapCount, kMetric, c.trackLength);
     SCOPED_TRACE(c.trackLength);
-    EXPECT_NE(text.find("      Fast laptime =  1:00.000     Fast lap speed = " + std::string(c.fast) +
-                        " kph\r\n      Slow laptime =  2:00.000     Slow lap speed = " + c.slow +
-                        " kph\r\n   Average laptime =  1:30.000  Average lap speed = " + c.average +
-                        " kph\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("      Fast laptime =  1:00.000     Fast lap speed = " + std::string(c.fast) +
+                  " kph\r\n      Slow laptime =  2:00.000     Slow lap speed = " + c.slow +
+                  " kph\r\n   Average laptime =  1:30.000  Average lap speed = " + c.average +
+                  " kph\r\n"),
+        std::string::npos)
         << text;
   }
 }
@@ -172,8 +177,8 @@ TEST(ReportText, OnlyCarsWhoseFirstLapTookTimeGetABlock) {
 TEST(ReportText, LongLapsAndLapsBeyondTheThousandthReadBackRight) {
   timing::TimingState state;
   setName(state.car(1), "Endurance");
-  addLap(state.car(1), 6000);   // 100:00.000
-  addLap(state.car(1), 7384);   // 123:04.000
+  addLap(state.car(1), 6000);  // 100:00.000
+  addLap(state.car(1), 7384);  // 123:04.000
   setName(state.car(5), "Sprint");
   for (int lap = 1; lap <= 1001; ++lap) addLap(state.car(5), lap == 1000 ? 55.5f : 60.0f);
   finishRun(state);

@@ -81,7 +81,8 @@ class WriteReportTest : public ::testing::Test {
     EXPECT_EQ(screen.rowText(10), padded(""));
     EXPECT_EQ(screen.rowText(11), padded(""));
     EXPECT_EQ(screen.rowText(13), padded("  PRESS KEY TO SELECT"));
-    EXPECT_EQ(screen.rowText(21), padded("  (8)  SAVE DATA TO FILE                  (R)  REGISTERING"));
+    EXPECT_EQ(screen.rowText(21),
+              padded("  (8)  SAVE DATA TO FILE                  (R)  REGISTERING"));
   }
 
   static constexpr std::int16_t kEnglish = -1;
