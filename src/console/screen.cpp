@@ -39,6 +39,7 @@ void Screen::scrollTextWindow() {
   for (int row = 1; row < kTextRows; ++row) cells_[row - 1] = cells_[row];
   dirty_ |= (1u << kTextRows) - 1;
   blankRow(kTextRows);
+  ++scrolls_;
 }
 
 void Screen::nextRow() {

@@ -62,6 +62,9 @@ class Screen {
   bool legendShown() const { return legendShown_; }
   const std::string& keyLabel(int key) const { return labels_[key - 1]; }
 
+  /// How often the text window has scrolled since the screen was made.
+  std::uint64_t scrollCount() const { return scrolls_; }
+
   /// Rows changed since the last clearDirty: bit r - 1 stands for row r.
   std::uint32_t dirtyRows() const { return dirty_; }
   void clearDirty() { dirty_ = 0; }
@@ -79,6 +82,7 @@ class Screen {
   int column_ = 1;
   std::uint8_t attr_ = colourAttr(7, 0);
   bool legendShown_ = false;
+  std::uint64_t scrolls_ = 0;
   std::uint32_t dirty_ = (1u << kRows) - 1;
 };
 

@@ -1,0 +1,115 @@
+#include "shell/shell.hpp"
+
+#include "help/help.hpp"
+#include "report/report.hpp"
+#include "shell/main_screens.hpp"
+
+namespace korvelin::shell {
+
+Shell::Shell(console::Console& console) : console_(console), lapTiming_(console, timing_) {}
+
+int Shell::run() {
+  startUp();
+  mainMenu();
+  return 0;
+}
+
+void Shell::startUp() {
+  timing_.setColumns();
+  console_.setColours(15, 0);
+  timing_.setRows();
+  askUnits();
+}
+
+void Shell::askUnits() {
+  while (unitSystem_ == 0) {
+    console_.clearScreen();
+    drawHeader(console_);
+    console_.moveCursor(10, 1);
+    const std::string answer = console_.inputText("  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH?");
+    if (answer.empty()) continue;
+    // Only the first character counts: "metres" is as metric as "m".
+    switch (answer[0]) {
+      case 'M':
+      case 'm':
+        unitSystem_ = +1;
+        break;
+      case 'I':
+      case 'i':
+        unitSystem_ = -1;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void Shell::mainMenu() {
+  console_.clearScreen();
+  drawHeader(console_);
+  drawMainMenu(console_);
+  for (;;) {
+    console_.checkEvents();
+    const std::string keyText = console_.readKey();
+    if (keyText.empty()) {
+      console_.waitForKey();
+      continue;
+    }
+    if (keyText.size() != 1) continue;  // extended keys select nothing
+    const int keyCode = static_cast<unsigned char>(keyText[0]);
+    switch (keyCode) {
+      case '2':
+        lapTiming_.runLapTiming();
+        break;
+      case '7':
+        askTrackLength();
+        break;
+      case '8':
+        report::writeReport(console_, timing_, unitSystem_, trackLength_);
+        break;
+      case 'A':
+      case 'a':
+        help::showAboutPage(console_);
+        break;
+      case 'C':
+      case 'c':
+        help::showContactPage(console_);
+        break;
+      case 'H':
+      case 'h':
+        help::showHelpMenu(console_);
+        break;
+      case 'R':
+      case 'r':
+        help::showRegisteringPage(console_);
+        break;
+      case 27:
+        confirmQuit();
+        console_.clearScreen();
+        if (quitConfirmed_ != 0) return;
+        drawHeader(console_);
+        drawMainMenu(console_);
+        break;
+      default:
+        break;  // 0, 1, 3 to 6, 9 and every other key: the menu stays as it is
+    }
+  }
+}
+
+void Shell::askTrackLength() {
+  console_.moveCursor(10, 4);
+  trackLength_ = console_.inputNumber(unitSystem_ == -1 ? "Enter track length in miles"
+                                                        : "Enter track length in kilometers");
+  console_.clearScreen();
+  drawHeader(console_);
+  drawMainMenu(console_);
+}
+
+void Shell::confirmQuit() {
+  console_.moveCursor(10, 1);
+  console_.printText("  Has data been saved?", true);
+  const std::string answer = console_.inputText("  Really want to quit (Y/N)");
+  quitConfirmed_ = answer == "Y" || answer == "y" ? 1.0f : 0.0f;
+}
+
+}  // namespace korvelin::shell
