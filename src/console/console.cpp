@@ -85,32 +85,16 @@ void Console::wait(double timeoutSeconds) {
 }
 
 void Console::waitForKey() {
-  if (!queue_.empty() || !labelTyping_.empty() || marksSet_.load(std::memory_order_acquire)) {
-    return;
-  }
+  if (marksSet_.load(std::memory_order_acquire)) return;
   wait(-1);
 }
 
 void Console::waitUntil(float deadline) {
-  if (!queue_.empty() || !labelTyping_.empty() || marksSet_.load(std::memory_order_acquire)) {
-    return;
-  }
+  if (marksSet_.load(std::memory_order_acquire)) return;
   const float now = clock_.clockSeconds();
   // A deadline more than half a day ahead was set before the clock passed midnight.
   if (now > deadline || deadline - now > 43200.0f) return;
   // The clock must read more than the deadline; one hundredth past it is the first such tick.
-  wait(static_cast<double>(deadline) - now + 0.01);
-}
-
-void Console::waitForNewKey() {
-  if (marksSet_.load(std::memory_order_acquire)) return;
-  wait(-1);
-}
-
-void Console::waitForNewKeyUntil(float deadline) {
-  if (marksSet_.load(std::memory_order_acquire)) return;
-  const float now = clock_.clockSeconds();
-  if (now > deadline || deadline - now > 43200.0f) return;
   wait(static_cast<double>(deadline) - now + 0.01);
 }
 

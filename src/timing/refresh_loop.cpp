@@ -116,9 +116,9 @@ void LapTiming::waitForNextRefresh() {
   // The timing screen reads no keys: those waiting in the keyboard queue are left for the
   // main menu and must not end the wait.
   if (deadline) {
-    console_.waitForNewKeyUntil(*deadline);
+    console_.waitUntil(*deadline);
   } else {
-    console_.waitForNewKey();
+    console_.waitForKey();
   }
 }
 
