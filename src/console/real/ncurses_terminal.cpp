@@ -326,6 +326,7 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
   const double deadline = timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : start + timeoutSeconds;
   std::vector<DecodedKey> decoded;
   const std::size_t before = keys.size();
+  bool lastLook = false;
   for (;;) {
     if (gStopSignal != 0) return;
     if (gResized != 0) s.handleResize();
@@ -349,13 +350,18 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
       wait = std::min(std::max(wait, 0.0), s.lastByte + KeyDecoder::kEscapeDelay - now);
       if (wait < 0) wait = 0;
     } else if (wait <= 0) {
-      return;
+      // Time is up, but what has already arrived is still read, once: a zero timeout
+      // collects keys without waiting.
+      if (lastLook) return;
+      lastLook = true;
+      wait = 0;
     }
     timespec limit{};
     const bool bounded = wait != std::numeric_limits<double>::infinity();
     if (bounded) {
-      // Rounded up, so a wait never ends just before the moment it waits for.
-      const auto nanos = static_cast<long long>(wait * 1e9) + 1;
+      // Rounded up, so a wait never ends just before the moment it waits for; a look without
+      // waiting stays a zero timeout, which the kernel answers without arming a timer.
+      const auto nanos = wait > 0 ? static_cast<long long>(wait * 1e9) + 1 : 0;
       limit.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
       limit.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
     }
