@@ -6,6 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/real/ncurses_terminal.hpp"
+#include "console/spinning_terminal.hpp"
 #include "shell/shell.hpp"
 
 using namespace korvelin;
@@ -19,7 +20,13 @@ int main() {
     console::NcursesTerminal terminal;
     console::RealClock clock;
     try {
+#ifdef KORVELIN_SPIN_WAIT
+      // korvelin-spin, the benchmarks' comparison build: the same program without waiting.
+      console::SpinningTerminal spinning(terminal);
+      console::Console console(spinning, clock);
+#else
       console::Console console(terminal, clock);
+#endif
       const int status = shell::Shell(console).run();
       terminal.restore();
       return status;
