@@ -97,6 +97,7 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
+  const std::string binary = options.binary.empty() ? KORVELIN_BINARY : options.binary;
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -105,7 +106,7 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    execl(KORVELIN_BINARY, "korvelin", static_cast<char*>(nullptr));
+    execl(binary.c_str(), "korvelin", static_cast<char*>(nullptr));
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);

@@ -32,6 +32,8 @@ class PtySession {
     int rows = 25;
     int columns = 80;
     std::string term = "xterm-256color";
+    /// The program to run; empty for the korvelin binary of this build.
+    std::string binary;
   };
 
   PtySession();
