@@ -182,9 +182,10 @@ TEST_F(DebianPackage, DependsOnEveryLibraryTheBinaryLoads) {
     }
     ASSERT_FALSE(path.empty()) << soname << " not found by ldd:\n" << ldd.out;
     CommandResult owner = runCommand({"dpkg", "--search", path});
-    if (owner.status != 0 && path.rfind("/usr/lib/", 0) == 0) {
-      // On a merged /usr the package database may list the library under /lib.
-      owner = runCommand({"dpkg", "--search", path.substr(4)});
+    if (owner.status != 0) {
+      // On a merged /usr, /lib is /usr/lib, and a package lists its files under either.
+      const std::string other = path.rfind("/usr/", 0) == 0 ? path.substr(4) : "/usr" + path;
+      owner = runCommand({"dpkg", "--search", other});
     }
     ASSERT_EQ(owner.status, 0) << owner.describe();
     std::string package = owner.out.substr(0, owner.out.find(':'));
@@ -199,10 +200,10 @@ TEST_F(DebianPackage, InstalledBinaryStartsAndReachesTheMainMenu) {
   ASSERT_EQ(setenv("KORVELIN_TEST_BINARY", binary.c_str(), 1), 0);
   {
     PtySession session;
+    ASSERT_TRUE(session.waitForRow(10, "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??"))
+        << session.screenText();
     // The installed copy runs, not the one in the build tree.
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(session.pid()) + "/exe"), binary);
-    EXPECT_TRUE(session.waitForRow(10, "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??"))
-        << session.screenText();
     session.send("m\r");
     EXPECT_TRUE(session.waitForRow(13, "  PRESS KEY TO SELECT")) << session.screenText();
     session.sendKey("Esc");
