@@ -102,6 +102,18 @@ void Console::waitUntil(float deadline) {
   wait(static_cast<double>(deadline) - now + 0.01);
 }
 
+void Console::waitForNewKey() {
+  if (marksSet_.load(std::memory_order_acquire)) return;
+  wait(-1);
+}
+
+void Console::waitForNewKeyUntil(float deadline) {
+  if (marksSet_.load(std::memory_order_acquire)) return;
+  const float now = clock_.clockSeconds();
+  if (now > deadline || deadline - now > 43200.0f) return;
+  wait(static_cast<double>(deadline) - now + 0.01);
+}
+
 std::string Console::readKey() {
   if (!labelTyping_.empty()) {
     const std::string first = labelTyping_.substr(0, 1);
