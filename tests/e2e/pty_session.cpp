@@ -9,8 +9,6 @@
 #include <unistd.h>
 #include <vterm.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -122,7 +120,7 @@ PtySession::~PtySession() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
-  const bool failed = ::testing::Test::HasFailure();
+  const bool failed = currentTestFailed();
   if (failed) writeLog();
   if (pidfd_ >= 0) close(pidfd_);
   if (master_ >= 0) close(master_);
@@ -316,6 +314,12 @@ void PtySession::resize(int rows, int columns) {
 
 void PtySession::sendSignal(int signal) { kill(pid_, signal); }
 
+void PtySession::closeTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  hangUp_ = true;
+}
+
 std::optional<int> PtySession::waitForExit(double timeoutSeconds) {
   if (exitStatus_) return exitStatus_;
   const double deadline = now() + timeoutSeconds;
@@ -333,6 +337,7 @@ std::optional<int> PtySession::waitForExit(double timeoutSeconds) {
     if (left <= 0) return std::nullopt;
     // Wake up for output or for the end of the program (its pidfd becomes readable).
     pollfd fds[2] = {{hangUp_ ? -1 : master_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+    if (hangUp_ && pidfd_ < 0) fds[1].fd = -1;
     const int timeoutMs = pidfd_ >= 0 ? static_cast<int>(left * 1000) + 1 : std::min(50, static_cast<int>(left * 1000) + 1);
     if (poll(fds, 2, timeoutMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP))) readOnce(0);
   }

@@ -14,6 +14,10 @@ struct VTermScreen;
 
 namespace korvelin::e2e {
 
+/// True when the test that runs the session has failed; its log is then kept. Defined by the
+/// test binary (GoogleTest) and by the measurement program.
+bool currentTestFailed();
+
 /// What one cell of the emulated terminal shows.
 struct CellView {
   std::string text;  ///< The character as UTF-8; a blank for an empty cell.
@@ -74,6 +78,8 @@ class PtySession {
   /// Gives the terminal a new size; the program gets SIGWINCH.
   void resize(int rows, int columns);
   void sendSignal(int signal);
+  /// Closes the terminal's master side, as when a terminal window is closed.
+  void closeTerminal();
   /// Waits for the program to end; its exit status, or 128 + the signal that killed it, or
   /// nothing if it did not end in time.
   std::optional<int> waitForExit(double timeoutSeconds = 10);
