@@ -14,7 +14,8 @@ namespace korvelin::e2e {
 std::string CommandResult::describe() const {
   std::ostringstream text;
   text << "$ " << commandLine << "\nexit status " << status << "\nstandard output:\n"
-       << out << "\nstandard error:\n" << err << "\n";
+       << out << "\nstandard error:\n"
+       << err << "\n";
   return text.str();
 }
 

@@ -127,8 +127,8 @@ TEST_F(DebianPackage, HoldsWhatCmakeInstallInstalls) {
       << contents.out;
 
   const fs::path prefix = directory_ / "prefix";
-  const CommandResult install =
-      runCommand({KORVELIN_CMAKE_COMMAND, "--install", KORVELIN_BUILD_DIR, "--prefix", prefix.string()});
+  const CommandResult install = runCommand(
+      {KORVELIN_CMAKE_COMMAND, "--install", KORVELIN_BUILD_DIR, "--prefix", prefix.string()});
   ASSERT_EQ(install.status, 0) << install.describe();
   std::set<std::string> installed;
   for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
@@ -207,7 +207,8 @@ TEST_F(DebianPackage, InstalledBinaryStartsAndReachesTheMainMenu) {
     session.send("m\r");
     EXPECT_TRUE(session.waitForRow(13, "  PRESS KEY TO SELECT")) << session.screenText();
     session.sendKey("Esc");
-    EXPECT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?")) << session.screenText();
+    EXPECT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?"))
+        << session.screenText();
     session.send("y\r");
     EXPECT_EQ(session.waitForExit(), 0);
   }

@@ -94,7 +94,8 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
 
   // An installed copy (the unpacked Debian package) can stand in for the built binary.
   const char* installed = std::getenv("KORVELIN_TEST_BINARY");
-  const std::string binary = installed != nullptr && *installed != '\0' ? installed : KORVELIN_BINARY;
+  const std::string binary =
+      installed != nullptr && *installed != '\0' ? installed : KORVELIN_BINARY;
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
