@@ -69,6 +69,10 @@ if(KORVELIN_DEB_SHLIBDEPS)
   message(STATUS "Debian package: dependencies from dpkg-shlibdeps")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
+  if(KORVELIN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC links its sanitizer runtimes as shared libraries (GCC 12's: libasan8, libubsan1).
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasan8, libubsan1")
+  endif()
   message(STATUS "Debian package: declared dependencies (dpkg-shlibdeps adds versions)")
 endif()
 
