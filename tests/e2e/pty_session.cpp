@@ -92,6 +92,11 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
+  // An installed copy (the unpacked Debian package) can stand in for the built binary.
+  const char* installed = std::getenv("KORVELIN_TEST_BINARY");
+  const std::string binary =
+      installed != nullptr && *installed != '\0' ? installed : KORVELIN_BINARY;
+
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -103,7 +108,7 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
-    execl(KORVELIN_BINARY, "korvelin", static_cast<char*>(nullptr));
+    execl(binary.c_str(), "korvelin", static_cast<char*>(nullptr));
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
