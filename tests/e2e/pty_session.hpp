@@ -87,6 +87,8 @@ class PtySession {
   bool exited() const { return exitStatus_.has_value(); }
 
   pid_t pid() const { return pid_; }
+  /// The program's working directory, removed with the session unless the test failed.
+  const std::string& directory() const { return directory_; }
   /// Every byte the program wrote to the terminal.
   const std::string& received() const { return received_; }
   /// User plus system CPU seconds of the program so far, from /proc/PID/stat.
