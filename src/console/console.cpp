@@ -85,16 +85,12 @@ void Console::wait(double timeoutSeconds) {
 }
 
 void Console::waitForKey() {
-  if (!queue_.empty() || !labelTyping_.empty() || marksSet_.load(std::memory_order_acquire)) {
-    return;
-  }
+  if (marksSet_.load(std::memory_order_acquire)) return;
   wait(-1);
 }
 
 void Console::waitUntil(float deadline) {
-  if (!queue_.empty() || !labelTyping_.empty() || marksSet_.load(std::memory_order_acquire)) {
-    return;
-  }
+  if (marksSet_.load(std::memory_order_acquire)) return;
   const float now = clock_.clockSeconds();
   // A deadline more than half a day ahead was set before the clock passed midnight.
   if (now > deadline || deadline - now > 43200.0f) return;

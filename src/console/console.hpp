@@ -82,7 +82,10 @@ class Console {
   float clockSeconds() { return clock_.clockSeconds(); }
 
   // The one wait. Both bring the terminal up to date first, take in every keystroke that
-  // arrives (trapping or queueing it) and return as soon as one has arrived.
+  // arrives (trapping or queueing it) and return as soon as one has arrived or a press mark
+  // is waiting. Keys already in the keyboard queue do not end them: a screen that reads keys
+  // reads the queue empty before it waits, and one that reads none (the timing screen) leaves
+  // them for a later read.
 
   /// Waits until a keystroke arrives.
   void waitForKey();

@@ -23,16 +23,27 @@ struct LapStats {
   float averageSpeed = 0;
 };
 
-/// A lap line read back into seconds: the minutes before the colon and the seconds of the
-/// line's last seven characters.
+/// A lap line read back into seconds: the minutes are the digits in front of its colon
+/// (characters 6 and 7 for a lap under 100 minutes), the seconds its last seven characters.
+/// A line without a lap reads as 0.
 float lapSecondsFromText(std::string_view line);
+
+/// The number of lap rows for maxLapCount: the whole number nearest to it, 0 for none.
+int lapRowCount(float maxLapCount);
 
 /// The statistics of one car over its laps 1 to maxLapCount.
 LapStats lapStats(const timing::CarTimer& car, float maxLapCount, float trackLength);
 
-/// The whole report file of the timing state, every line ending in CR LF.
-std::string reportText(const timing::TimingState& state, float maxLapCount,
-                       std::int16_t unitSystem, float trackLength);
+/// The first title line of the report file.
+inline constexpr std::string_view kReportTitle = "             LAP TIMING REPORT";
+
+/// The prompt for the report's file name.
+inline constexpr std::string_view kFileNamePrompt = "  TYPE IN THE COMPLETE FILE NAME, 'name.suf'";
+
+/// The whole report file of the timing state with maxLapCount lap rows, every line ending in
+/// CR LF; speeds in kph for unitSystem +1 and in mph for -1.
+std::string reportText(const timing::TimingState& state, float maxLapCount, std::int16_t unitSystem,
+                       float trackLength);
 
 /// Asks for a file name on the menu screen and writes the report there; a failed save shows
 /// its message and keeps everything. Ends with the main menu drawn again.

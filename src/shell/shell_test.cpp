@@ -43,7 +43,8 @@ const std::vector<std::string> kMenuRows = {
 
 class ShellTest : public ::testing::Test {
  protected:
-  // Runs the program until the script runs out; false if it ended by itself.
+  // Runs the program until the script runs out; false if it ended by itself. A run cannot be
+  // resumed: each test scripts its whole scenario first.
   bool runUntilScriptEnds() {
     try {
       status_ = shell_.run();
@@ -75,8 +76,10 @@ TEST_F(ShellTest, UnitsQuestionIsAskedUntilTheAnswerStartsWithMOrI) {
   // Asked again on a cleared screen, with the console's "? " after the question's own.
   EXPECT_EQ(row(console_, 10), "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??");
   EXPECT_EQ(row(console_, 11), "");
+}
 
-  terminal_.line(" i");
+TEST_F(ShellTest, UnitsAnswerWithLeadingBlankIsEnglish) {
+  terminal_.line("yes").line(" i");
   ASSERT_TRUE(runUntilScriptEnds());
   EXPECT_EQ(shell_.unitSystem(), -1);
   expectMainMenu();
@@ -126,23 +129,33 @@ TEST_F(ShellTest, TrackLengthWithABadEntryIsAskedAgainBelow) {
   EXPECT_EQ(row(console_, 12), "Redo from start");
   // The question again from column 1, over the menu's first row.
   EXPECT_EQ(row(console_, 13), "Enter track length in miles?");
+}
 
-  terminal_.line(" .75 ");
+TEST_F(ShellTest, TrackLengthAfterABadEntryIsStoredAndTheMenuDrawnAgain) {
+  terminal_.line("i").type("7").line("12abc").line(" .75 ");
   ASSERT_TRUE(runUntilScriptEnds());
   EXPECT_FLOAT_EQ(shell_.trackLength(), 0.75f);
   expectMainMenu();
 }
 
-TEST_F(ShellTest, TrackLengthInKilometresForMetricAndEmptyEntryIsZero) {
+TEST_F(ShellTest, TrackLengthInKilometresForMetric) {
   terminal_.line("m").type("7");
   ASSERT_TRUE(runUntilScriptEnds());
   EXPECT_EQ(row(console_, 10), "   Enter track length in kilometers?");
-  terminal_.line("1.2");
+}
+
+TEST_F(ShellTest, TrackLengthKeepsTheLatestEntryAndAnEmptyOneIsZero) {
+  terminal_.line("m").type("7").line("1.2");
   ASSERT_TRUE(runUntilScriptEnds());
   EXPECT_FLOAT_EQ(shell_.trackLength(), 1.2f);
-  terminal_.type("7").line("");
-  ASSERT_TRUE(runUntilScriptEnds());
-  EXPECT_EQ(shell_.trackLength(), 0.0f);
+
+  console::ScriptedClock clock{0};
+  console::ScriptedTerminal terminal{clock};
+  console::Console console{terminal, clock};
+  Shell shell{console};
+  terminal.line("m").type("7").line("1.2").type("7").line("");
+  EXPECT_THROW(shell.run(), console::ScriptEnded);
+  EXPECT_EQ(shell.trackLength(), 0.0f);
 }
 
 TEST_F(ShellTest, QuitQuestionAnswers) {

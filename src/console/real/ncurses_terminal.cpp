@@ -1,0 +1,396 @@
+// The only file that talks to ncurses. Input does not go through ncurses at all: the bytes are
+// read from standard input in the one wait and decoded by KeyDecoder, so that every terminal
+// variant of a key is handled in one table and a lone ESC is told within KeyDecoder's delay.
+#include "console/real/ncurses_terminal.hpp"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "console/real/cp437.hpp"
+#include "console/real/key_decoder.hpp"
+#include "console/screen.hpp"
+
+
+namespace korvelin::console {
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
+
+constexpr std::array<int, 5> kStopSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH};
+
+extern "C" void onSignal(int signal) {
+  if (signal == SIGWINCH) {
+    gResized = 1;
+  } else if (gStopSignal == 0) {
+    gStopSignal = signal;
+  }
+}
+
+double monotonicSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool localeIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The PC palette's order (blue before red) against the curses one (red before blue).
+constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+NcursesTerminal* gActiveTerminal = nullptr;
+std::terminate_handler gPreviousTerminate = nullptr;
+
+void restoreThenTerminate() {
+  if (gActiveTerminal != nullptr) gActiveTerminal->restore();
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
+}  // namespace
+
+struct NcursesTerminal::State {
+  enum class Colours { Sixteen, Eight, None };
+
+  SCREEN* screen = nullptr;
+  bool active = false;
+  KeyDecoder decoder{true};
+  double lastByte = 0;
+
+  std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> shadow{};
+  bool fullRedraw = true;
+  bool tooSmall = false;
+  bool cursorVisible = false;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  int shownCursor = -1;  // what curs_set last got
+
+  Colours colours = Colours::None;
+  std::array<wchar_t, 256> glyphs{};
+
+  struct sigaction previousActions[kStopSignals.size()]{};
+  struct sigaction previousPipe{};
+  sigset_t previousMask{};
+  sigset_t waitMask{};
+
+  std::array<short, 128> pairs{};  // colour pair of foreground + 16 * background; 0 = none yet
+  short nextPair = 1;
+
+  short pairFor(int fg, int bg);
+  void drawCell(int row, int column, const Cell& cell);
+  void drawAll();
+  void placeCursor();
+  void showSizeNotice();
+  void checkSize();
+  void handleResize();
+};
+
+// Pairs are made as colour combinations first appear, so that terminals with few pairs (64 on
+// an eight-colour xterm) still get every combination the program uses.
+short NcursesTerminal::State::pairFor(int fg, int bg) {
+  short& pair = pairs[static_cast<std::size_t>(fg + 16 * bg)];
+  if (pair == 0 && nextPair < COLOR_PAIRS) {
+    pair = nextPair++;
+    init_pair(pair, static_cast<short>(kPcToCurses[fg & 7] + (fg & 8)), kPcToCurses[bg]);
+  }
+  return pair;
+}
+
+void NcursesTerminal::State::drawCell(int row, int column, const Cell& cell) {
+  int fg = cell.attr & 15;
+  const int bg = (cell.attr >> 4) & 7;
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+  if (colours == Colours::None) {
+    if (bg != 0) attrs |= A_REVERSE;
+    if (fg >= 8) attrs |= A_BOLD;
+  } else {
+    if (colours == Colours::Eight && fg >= 8) {
+      attrs |= A_BOLD;
+      fg -= 8;
+    }
+    pair = pairFor(fg, bg);
+  }
+  const wchar_t text[2] = {glyphs[cell.ch], L'\0'};
+  cchar_t cc{};
+  setcchar(&cc, text, attrs, pair, nullptr);
+  // Writing the bottom-right cell reports ERR on terminals that would scroll; it is drawn.
+  mvwadd_wch(stdscr, row - 1, column - 1, &cc);
+}
+
+void NcursesTerminal::State::drawAll() {
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) drawCell(r, c, shadow[r - 1][c - 1]);
+  }
+}
+
+void NcursesTerminal::State::placeCursor() {
+  const int wanted = cursorVisible && !tooSmall ? 1 : 0;
+  if (wanted != shownCursor) {
+    curs_set(wanted);
+    shownCursor = wanted;
+  }
+  if (!tooSmall) wmove(stdscr, cursorRow - 1, cursorColumn - 1);
+}
+
+void NcursesTerminal::State::showSizeNotice() {
+  werase(stdscr);
+  const std::string notice = "KORVELIN needs a terminal of " + std::to_string(kNeededColumns) + "x" +
+                             std::to_string(kNeededRows) + " (columns x rows); this one is " +
+                             std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
+  mvwaddstr(stdscr, 0, 0, notice.c_str());
+}
+
+void NcursesTerminal::State::checkSize() {
+  tooSmall = COLS < kNeededColumns || LINES < kNeededRows;
+  clearok(curscr, TRUE);
+  if (tooSmall) {
+    showSizeNotice();
+  } else {
+    werase(stdscr);
+    drawAll();
+  }
+  placeCursor();
+  wrefresh(stdscr);
+}
+
+void NcursesTerminal::State::handleResize() {
+  gResized = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  checkSize();
+}
+
+NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
+  State& s = *state_;
+
+  // Wide characters need the locale's character set. With no locale set at all (a bare
+  // environment, often over SSH) the terminal is taken to be UTF-8, as nearly all are.
+  std::setlocale(LC_ALL, "");
+  if (!localeIsUtf8()) {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current != nullptr && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)) {
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+  }
+  const bool utf8 = localeIsUtf8();
+  s.decoder = KeyDecoder(utf8);
+
+  // Signals are blocked except inside the one wait, so each one ends that wait and nothing
+  // else is ever interrupted; the handlers only set flags. Installed before ncurses starts,
+  // so that ncurses leaves these signals to us.
+  sigset_t ours;
+  sigemptyset(&ours);
+  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+    struct sigaction action{};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(kStopSignals[i], &action, &s.previousActions[i]);
+    sigaddset(&ours, kStopSignals[i]);
+  }
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &s.previousPipe);
+  sigprocmask(SIG_BLOCK, &ours, &s.previousMask);
+  s.waitMask = s.previousMask;
+  for (int signal : kStopSignals) sigdelset(&s.waitMask, signal);
+
+  s.screen = newterm(nullptr, stdout, stdin);
+  if (s.screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+      sigaction(kStopSignals[i], &s.previousActions[i], nullptr);
+    }
+    sigaction(SIGPIPE, &s.previousPipe, nullptr);
+    sigprocmask(SIG_SETMASK, &s.previousMask, nullptr);
+    throw std::runtime_error(std::string("cannot use the terminal type '") + (term ? term : "") + "'");
+  }
+  s.active = true;
+  gActiveTerminal = this;
+  gPreviousTerminate = std::set_terminate(restoreThenTerminate);
+
+  // raw, not cbreak: Ctrl+C, Ctrl+Z, Ctrl+\ and Ctrl+S are keys of the program, never
+  // signals or flow control.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  typeahead(-1);
+  leaveok(stdscr, FALSE);
+
+  if (has_colors() && start_color() == OK && COLOR_PAIRS > 1) {
+    // Eight colours: the bright half of the palette is its dark half in bold.
+    if (COLORS >= 16) {
+      s.colours = State::Colours::Sixteen;
+    } else if (COLORS >= 8) {
+      s.colours = State::Colours::Eight;
+    }
+  }
+
+  for (const std::string& capability : KeyDecoder::terminfoCapabilities()) {
+    const char* bytes = tigetstr(const_cast<char*>(capability.c_str()));
+    if (bytes != nullptr && bytes != reinterpret_cast<const char*>(-1)) {
+      s.decoder.addTerminfoKey(capability, bytes);
+    }
+  }
+
+  for (int b = 0; b < 256; ++b) {
+    wchar_t glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    if (!utf8) {
+      // A glyph the locale's character set cannot show becomes a question mark.
+      std::mbstate_t state{};
+      char buffer[MB_LEN_MAX];
+      if (b < 32 || std::wcrtomb(buffer, glyph, &state) == static_cast<std::size_t>(-1)) {
+        glyph = b == 0 ? L' ' : (b < 127 && b >= 32 ? static_cast<wchar_t>(b) : L'?');
+      }
+    }
+    s.glyphs[b] = glyph;
+  }
+
+  s.checkSize();
+}
+
+NcursesTerminal::~NcursesTerminal() { restore(); }
+
+void NcursesTerminal::restore() {
+  State& s = *state_;
+  if (!s.active) return;
+  s.active = false;
+  curs_set(1);
+  wattrset(stdscr, A_NORMAL);
+  endwin();
+  std::fflush(stdout);
+  delscreen(s.screen);
+  s.screen = nullptr;
+  // The handlers go back; the signals stay blocked, so that one arriving now cannot cut
+  // short what the program still does on its way out.
+  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+    sigaction(kStopSignals[i], &s.previousActions[i], nullptr);
+  }
+  sigaction(SIGPIPE, &s.previousPipe, nullptr);
+  if (gActiveTerminal == this) {
+    gActiveTerminal = nullptr;
+    std::set_terminate(gPreviousTerminate);
+  }
+}
+
+void NcursesTerminal::present(const Screen& screen, bool cursorVisible) {
+  State& s = *state_;
+  if (!s.active) return;
+  const std::uint32_t dirty = s.fullRedraw ? ~0u : screen.dirtyRows();
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    if ((dirty & (1u << (r - 1))) == 0) continue;
+    for (int c = 1; c <= Screen::kColumns; ++c) {
+      const Cell& cell = screen.cell(r, c);
+      Cell& shown = s.shadow[r - 1][c - 1];
+      if (cell == shown && !s.fullRedraw) continue;
+      shown = cell;
+      // While the terminal is too small only the copy follows the model; it is drawn whole
+      // once the terminal is large enough again.
+      if (!s.tooSmall) s.drawCell(r, c, cell);
+    }
+  }
+  s.fullRedraw = false;
+  s.cursorVisible = cursorVisible;
+  s.cursorRow = screen.cursorRow();
+  s.cursorColumn = std::min(screen.cursorColumn(), Screen::kColumns);
+  s.placeCursor();
+  wrefresh(stdscr);
+}
+
+void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys) {
+  State& s = *state_;
+  if (!s.active) return;
+  const double start = monotonicSeconds();
+  const double deadline = timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : start + timeoutSeconds;
+  std::vector<DecodedKey> decoded;
+  const std::size_t before = keys.size();
+  for (;;) {
+    if (gStopSignal != 0) return;
+    if (gResized != 0) s.handleResize();
+
+    double now = monotonicSeconds();
+    if (s.decoder.incomplete() && now - s.lastByte >= KeyDecoder::kEscapeDelay) s.decoder.flush(decoded);
+    for (const DecodedKey& d : decoded) {
+      if (d.refused) {
+        beep();
+      } else {
+        keys.push_back(d.key);
+      }
+    }
+    decoded.clear();
+    if (keys.size() > before) return;
+
+    // An ESC that may begin a sequence is settled even when the caller's time is up, so
+    // that it never waits longer than the escape delay.
+    double wait = deadline - now;
+    if (s.decoder.incomplete()) {
+      wait = std::min(std::max(wait, 0.0), s.lastByte + KeyDecoder::kEscapeDelay - now);
+      if (wait < 0) wait = 0;
+    } else if (wait <= 0) {
+      return;
+    }
+    timespec limit{};
+    const bool bounded = wait != std::numeric_limits<double>::infinity();
+    if (bounded) {
+      // Rounded up, so a wait never ends just before the moment it waits for.
+      const auto nanos = static_cast<long long>(wait * 1e9) + 1;
+      limit.tv_sec = static_cast<time_t>(nanos / 1'000'000'000);
+      limit.tv_nsec = static_cast<long>(nanos % 1'000'000'000);
+    }
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ppoll(&input, 1, bounded ? &limit : nullptr, &s.waitMask);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      gStopSignal = SIGHUP;
+      return;
+    }
+    if (ready == 0) continue;
+    if (input.revents & POLLNVAL) {
+      gStopSignal = SIGHUP;
+      return;
+    }
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      s.lastByte = monotonicSeconds();
+      s.decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), decoded);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal went away: as a hang-up.
+      gStopSignal = SIGHUP;
+      return;
+    }
+  }
+}
+
+void NcursesTerminal::bell() {
+  if (state_->active) beep();
+}
+
+bool NcursesTerminal::stopRequested() const { return gStopSignal != 0; }
+
+int NcursesTerminal::stopSignal() const { return gStopSignal; }
+
+}  // namespace korvelin::console

@@ -1,0 +1,668 @@
+#include "timing/lap_timing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/scripted_terminal.hpp"
+#include "shell/main_screens.hpp"
+#include "timing/time_text.hpp"
+
+namespace korvelin::timing {
+namespace {
+
+using console::charKey;
+using console::extendedKey;
+using console::functionKey;
+using console::Screen;
+namespace scan = console::scan;
+
+constexpr double kTen = 36000;  // 10:00:00, where most scenarios begin
+const std::string kNul8(8, '\0');
+
+/// Thrown by the guarded clock when the program reads the clock over and over without waiting.
+struct SpinDetected : std::runtime_error {
+  SpinDetected() : std::runtime_error("the clock was read again and again without a wait") {}
+};
+
+// A scripted clock that fails a scenario in which the program reads the clock again and again
+// while the clock stands still: only a wait moves a scripted clock on, so that is a program
+// that would spin on a real machine.
+class GuardedClock : public console::ScriptedClock {
+ public:
+  using ScriptedClock::ScriptedClock;
+  float clockSeconds() override {
+    if (now() != seen_) {
+      seen_ = now();
+      reads_ = 0;
+    }
+    if (++reads_ > 5000) throw SpinDetected{};
+    return ScriptedClock::clockSeconds();
+  }
+
+ private:
+  double seen_ = -1;
+  int reads_ = 0;
+};
+
+std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A screen built by hand: 25 rows of blanks into which the expected texts are put.
+class Expected {
+ public:
+  Expected() : rows_(Screen::kRows, std::string(Screen::kColumns, ' ')) {}
+  Expected& put(int row, int column, std::string_view text) {
+    rows_[row - 1].replace(column - 1, text.size(), text);
+    return *this;
+  }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> all;
+    for (const std::string& r : rows_) all.push_back(trimmed(r));
+    return all;
+  }
+
+ private:
+  std::vector<std::string> rows_;
+};
+
+// The key legend as it reads with these labels: the key number, the label field, a blank.
+std::string legendText(const std::array<std::string, 10>& labels) {
+  std::string text;
+  for (int key = 1; key <= 10; ++key) {
+    const std::size_t width = key == 10 ? 5 : 6;
+    std::string field = labels[key - 1].substr(0, width);
+    field.resize(width, ' ');
+    text += std::to_string(key) + field + " ";
+  }
+  return text;
+}
+
+const char* const kIdentifierLabels[8] = {"    Car One  ", "    Car Two  ", "  Car Three  ",
+                                          "   Car Four  ", "   Car Five  ", "   Car Six   ",
+                                          "  Car Seven  ", "  Car Eight  "};
+const char* const kSelectionRows[9] = {
+    "  (1)  Car One Identifier",   "  (2)  Car Two Identifier",   "  (3)  Car Three Identifier",
+    "  (4)  Car Four Identifier",  "  (5)  Car Five Identifier",  "  (6)  Car Six Identifier",
+    "  (7)  Car Seven Identifier", "  (8)  Car Eight Identifier", "  (9)  CONTINUE"};
+
+Expected identifierScreen(const std::array<std::string, 8>& names) {
+  Expected e;
+  e.put(1, 1, shell::headerText());
+  for (int car = 1; car <= 8; ++car) {
+    const int row = 4 + (car - 1) % 4;
+    const int column = car <= 4 ? 1 : 40;
+    e.put(row, column, std::string(kIdentifierLabels[car - 1]) + names[car - 1]);
+  }
+  e.put(13, 1, "  PRESS KEY TO SELECT");
+  for (int i = 0; i < 9; ++i) e.put(14 + i, 1, kSelectionRows[i]);
+  return e;
+}
+
+// The timing screen with its headings for these eight-character names and no laps.
+Expected timingScreen(const std::array<std::string, 8>& names, const std::string& legend) {
+  static constexpr int kColumns[4] = {1, 19, 37, 54};
+  Expected e;
+  e.put(1, 1, shell::headerText());
+  for (int i = 0; i < 4; ++i) {
+    const std::string lap = i == 0 ? " Lap " : "Lap ";
+    e.put(3, kColumns[i], lap + names[i]);
+    e.put(13, kColumns[i], lap + names[i + 4]);
+  }
+  e.put(24, 1, "  ELAPSED TIME =");
+  e.put(25, 1, legend);
+  return e;
+}
+
+class LapTimingTest : public ::testing::Test {
+ protected:
+  LapTimingTest() {
+    state_.setColumns();
+    console_.setColours(15, 0);
+    state_.setRows();
+  }
+
+  // Runs lap timing until it returns (false) or the script runs out (true).
+  bool run() {
+    try {
+      timing_.runLapTiming();
+      return false;
+    } catch (const console::ScriptEnded&) {
+      return true;
+    }
+  }
+
+  // Goes on with the refresh loop after a scenario stopped in its wait; true if the script
+  // ran out again.
+  bool resume() {
+    try {
+      timing_.refreshLoop();
+      return false;
+    } catch (const console::ScriptEnded&) {
+      return true;
+    }
+  }
+
+  console::ScriptedTerminal& script() { return terminal_; }
+
+  std::string row(int r) const { return trimmed(console_.screen().rowText(r)); }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> all;
+    for (int r = 1; r <= Screen::kRows; ++r) all.push_back(row(r));
+    return all;
+  }
+
+  std::array<std::string, 10> labels() const {
+    std::array<std::string, 10> all;
+    for (int key = 1; key <= 10; ++key) all[key - 1] = console_.screen().keyLabel(key);
+    return all;
+  }
+
+  void nameCars() {
+    const char* names[8] = {"Alpha Romeo1", "Bravo",   "Charlie",   "Delta Force",
+                            "Echo",         "Foxtrot", "Golf Club", "Hotel"};
+    for (int car = 1; car <= 8; ++car) {
+      std::string name = names[car - 1];
+      name.resize(12, ' ');
+      state_.car(car).carName = name;
+    }
+  }
+  static std::array<std::string, 8> cutNames() {
+    return {"Alpha Ro", "Bravo   ", "Charlie ", "Delta Fo",
+            "Echo    ", "Foxtrot ", "Golf Clu", "Hotel   "};
+  }
+
+  GuardedClock clock_{kTen};
+  console::ScriptedTerminal terminal_{clock_};
+  console::Console console_{terminal_, clock_};
+  TimingState state_;
+  LapTiming timing_{console_, state_};
+};
+
+// The identifier screen.
+
+TEST_F(LapTimingTest, IdentifierScreenAtFirstVisitIgnoresEveryKeyButOneToNine) {
+  script()
+      .at(kTen + 1)
+      .type("0aZ!")
+      .press(charKey(27))
+      .press(extendedKey(scan::Up))
+      .press(extendedKey(scan::Left, true))
+      .press(functionKey(1))  // no label yet: an extended key like any other
+      .press(functionKey(11));
+  ASSERT_TRUE(run());
+
+  // Identifiers never entered are 12 NUL characters, which the terminal shows as blanks.
+  std::array<std::string, 8> names;
+  names.fill(std::string(12, '\0'));
+  EXPECT_EQ(rows(), identifierScreen(names).rows());
+  EXPECT_EQ(console_.screen().cell(4, 14).ch, 0);
+  EXPECT_EQ(console_.screen().cell(7, 64).ch, 0);
+  EXPECT_EQ(script().remaining(), 0u);
+  EXPECT_EQ(terminal_.bells(), 0);
+}
+
+TEST_F(LapTimingTest, IdentifierEntriesAreCutOrPaddedToTwelve) {
+  script().at(kTen + 1).type("1").type("AB");
+  ASSERT_TRUE(run());
+  EXPECT_EQ(row(10), "  Car One Identifier =? AB");
+
+  script()
+      .at(kTen + 2)
+      .type("1")
+      .line("ABCDEFGHIJKLMNO")
+      .type("5")
+      .line("")
+      .type("3")
+      .line("Red")
+      .type("3")
+      .line("Green Machine");
+  ASSERT_TRUE(run());
+  std::array<std::string, 8> names;
+  names.fill(std::string(12, '\0'));
+  names[0] = "ABCDEFGHIJKL";
+  names[2] = "Green Machin";
+  names[4] = std::string(12, ' ');
+  EXPECT_EQ(rows(), identifierScreen(names).rows());
+  EXPECT_EQ(state_.car(1).carName, "ABCDEFGHIJKL");
+  EXPECT_EQ(state_.car(5).carName, std::string(12, ' '));
+
+  // After the timing screen every identifier keeps its first 8 characters and 4 blanks.
+  script().type("9").at(kTen + 5).press(functionKey(10));
+  ASSERT_FALSE(run());
+  script().at(kTen + 10);
+  ASSERT_TRUE(run());
+  names = {"ABCDEFGH    ",       kNul8 + "    ", "Green Ma    ", kNul8 + "    ",
+           std::string(12, ' '), kNul8 + "    ", kNul8 + "    ", kNul8 + "    "};
+  EXPECT_EQ(rows(), identifierScreen(names).rows());
+}
+
+TEST_F(LapTimingTest, LabelledKeyOnIdentifierScreenTypesItsLabel) {
+  script().at(kTen + 1).type("1").line("XY3Q").type("9").at(kTen + 2).press(functionKey(10));
+  ASSERT_FALSE(run());
+  EXPECT_EQ(console_.screen().keyLabel(1), "XY3Q        ");
+
+  // X and Y are dropped, 3 opens the prompt of car 3 and the rest of the label is typed there.
+  script().at(kTen + 10).press(functionKey(1)).press(charKey(13));
+  ASSERT_TRUE(run());
+  EXPECT_EQ(state_.car(3).carName, "Q           ");
+  EXPECT_EQ(state_.car(1).carName, "XY3Q        ");
+}
+
+// The timing screen.
+
+TEST_F(LapTimingTest, TimingScreenSetUp) {
+  nameCars();
+  script().at(kTen + 1).type("9");
+  ASSERT_TRUE(run());
+
+  const auto names = cutNames();
+  EXPECT_EQ(rows(), timingScreen(names, legendText(labels())).rows());
+  for (int car = 1; car <= 8; ++car) {
+    EXPECT_EQ(state_.car(car).carName, names[car - 1] + "    ");
+    EXPECT_EQ(console_.screen().keyLabel(car), names[car - 1] + "    ");
+  }
+  EXPECT_EQ(console_.screen().keyLabel(9), "Initize");
+  EXPECT_EQ(console_.screen().keyLabel(10), "Quit");
+  EXPECT_EQ(row(25),
+            "1Alpha  2Bravo  3Charli 4Delta  5Echo   6Foxtro 7Golf C 8Hotel  "
+            "9Initiz 10Quit");
+  EXPECT_EQ(console_.screen().cell(25, 2).attr, Screen::kLegendAttr);
+  // Only the start and finish keys act, and the passes leave them armed, not held.
+  for (int key = 1; key <= 8; ++key) EXPECT_FALSE(console_.isArmed(key)) << key;
+  EXPECT_TRUE(console_.isArmed(9) && !console_.isHeld(9));
+  EXPECT_TRUE(console_.isArmed(10) && !console_.isHeld(10));
+  EXPECT_EQ(state_.leaveTiming, 0);
+}
+
+TEST_F(LapTimingTest, FirstLapAfterStartKey) {
+  nameCars();
+  script()
+      .at(kTen + 1)
+      .type("9")
+      .at(kTen + 10)
+      .press(functionKey(9))
+      .at(kTen + 20.25)
+      .press(functionKey(1));
+  ASSERT_TRUE(run());
+  // The running lap appears at the first pass after the first press.
+  EXPECT_EQ(row(4), "      0:00.000");
+  EXPECT_EQ(state_.car(1).lapStart, static_cast<float>(kTen + 20.25));
+  EXPECT_EQ(state_.car(1).lapCount, 0);
+
+  script().at(kTen + 90.75).press(functionKey(1)).at(kTen + 91.5);
+  ASSERT_TRUE(resume());
+
+  std::array<std::string, 10> legend = labels();
+  EXPECT_EQ(legend[8], "");  // F9 has lost its label
+  Expected e = timingScreen(cutNames(), legendText(legend));
+  e.put(4, 1, "  1   1:10.500");
+  e.put(5, 6, " 0:00.000");
+  e.put(24, 18, " 1:21.");
+  EXPECT_EQ(rows(), e.rows());
+  EXPECT_EQ(row(25),
+            "1Alpha  2Bravo  3Charli 4Delta  5Echo   6Foxtro 7Golf C 8Hotel  9"
+            "       10Quit");
+  EXPECT_EQ(console_.screen().cell(25, 66).attr, console_.screen().currentAttr());
+
+  const CarTimer& car = state_.car(1);
+  EXPECT_EQ(car.lastLapSeconds, 70.5f);
+  EXPECT_EQ(car.lapText, " 1:10.500");
+  EXPECT_EQ(car.lapLine(1), "  1   1:10.500 ");
+  EXPECT_EQ(car.lapStart, static_cast<float>(kTen + 90.75));
+  EXPECT_EQ(car.row, 5);
+  EXPECT_FALSE(console_.isArmed(9));
+  for (int key = 1; key <= 8; ++key) EXPECT_TRUE(console_.isArmed(key)) << key;
+}
+
+TEST_F(LapTimingTest, FullColumnsScroll) {
+  script().at(kTen + 1).type("9").at(kTen + 10).press(functionKey(9));
+  // Cars 2 and 7 cross the line together; lap n takes 60 + n / 4 seconds.
+  double t = kTen + 20;
+  std::vector<std::string> laps{""};
+  for (int lap = 0; lap <= 9; ++lap) {
+    if (lap > 0) {
+      t += 60 + lap * 0.25;
+      laps.push_back(timeText(static_cast<float>(60 + lap * 0.25), 3));
+    }
+    script().at(t).press(functionKey(2)).press(functionKey(7));
+    if (lap == 9) break;
+  }
+  script().at(t + 2.5);
+  ASSERT_TRUE(run());
+
+  // Car 2 scrolled with its 9th lap: rows 11 up to 4 hold laps 9 down to 2.
+  for (int r = 4; r <= 11; ++r) {
+    EXPECT_EQ(console_.screen().rowText(r).substr(17, 15), lapLineText(r - 2, laps[r - 2]))
+        << "row " << r;
+  }
+  // The laps end a quarter past a second, so the running laps show one whole second here.
+  EXPECT_EQ(console_.screen().rowText(12).substr(17, 15), "      0:01.000 ");
+  EXPECT_EQ(state_.car(2).row, 12);
+  // Car 7 has room for a 9th lap in the lower group: rows 14 to 22, running lap on 23.
+  for (int r = 14; r <= 22; ++r) {
+    EXPECT_EQ(console_.screen().rowText(r).substr(35, 15), lapLineText(r - 13, laps[r - 13]))
+        << "row " << r;
+  }
+  EXPECT_EQ(console_.screen().rowText(23).substr(35, 15), "      0:01.000 ");
+
+  t += 70;
+  script().at(t).press(functionKey(7)).at(t + 1.5);
+  ASSERT_TRUE(resume());
+  // Car 7 scrolled with its 10th lap: rows 22 up to 14 hold laps 10 down to 2.
+  laps.push_back(timeText(70, 3));
+  for (int r = 14; r <= 22; ++r) {
+    EXPECT_EQ(console_.screen().rowText(r).substr(35, 15), lapLineText(r - 12, laps[r - 12]))
+        << "row " << r;
+  }
+  EXPECT_EQ(console_.screen().rowText(23).substr(35, 15), "      0:00.000 ");
+  EXPECT_EQ(state_.car(7).row, 23);
+  EXPECT_EQ(state_.car(7).lapCount, 10);
+}
+
+TEST_F(LapTimingTest, TwoLapsInOneSecondWhileTheColumnIsFull) {
+  script().at(kTen + 1).type("9").at(kTen + 10).press(functionKey(9));
+  for (int press = 0; press <= 9; ++press)
+    script().at(kTen + 20 + 30 * press).press(functionKey(1));
+  const double full = kTen + 20 + 30 * 9;  // the 9th lap ends here
+  script().at(full + 2.2).at(full + 2.4).press(functionKey(1)).at(full + 2.7).press(functionKey(1));
+  ASSERT_TRUE(run());
+
+  // Both laps ended before the column was refreshed again: the second one stands on row 12.
+  EXPECT_EQ(state_.car(1).lapCount, 11);
+  EXPECT_EQ(state_.car(1).row, 13);
+  EXPECT_EQ(row(12), " 11   0:00.300");
+
+  script().at(full + 3.5);
+  ASSERT_TRUE(resume());
+  // The clock holds 1/256 of a second here: the 2.4-second lap is 2.3984375 seconds.
+  const float tenth = static_cast<float>(full + 2.4) - static_cast<float>(full);
+  const float eleventh = static_cast<float>(full + 2.7) - static_cast<float>(full + 2.4);
+  for (int r = 4; r <= 11; ++r) {
+    const int lap = r;
+    const float seconds = lap <= 9 ? 30 : lap == 10 ? tenth : eleventh;
+    EXPECT_EQ(row(r), trimmed(lapLineText(static_cast<float>(lap), timeText(seconds, 3))))
+        << "row " << r;
+  }
+  EXPECT_EQ(row(10), " 10   0:02.398");
+  EXPECT_EQ(row(11), " 11   0:00.300");
+  EXPECT_EQ(row(12), "      0:00.000");
+  EXPECT_EQ(state_.car(1).row, 12);
+}
+
+TEST_F(LapTimingTest, ElapsedTimeOfOneHour) {
+  script().at(kTen + 1).type("9").at(kTen + 10).press(functionKey(9));
+  script().at(kTen + 10 + 307.5);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  5:07.");
+  script().at(kTen + 10 + 3600.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(24), "  ELAPSED TIME = 60:00.");
+  EXPECT_EQ(state_.elapsedText, "60:00.");
+}
+
+TEST_F(LapTimingTest, CarKeysBeforeStartKeyWaitForTheNextKeyRead) {
+  nameCars();
+  script().at(kTen + 1).type("9").at(kTen + 5).press(functionKey(1)).at(kTen + 600);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(rows(), timingScreen(cutNames(), legendText(labels())).rows());
+  EXPECT_EQ(state_.car(1).lapStart, 0);
+  EXPECT_EQ(state_.car(1).lastMark, 0);
+  // The queued key neither records a lap nor keeps the loop from sleeping.
+  EXPECT_LE(terminal_.presents(), 5);
+
+  script().at(kTen + 601).press(functionKey(10));
+  ASSERT_FALSE(resume());
+  // The main menu's read gets the queued F1, which types its label.
+  EXPECT_EQ(console_.readKey(), "A");
+  EXPECT_EQ(console_.readKey(), "l");
+}
+
+TEST_F(LapTimingTest, SecondStartKeyDuringARunIsAnOrdinaryKeystroke) {
+  script()
+      .at(kTen + 1)
+      .type("9")
+      .at(kTen + 10)
+      .press(functionKey(9))
+      .at(kTen + 20)
+      .press(functionKey(1))
+      .at(kTen + 30)
+      .press(functionKey(9))
+      .at(kTen + 40)
+      .press(functionKey(1))
+      .at(kTen + 41)
+      .press(functionKey(10));
+  ASSERT_FALSE(run());
+  EXPECT_EQ(state_.startTime, static_cast<float>(kTen + 10));
+  EXPECT_EQ(state_.car(1).lapCount, 1);
+  EXPECT_EQ(state_.car(1).lapLine(1), "  1   0:20.000 ");
+  // F9 lost its label with the first press, so the menu reads it as the extended key 0, 67.
+  EXPECT_EQ(console_.readKey(), std::string({'\0', 67}));
+}
+
+TEST_F(LapTimingTest, LeavingAndReenteringKeepsTheRunUntilTheStartKey) {
+  script()
+      .at(kTen + 1)
+      .type("9")
+      .at(kTen + 10)
+      .press(functionKey(9))
+      .at(kTen + 20)
+      .press(functionKey(1))
+      .at(kTen + 25)
+      .press(functionKey(5))
+      .at(kTen + 50)
+      .press(functionKey(1))
+      .at(kTen + 60)
+      .press(functionKey(10));
+  ASSERT_FALSE(run());
+  // Back at the main menu with the legend hidden and every function key off.
+  EXPECT_EQ(row(13), "  PRESS KEY TO SELECT");
+  EXPECT_EQ(row(25), "");
+  for (int key = 1; key <= 10; ++key) EXPECT_FALSE(console_.isArmed(key)) << key;
+  EXPECT_EQ(state_.maxLapCount, 1);
+
+  // On re-entry the old run counts on at once, the car keys record nothing.
+  script().at(kTen + 100).type("9");
+  ASSERT_TRUE(run());
+  EXPECT_EQ(row(4), "");  // completed laps are not drawn again
+  EXPECT_EQ(row(5), "      0:50.000");
+  EXPECT_EQ(row(14), "      1:15.000");
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  1:30.");
+
+  script().at(kTen + 105).press(functionKey(1)).at(kTen + 105.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(5), "      0:55.000");
+  EXPECT_EQ(state_.car(1).lapCount, 1);
+  EXPECT_EQ(state_.car(1).lapStart, static_cast<float>(kTen + 50));
+
+  // A new start key throws the old run away.
+  script().at(kTen + 110).press(functionKey(9)).at(kTen + 112.5);
+  ASSERT_TRUE(resume());
+  for (int r = 4; r <= 23; ++r) {
+    if (r != 13) {
+      EXPECT_EQ(row(r), "") << "row " << r;
+    }
+  }
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  0:02.");
+  for (int car = 1; car <= 8; ++car) {
+    EXPECT_EQ(state_.car(car).lapStart, 0) << car;
+    EXPECT_EQ(state_.car(car).lapCount, 0) << car;
+    EXPECT_EQ(state_.car(car).lapLine(1), "") << car;
+    EXPECT_EQ(state_.car(car).row, car <= 4 ? 4 : 14) << car;
+  }
+}
+
+TEST_F(LapTimingTest, FinishKeyTakesTheLargestLapCount) {
+  script()
+      .at(kTen + 1)
+      .type("9")
+      .at(kTen + 2)
+      .press(functionKey(9))
+      .at(kTen + 3)
+      .press(functionKey(10));
+  ASSERT_FALSE(run());
+  EXPECT_EQ(state_.maxLapCount, 0);
+
+  // Car 8's third lap ends in the same moment as F10; car keys are handled first.
+  script().at(kTen + 10).type("9").at(kTen + 11).press(functionKey(9));
+  for (int press = 0; press <= 3; ++press) {
+    script().at(kTen + 20 + 10 * press).press(functionKey(8));
+    if (press < 2) script().press(functionKey(2));
+  }
+  script().press(functionKey(10));
+  ASSERT_FALSE(run());
+  EXPECT_EQ(state_.car(8).lapCount, 3);
+  EXPECT_EQ(state_.car(2).lapCount, 1);
+  EXPECT_EQ(state_.maxLapCount, 3);
+}
+
+// Midnight: the clock starts again at 0, the durations stay true.
+TEST_F(LapTimingTest, RaceAcrossMidnight) {
+  constexpr double kMidnight = 86400;
+  script()
+      .at(kMidnight - 200)
+      .type("9")
+      .at(kMidnight - 100)
+      .press(functionKey(9))
+      .at(kMidnight - 19.5)
+      .press(functionKey(1))
+      .at(kMidnight - 5.5);
+  ASSERT_TRUE(run());
+  const int before = terminal_.presents();
+
+  script().at(kMidnight + 5.3);
+  ASSERT_TRUE(resume());
+  // The running lap and the elapsed time count on through midnight, once a second.
+  EXPECT_EQ(row(4), "      0:24.000");
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  1:45.");
+  EXPECT_GE(terminal_.presents() - before, 10);
+  EXPECT_LE(terminal_.presents() - before, 13);
+
+  script().at(kMidnight + 45.75).press(functionKey(1)).at(kMidnight + 46.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(state_.car(1).lastLapSeconds, 65.25f);
+  EXPECT_EQ(row(4), "  1   1:05.250");
+  EXPECT_EQ(state_.car(1).lapLine(1), "  1   1:05.250 ");
+  EXPECT_EQ(row(5), "      0:00.000");
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  2:26.");
+}
+
+// An endurance race: every lap is kept, past the 200 the log starts with.
+TEST_F(LapTimingTest, LapTwoHundredFifty) {
+  script().at(kTen + 1).type("9").at(kTen + 10).press(functionKey(9));
+  double t = kTen + 20;
+  std::vector<float> seconds{0};
+  for (int lap = 0; lap <= 250; ++lap) {
+    if (lap > 0) {
+      seconds.push_back(lap % 2 == 0 ? 2.5f : 1.5f);
+      t += seconds.back();
+    }
+    script().at(t).press(functionKey(3));
+  }
+  script().at(t + 1.5);
+  ASSERT_TRUE(run());
+
+  const CarTimer& car = state_.car(3);
+  EXPECT_EQ(car.lapCount, 250);
+  for (int lap = 1; lap <= 250; ++lap) {
+    ASSERT_EQ(car.lapLine(lap), lapLineText(static_cast<float>(lap), timeText(seconds[lap], 3)))
+        << lap;
+  }
+  EXPECT_EQ(car.lapLine(201), "201   0:01.500 ");
+  EXPECT_EQ(car.lapLine(250), "250   0:02.500 ");
+  EXPECT_EQ(car.lapLine(250).substr(5, 9), car.lapText);
+  // Rows 11 up to 4 hold laps 250 down to 243.
+  for (int r = 4; r <= 11; ++r) {
+    EXPECT_EQ(console_.screen().rowText(r).substr(35, 15), car.lapLine(239 + r)) << "row " << r;
+  }
+  // No other car's log was touched.
+  for (int other : {1, 2, 4, 7}) EXPECT_EQ(state_.car(other).lapLine(1), "") << other;
+
+  script().at(t + 2).press(functionKey(10));
+  ASSERT_FALSE(resume());
+  EXPECT_EQ(state_.maxLapCount, 250);
+}
+
+// The wait between passes.
+
+TEST_F(LapTimingTest, LoopSleepsUntilAKeyOrTheNextSecond) {
+  // Before the start key nothing is shown once a second: the loop only waits for a key.
+  script().at(kTen + 1).type("9").at(kTen + 3600);
+  ASSERT_TRUE(run());
+  EXPECT_LE(terminal_.presents(), 4);
+
+  // With the elapsed time and eight running laps, one pass a second.
+  script().at(kTen + 3601).press(functionKey(9)).at(kTen + 3602);
+  for (int key = 1; key <= 8; ++key) script().press(functionKey(key));
+  script().at(kTen + 3602.5);
+  ASSERT_TRUE(resume());
+  const int before = terminal_.presents();
+  script().at(kTen + 3662.5);
+  ASSERT_TRUE(resume());
+  EXPECT_GE(terminal_.presents() - before, 60);
+  EXPECT_LE(terminal_.presents() - before, 62);
+  for (int car = 1; car <= 8; ++car) {
+    const int r = car <= 4 ? 4 : 14;
+    const int column = static_cast<int>(state_.car(car).column);
+    EXPECT_EQ(console_.screen().rowText(r).substr(column - 1, 9), " 1:00.000") << car;
+  }
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  1:01.");
+}
+
+// Lap marking by itself.
+
+TEST_F(LapTimingTest, MarkLapRowsNumbersAndMidnightPress) {
+  console_.clearScreen();
+  state_.resetRun();
+  const auto before = rows();
+
+  clock_.set(kTen);
+  timing_.markLap(6);
+  EXPECT_EQ(rows(), before);  // a first press only starts the lap
+  EXPECT_EQ(state_.car(6).lapStart, static_cast<float>(kTen));
+  EXPECT_EQ(state_.car(6).lastMark, static_cast<float>(kTen));
+  EXPECT_EQ(state_.car(6).lapCount, 0);
+
+  clock_.set(kTen + 65.25);
+  timing_.markLap(6);
+  EXPECT_EQ(row(14), std::string(17, ' ') + "  1   1:05.250");
+  EXPECT_EQ(state_.car(6).row, 15);
+
+  // Two presses in one clock tick give a lap of 0 seconds.
+  timing_.markLap(6);
+  EXPECT_EQ(row(15), std::string(17, ' ') + "  2   0:00.000");
+
+  // A row past the group's last lap row falls back to it.
+  CarTimer& four = state_.car(4);
+  four.lapStart = static_cast<float>(kTen);
+  four.row = 13;
+  four.lapCount = 99;
+  clock_.set(kTen + 600);
+  timing_.markLap(4);
+  EXPECT_EQ(console_.screen().rowText(12).substr(53, 14), " %10010:00.000");
+  EXPECT_EQ(four.lapLine(100), "100  10:00.000 ");
+  EXPECT_EQ(four.row, 13);
+  CarTimer& eight = state_.car(8);
+  eight.lapStart = static_cast<float>(kTen);
+  eight.row = 24;
+  timing_.markLap(8);
+  EXPECT_EQ(console_.screen().rowText(23).substr(53, 14), "  1  10:00.000");
+  EXPECT_EQ(eight.row, 24);
+
+  // A press at exactly midnight leaves no lap running: the next press is a first press.
+  clock_.set(86400);
+  timing_.markLap(2);
+  EXPECT_EQ(state_.car(2).lapStart, 0);
+  clock_.set(86400 + 30);
+  timing_.markLap(2);
+  EXPECT_EQ(state_.car(2).lapCount, 0);
+  EXPECT_EQ(state_.car(2).lapStart, 30);
+}
+
+}  // namespace
+}  // namespace korvelin::timing

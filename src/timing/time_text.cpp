@@ -1,0 +1,50 @@
+#include "timing/time_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/number_text.hpp"
+
+namespace korvelin::timing {
+
+std::string timeText(float seconds, float decimals) {
+  // Only 0 to 6 decimals are ever asked for; anything else is taken as the nearest of them.
+  const int places = static_cast<int>(std::clamp(std::nearbyint(decimals), 0.0f, 6.0f));
+
+  // The floor division is done in double so that an input just below a whole minute cannot
+  // round its quotient up to that minute; the minutes and the remainder are then single values.
+  const float minutes = static_cast<float>(std::floor(static_cast<double>(seconds) / 60.0));
+  const float remainder =
+      static_cast<float>(static_cast<double>(seconds) - 60.0 * static_cast<double>(minutes));
+
+  // A single times a power of ten up to 10^6 is exact in double, so the cut below works on the
+  // stored value itself: 5 stays 05.000, and 9.9499998 gives 09.949, never 09.950.
+  const double power = std::pow(10.0, places);
+  const double truncated = std::floor(static_cast<double>(remainder) * power) / power;
+  const float wholeSeconds = static_cast<float>(std::floor(truncated));
+
+  std::string text;
+  if (minutes > 0 && minutes < 10) {
+    text.push_back(' ');
+    text += console::wholeNumberText(minutes);
+  } else if (minutes < 1) {
+    text.append(" 0");
+  } else {
+    text = console::wholeNumberText(minutes);
+  }
+  text += ':';
+  if (truncated < 10) text += '0';
+  text += console::wholeNumberText(wholeSeconds);
+  text += '.';
+
+  double scale = 1;
+  for (int k = 1; k <= places; ++k) {
+    const double scaled = static_cast<double>(remainder) * scale;
+    const double digit = std::floor((scaled - std::floor(scaled)) * 10.0);
+    text += digit < 1 ? '0' : static_cast<char>('0' + static_cast<int>(digit));
+    scale *= 10;
+  }
+  return text;
+}
+
+}  // namespace korvelin::timing

@@ -1,0 +1,102 @@
+// The timing screen: its headings, its set-up, and the start and finish keys that frame a run.
+#include <algorithm>
+
+#include "shell/main_screens.hpp"
+#include "timing/lap_timing.hpp"
+
+namespace korvelin::timing {
+namespace {
+
+constexpr int kStartKey = 9;
+constexpr int kFinishKey = 10;
+
+// Where each heading of a group starts; the first one carries a blank in front.
+constexpr int kHeadingColumns[4] = {1, 19, 37, 54};
+constexpr const char* kHeadingTexts[4] = {" Lap ", "Lap ", "Lap ", "Lap "};
+
+void drawHeadingRow(console::Console& console, int row, const std::string* names) {
+  console.moveCursor(row, 1);
+  console.printText(std::string(78, ' '), true);
+  for (int i = 0; i < 4; ++i) {
+    console.moveCursor(row, kHeadingColumns[i]);
+    console.printText(kHeadingTexts[i] + names[i], true);
+  }
+}
+
+}  // namespace
+
+void drawTimingHeadings(console::Console& console, std::array<std::string, kCars>& names) {
+  for (std::string& name : names) name = name.substr(0, 8);
+  drawHeadingRow(console, 3, &names[0]);
+  drawHeadingRow(console, 13, &names[4]);
+  console.moveCursor(24, 1);
+  console.printText("  ELAPSED TIME =          ");
+  console.moveCursor(5, 1);
+}
+
+void LapTiming::drawHeadingsAndCutNames() {
+  std::array<std::string, kCars> names;
+  for (int car = 1; car <= kCars; ++car) names[car - 1] = state_.car(car).carName;
+  drawTimingHeadings(console_, names);
+  for (int car = 1; car <= kCars; ++car) {
+    std::string name = names[car - 1];
+    name.resize(12, ' ');
+    state_.car(car).carName = name;
+  }
+}
+
+void LapTiming::setUpTimingScreen() {
+  console_.checkEvents();
+  console_.clearScreen();
+  shell::drawHeader(console_);
+  console_.checkEvents();
+  drawHeadingsAndCutNames();
+  console_.checkEvents();
+  state_.leaveTiming = 0;
+  console_.checkEvents();
+  console_.bindKey(1, [this] { onCarKey1(); });
+  console_.bindKey(2, [this] { onCarKey2(); });
+  console_.bindKey(3, [this] { onCarKey3(); });
+  console_.bindKey(4, [this] { onCarKey4(); });
+  console_.bindKey(5, [this] { onCarKey5(); });
+  console_.bindKey(6, [this] { onCarKey6(); });
+  console_.bindKey(7, [this] { onCarKey7(); });
+  console_.bindKey(8, [this] { onCarKey8(); });
+  console_.bindKey(kStartKey, [this] { onStartKey(); });
+  console_.bindKey(kFinishKey, [this] { onFinishKey(); });
+  console_.checkEvents();
+  for (int car = 1; car <= kCars; ++car) console_.setKeyLabel(car, state_.car(car).carName);
+  console_.setKeyLabel(kStartKey, "Initize");
+  console_.setKeyLabel(kFinishKey, "Quit");
+  console_.checkEvents();
+  console_.showKeyLegend();
+  console_.checkEvents();
+  // The car keys stay off until the start key arms them.
+  console_.armKey(kStartKey);
+  console_.armKey(kFinishKey);
+}
+
+void LapTiming::onStartKey() {
+  console_.clearScreen();
+  shell::drawHeader(console_);
+  drawHeadingsAndCutNames();
+  console_.setKeyLabel(kStartKey, "");
+  // Off after its first press, so that a second press cannot throw away a run being timed.
+  console_.disarmKey(kStartKey);
+  for (int car = 1; car <= kCars; ++car) console_.armKey(car);
+  state_.timingStarted = 1;
+  state_.startTime = console_.clockSeconds();
+  state_.lastElapsedRefresh = console_.clockSeconds();
+  state_.resetRun();
+}
+
+void LapTiming::onFinishKey() {
+  console_.hideKeyLegend();
+  for (int key = 1; key <= kFinishKey; ++key) console_.disarmKey(key);
+  state_.leaveTiming = 1;
+  float largest = 0;
+  for (int car = 1; car <= kCars; ++car) largest = std::max(largest, state_.car(car).lapCount);
+  state_.maxLapCount = largest;
+}
+
+}  // namespace korvelin::timing
