@@ -227,7 +227,7 @@ void Console::armKey(int key) {
     slot.held = false;
     // A press remembered while the key was held is due now; the next check point only
     // looks when the flag is set.
-    if (slot.pending) marksSet_.store(true, std::memory_order_release);
+    if (slot.pending && slot.handler) marksSet_.store(true, std::memory_order_release);
   }
 }
 

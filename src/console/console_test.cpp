@@ -416,6 +416,18 @@ TEST_F(KeyEventTest, HandlersMayWaitAndReadWithoutRunningOthersInside) {
   EXPECT_EQ(log_, (std::vector<std::string>{"F1", "F1 ends", "F3"}));
 }
 
+TEST_F(KeyEventTest, ArmingKeysWhosePressesHaveNoHandlerLetsTheWaitSleep) {
+  console_.armKey(0);
+  press(functionKey(11));
+  console_.checkEvents();
+  console_.holdKey(0);
+  console_.armKey(0);
+  terminal_.at(1500);
+  console_.waitUntil(1010.0f);
+  EXPECT_GT(console_.clockSeconds(), 1010.0f);
+  EXPECT_TRUE(log_.empty());
+}
+
 // The clock and the one wait.
 
 TEST_F(ConsoleTest, TheScriptedClockRunsAcrossMidnight) {
@@ -463,14 +475,37 @@ TEST_F(ConsoleTest, WaitUntilSleepsToJustPastTheDeadline) {
 }
 
 TEST_F(ConsoleTest, AKeyEndsTheWaitAtOnce) {
-  terminal_.at(1002).type("k");
+  terminal_.at(1002).type("k").at(1500);
   console_.waitUntil(1100.0f);
   EXPECT_EQ(clock_.now(), 1002);
-  // With a key waiting, neither wait blocks.
+  // A key already in the queue does not end a later wait; only new keystrokes do.
+  console_.waitUntil(1003.0f);
+  EXPECT_GT(console_.clockSeconds(), 1003.0f);
+  EXPECT_EQ(console_.readKey(), "k");
+}
+
+TEST_F(KeyEventTest, APressMarkEndsTheWaitAtOnce) {
+  console_.armKey(1);
+  terminal_.at(1002).press(functionKey(1));
+  console_.waitUntil(1100.0f);
+  EXPECT_EQ(clock_.now(), 1002);
+  // Until the check point has run the handler, the waits do not block.
   console_.waitUntil(1100.0f);
   console_.waitForKey();
   EXPECT_EQ(clock_.now(), 1002);
-  EXPECT_EQ(console_.readKey(), "k");
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"F1"}));
+}
+
+TEST_F(KeyEventTest, ArmingAKeyWithARememberedPressEndsTheWaitAtOnce) {
+  console_.armKey(1);
+  console_.holdKey(1);
+  press(1);
+  console_.checkEvents();
+  console_.armKey(1);
+  console_.waitForKey();  // the script is empty: a blocking wait would end the scenario
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"F1"}));
 }
 
 TEST_F(ConsoleTest, AWaitAcrossMidnightEndsAfterTheDeadline) {
