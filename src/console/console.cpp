@@ -253,8 +253,9 @@ void Console::runCheckPoint() {
       if (!marks_[k]) continue;
       marks_[k] = false;
       KeyEventSlot& slot = slots_[k];
-      // A key disarmed since the press drops it, and a press already waiting absorbs it.
-      if (slot.armed || slot.held) slot.pending = true;
+      // A key disarmed since the press drops it, a press already waiting absorbs it, and a
+      // trapped key without a handler (F11, F12, the keypad arrows) only swallows it.
+      if ((slot.armed || slot.held) && slot.handler) slot.pending = true;
     }
     auto due = std::find_if(slots_.begin(), slots_.end(), [](const KeyEventSlot& slot) {
       return slot.armed && !slot.held && slot.pending && slot.handler;

@@ -384,6 +384,10 @@ TEST_F(KeyEventTest, WithEveryKeyArmedF11F12AndTheKeypadArrowsVanish) {
   console_.checkEvents();
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(terminal_.bells(), 0);
+  // Swallowed, not kept: binding such a key later must not run it for these presses.
+  for (int key : {trap::F11, trap::F12, trap::KeypadUp, trap::KeypadDown}) {
+    EXPECT_FALSE(console_.isPending(key)) << "key " << key;
+  }
 }
 
 TEST_F(KeyEventTest, KeysOffReachTheKeyReads) {
