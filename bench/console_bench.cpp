@@ -1,62 +1,55 @@
-// The console's costs that every step of the program pays: a check point with no press waiting,
-// and the number text that every shown number goes through.
+// What the console's hot paths cost: the check point that stands before every step of the
+// program, and the number texts that every refresh pass and report line makes.
 #include <benchmark/benchmark.h>
-
-#include <vector>
 
 #include "console/console.hpp"
 #include "console/number_text.hpp"
+#include "console/scripted_terminal.hpp"
 
+namespace korvelin::console {
 namespace {
 
-using namespace korvelin;
-
-class NullTerminal : public console::Terminal {
- public:
-  void present(const console::Screen&, bool) override {}
-  void waitForInput(double, std::vector<console::Key>&) override {}
-  void bell() override {}
-};
-
-class FixedClock : public console::Clock {
- public:
-  float clockSeconds() override { return 36000; }
-};
-
-// Every key armed and bound, as on the timing screen, and no mark set: one test of a flag.
-void BM_CheckPointNoMark(benchmark::State& bench) {
-  NullTerminal terminal;
-  FixedClock clock;
-  console::Console console(terminal, clock);
+void BM_CheckEventsWithNoMark(benchmark::State& state) {
+  ScriptedClock clock;
+  ScriptedTerminal terminal(clock);
+  Console console(terminal, clock);
   int runs = 0;
   for (int key = 1; key <= 10; ++key) console.bindKey(key, [&runs] { ++runs; });
   console.armKey(0);
-  for (auto _ : bench) {
+  for (auto _ : state) {
     console.checkEvents();
     benchmark::ClobberMemory();
   }
-  if (runs != 0) bench.SkipWithError("a handler ran without a press");
+  if (runs != 0) state.SkipWithError("a handler ran");
 }
-BENCHMARK(BM_CheckPointNoMark);
+BENCHMARK(BM_CheckEventsWithNoMark);
 
-// Values of the kinds the program writes: lap counts, lap times, a speed and the exponent form.
-void BM_NumberText(benchmark::State& bench) {
-  const float values[] = {7, 1500, 65.25f, 0.5f, 83.607f, -12.125f, 1.5e-8f, 12345678};
+void BM_NumberText(benchmark::State& state) {
+  const float values[] = {73.125f, 0.5f, 1234.567f, 12.0f, 1.5e-8f, 65536.0078f};
   std::size_t i = 0;
-  for (auto _ : bench) {
-    benchmark::DoNotOptimize(console::numberText(values[i]));
-    i = (i + 1) % std::size(values);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(numberText(values[i++ % 6]));
   }
 }
 BENCHMARK(BM_NumberText);
 
-void BM_LapNumberField(benchmark::State& bench) {
-  float lap = 1;
-  for (auto _ : bench) {
-    benchmark::DoNotOptimize(console::formatNumberField(" ##", lap));
-    lap = lap < 250 ? lap + 1 : 1;
+void BM_FormatNumberFieldSpeed(benchmark::State& state) {
+  const float values[] = {38.43416f, -12.3456f, 0.5f, 999.9995f, 1234.5f, 0.0f};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(formatNumberField("     Fast lap speed = ###.### mph", values[i++ % 6]));
   }
 }
-BENCHMARK(BM_LapNumberField);
+BENCHMARK(BM_FormatNumberFieldSpeed);
+
+void BM_FormatNumberFieldLapNumber(benchmark::State& state) {
+  float lap = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(formatNumberField(" ##", lap));
+    lap = lap >= 120 ? 1 : lap + 1;
+  }
+}
+BENCHMARK(BM_FormatNumberFieldLapNumber);
 
 }  // namespace
+}  // namespace korvelin::console

@@ -31,6 +31,11 @@
 
 #include "e2e/pty_session.hpp"
 
+namespace korvelin::e2e {
+// No test runs here: the sessions' folders are always removed.
+bool currentTestFailed() { return false; }
+}  // namespace korvelin::e2e
+
 namespace {
 
 using korvelin::e2e::PtySession;
@@ -407,9 +412,9 @@ int main(int argc, char** argv) {
   std::array<Build, 2> builds{Build("korvelin"), Build("korvelin-spin")};
   try {
     for (Build& build : builds) {
-      PtySession::Options options;
-      options.binary = &build == &builds[0] ? KORVELIN_BINARY : KORVELIN_SPIN_BINARY;
-      build.session = std::make_unique<PtySession>(options);
+      // The harness runs the program this variable names.
+      setenv("KORVELIN_TEST_BINARY", &build == &builds[0] ? KORVELIN_BINARY : KORVELIN_SPIN_BINARY, 1);
+      build.session = std::make_unique<PtySession>();
       startEightCars(build);
       build.pause();
     }
