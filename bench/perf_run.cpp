@@ -152,6 +152,7 @@ struct Build {
   // Memory.
   long peakAfterLaps = -1;
   long peakAfterReport = -1;
+  double daySeconds = 0;
   int reportLapsOff = 0;  // laps the saved report counts more or fewer than were pressed
 
   pid_t pid() const { return session->pid(); }
@@ -294,14 +295,11 @@ void pressTurn(Build& build, int presses, int& nextCar, std::mt19937& random) {
   s.drain(0.05);
 }
 
-// Bytes typed to the program that it has not read yet, from its side of the pseudo-terminal.
-int unreadInput(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/fd/0";
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+// Bytes typed to the program that it has not read yet, asked of its side of the
+// pseudo-terminal (terminal, an open descriptor of it).
+int unreadInput(int terminal) {
   int bytes = -1;
-  if (ioctl(fd, FIONREAD, &bytes) != 0) bytes = -1;
-  close(fd);
+  if (ioctl(terminal, FIONREAD, &bytes) != 0) bytes = -1;
   return bytes;
 }
 
@@ -320,22 +318,34 @@ std::vector<int> reportedLaps(const std::string& report) {
 // numbers from 1000 on no longer show in full where lap marking prints them, so the count is
 // checked in the saved report instead. A round waits until the program has read the one before
 // and answered it on the screen (so that no press of a key falls on a press not yet handled),
-// and then 12 ms, so that every lap lasts at least one hundredth of the program's clock: the
-// report's statistics end at the first lap of 0 seconds.
+// and then 12 or 40 ms in turn: every lap lasts at least one hundredth of the program's clock
+// (the report's statistics end at the first lap of 0 seconds), and no lap shows the same time
+// text as the one before, which would leave the screen as it was and send nothing to answer.
 void longDay(Build& build, int laps, const std::string& reportName) {
   PtySession& s = *build.session;
   build.resume();
   std::string round;
   for (int car = 1; car <= kCars; ++car) round += carKey(car);
+  const std::string side = "/proc/" + std::to_string(build.pid()) + "/fd/0";
+  const int terminal = open(side.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) fail(build, "cannot open the program's terminal");
+  const double dayStart = steadyNow();
   while (*std::min_element(build.laps.begin() + 1, build.laps.end()) < laps) {
     const std::size_t before = s.received().size();
     s.send(round);
-    const bool handled = s.waitUntil(
-        [&] { return s.received().size() > before && unreadInput(build.pid()) == 0; }, 2.0);
-    if (!handled) fail(build, "the program stopped taking its keys");
-    s.drain(0.012);
+    auto handled = [&] { return s.received().size() > before && unreadInput(terminal) == 0; };
+    // Looked at every millisecond: the program may read the last bytes of a round without
+    // writing anything more.
+    const double sent = steadyNow();
+    while (!s.waitUntil(handled, 0.001)) {
+      if (steadyNow() - sent > 2.0) fail(build, "the program stopped taking its keys");
+    }
+    s.drain(build.laps[1] % 2 == 0 ? 0.012 : 0.040);
     for (int car = 1; car <= kCars; ++car) ++build.laps[car];
   }
+  const double dayEnd = steadyNow();
+  close(terminal);
+  build.daySeconds = dayEnd - dayStart;
   s.drain(0.2);
   build.peakAfterLaps = statusKib(build.pid(), "VmHWM");
 
@@ -536,9 +546,9 @@ int main(int argc, char** argv) {
   std::printf("| The same after saving their report | %s | %s | | |\n",
               format("%.2f MiB", static_cast<double>(waiting.peakAfterReport) / mib).c_str(),
               format("%.2f MiB", static_cast<double>(spinning.peakAfterReport) / mib).c_str());
-  std::printf("\nThe saved reports count %d (korvelin) and %d (korvelin-spin) laps more or fewer than were "
-              "pressed.\n",
-              waiting.reportLapsOff, spinning.reportLapsOff);
+  std::printf("\nThe long day took %.1f s (korvelin) and %.1f s (korvelin-spin); the saved reports count %d and "
+              "%d laps more or fewer than were pressed.\n",
+              waiting.daySeconds, spinning.daySeconds, waiting.reportLapsOff, spinning.reportLapsOff);
   std::printf("Machine: %ld processors, load average %s before and %s after the run; seed %u.\n",
               sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(), loadAfter.c_str(), settings.seed);
 
