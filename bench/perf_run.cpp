@@ -21,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -46,11 +45,11 @@ constexpr int kCars = 8;
 constexpr std::array<int, kCars + 1> kColumn = {0, 6, 23, 41, 59, 6, 23, 41, 59};
 
 struct Settings {
-  int cpuRounds = 4;          // turns of each build in the processor-time phase
-  double cpuSlot = 15;        // seconds of one turn
-  int presses = 200;          // timed presses per build
-  int pressBlock = 25;        // presses in one turn
-  int laps = 1500;            // laps per car before the memory is read
+  int cpuRounds = 4;    // turns of each build in the processor-time phase
+  double cpuSlot = 15;  // seconds of one turn
+  int presses = 200;    // timed presses per build
+  int pressBlock = 25;  // presses in one turn
+  int laps = 1500;      // laps per car before the memory is read
   unsigned seed = 20261223;
 };
 
@@ -108,15 +107,17 @@ ShownLap findLap(const PtySession& session, int car, int lap) {
   const std::string wanted = std::to_string(lap);
   for (int row = first; row <= last; ++row) {
     std::string field = textAt(session, row, column - 5, 5);
-    field.erase(std::remove_if(field.begin(), field.end(), [](char c) { return c == ' ' || c == '%'; }),
-                field.end());
+    field.erase(
+        std::remove_if(field.begin(), field.end(), [](char c) { return c == ' ' || c == '%'; }),
+        field.end());
     if (field != wanted) continue;
     const std::string time = textAt(session, row, column, 9);
     const std::size_t colon = time.find(':');
     if (colon == std::string::npos) continue;
     ShownLap shown;
     shown.found = true;
-    shown.seconds = std::atof(time.substr(0, colon).c_str()) * 60 + std::atof(time.substr(colon + 1).c_str());
+    shown.seconds =
+        std::atof(time.substr(0, colon).c_str()) * 60 + std::atof(time.substr(colon + 1).c_str());
     return shown;
   }
   return {};
@@ -164,8 +165,8 @@ void fail(const Build& build, const std::string& what) {
   char cwd[4096] = {};
   const std::string link = "/proc/" + std::to_string(build.pid()) + "/cwd";
   (void)!readlink(link.c_str(), cwd, sizeof cwd - 1);
-  throw std::runtime_error(std::string(build.name) + ": " + what + " (working directory " + cwd + ")\n" +
-                           build.session->screenText());
+  throw std::runtime_error(std::string(build.name) + ": " + what + " (working directory " + cwd +
+                           ")\n" + build.session->screenText());
 }
 
 // From start-up to the timing screen with a run started and all eight cars on a running lap.
@@ -189,7 +190,8 @@ void startEightCars(Build& build) {
   // Each car's first running lap shows at once, as 0:00.000.
   auto allRunning = [&] {
     for (int car = 1; car <= kCars; ++car) {
-      if (textAt(s, car <= 4 ? 4 : 14, kColumn[car], 9).find(':') == std::string::npos) return false;
+      if (textAt(s, car <= 4 ? 4 : 14, kColumn[car], 9).find(':') == std::string::npos)
+        return false;
     }
     return true;
   };
@@ -276,14 +278,15 @@ void pressTurn(Build& build, int presses, int& nextCar, std::mt19937& random) {
     s.drain(0.02);
     shown = findLap(s, car, lap);
     build.latencies.push_back(latency);
-    ++build.quarters[static_cast<std::size_t>(std::min(3.0, std::floor((real - std::floor(real)) * 4)))];
+    ++build.quarters[static_cast<std::size_t>(
+        std::min(3.0, std::floor((real - std::floor(real)) * 4)))];
     // The lap must be the time between this press and the one before of the same car, both
     // read by the program's clock in hundredths when their handlers ran.
     const double expected = sent - build.lastPress[car];
     if (std::fabs(shown.seconds - expected) > 0.03 + latency) {
       ++build.lapTimesOff;
-      std::fprintf(stderr, "%s: car %d lap %d shows %.3f s, pressed %.3f s apart\n", build.name, car, lap,
-                   shown.seconds, expected);
+      std::fprintf(stderr, "%s: car %d lap %d shows %.3f s, pressed %.3f s apart\n", build.name,
+                   car, lap, shown.seconds, expected);
     }
     build.laps[car] = lap;
     build.lastPress[car] = sent;
@@ -307,7 +310,8 @@ int unreadInput(int terminal) {
 std::vector<int> reportedLaps(const std::string& report) {
   std::vector<int> laps;
   const std::string label = "Completed laps = ";
-  for (std::size_t at = report.find(label); at != std::string::npos; at = report.find(label, at + 1)) {
+  for (std::size_t at = report.find(label); at != std::string::npos;
+       at = report.find(label, at + 1)) {
     laps.push_back(std::atoi(report.c_str() + at + label.size()));
   }
   return laps;
@@ -354,8 +358,11 @@ void longDay(Build& build, int laps, const std::string& reportName) {
   s.send("8");
   if (!s.waitForRowContaining(10, "?")) fail(build, "no file name question");
   s.send(reportName + "\r");
-  if (!s.waitUntil([&] { return s.rowText(22).find("QUIT") != std::string::npos && s.rowTrimmed(10).empty(); },
-                   30)) {
+  if (!s.waitUntil(
+          [&] {
+            return s.rowText(22).find("QUIT") != std::string::npos && s.rowTrimmed(10).empty();
+          },
+          30)) {
     fail(build, "the report was not saved");
   }
   build.peakAfterReport = statusKib(build.pid(), "VmHWM");
@@ -363,7 +370,8 @@ void longDay(Build& build, int laps, const std::string& reportName) {
 
   const std::vector<int> reported = reportedLaps(readFile(reportName));
   for (int car = 1; car <= kCars; ++car) {
-    const int got = car <= static_cast<int>(reported.size()) ? reported[static_cast<std::size_t>(car - 1)] : 0;
+    const int got =
+        car <= static_cast<int>(reported.size()) ? reported[static_cast<std::size_t>(car - 1)] : 0;
     build.reportLapsOff += std::abs(got - build.laps[car]);
   }
 }
@@ -379,7 +387,8 @@ Spread spreadOf(std::vector<double> values) {
   if (values.empty()) return spread;
   std::sort(values.begin(), values.end());
   auto rank = [&](double q) {
-    const auto index = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size()))) - 1;
+    const auto index =
+        static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size()))) - 1;
     return values[std::min(index, values.size() - 1)];
   };
   spread.median = rank(0.5);
@@ -404,14 +413,15 @@ std::string loadAverage() {
 std::string verdict(bool met) { return met ? "met" : "**missed**"; }
 
 int usage(const char* program) {
-  std::fprintf(stderr,
-               "usage: %s [--quick] [--seed N] [--cpu-seconds S] [--presses N] [--laps N]\n"
-               "  --quick          a short smoke run (12 s of processor time, 40 presses, 100 laps)\n"
-               "  --cpu-seconds S  seconds of processor-time measurement per build (default 60)\n"
-               "  --presses N      timed key presses per build (default 200)\n"
-               "  --laps N         laps per car before the memory is read (default 1500)\n"
-               "  --seed N         seed of the press moments\n",
-               program);
+  std::fprintf(
+      stderr,
+      "usage: %s [--quick] [--seed N] [--cpu-seconds S] [--presses N] [--laps N]\n"
+      "  --quick          a short smoke run (12 s of processor time, 40 presses, 100 laps)\n"
+      "  --cpu-seconds S  seconds of processor-time measurement per build (default 60)\n"
+      "  --presses N      timed key presses per build (default 200)\n"
+      "  --laps N         laps per car before the memory is read (default 1500)\n"
+      "  --seed N         seed of the press moments\n",
+      program);
   return 2;
 }
 
@@ -441,7 +451,8 @@ int main(int argc, char** argv) {
     }
   }
   // The timed presses find their laps by number, which lap marking shows in full up to lap 999.
-  if (cpuSeconds <= 0 || settings.presses < 1 || settings.presses > kCars * 998 || settings.laps < 1) {
+  if (cpuSeconds <= 0 || settings.presses < 1 || settings.presses > kCars * 998 ||
+      settings.laps < 1) {
     return usage(argv[0]);
   }
   settings.cpuRounds = std::max(2, static_cast<int>(std::lround(cpuSeconds / 15)));
@@ -452,7 +463,8 @@ int main(int argc, char** argv) {
   try {
     for (Build& build : builds) {
       // The harness runs the program this variable names.
-      setenv("KORVELIN_TEST_BINARY", &build == &builds[0] ? KORVELIN_BINARY : KORVELIN_SPIN_BINARY, 1);
+      setenv("KORVELIN_TEST_BINARY", &build == &builds[0] ? KORVELIN_BINARY : KORVELIN_SPIN_BINARY,
+             1);
       build.session = std::make_unique<PtySession>();
       startEightCars(build);
       build.pause();
@@ -462,7 +474,8 @@ int main(int argc, char** argv) {
                  settings.cpuRounds, settings.cpuSlot);
     for (int round = 0; round < settings.cpuRounds; ++round) {
       // ABBA order, so that a drift in the machine's load falls on both builds alike.
-      for (int k = 0; k < 2; ++k) cpuTurn(builds[static_cast<std::size_t>((round + k) % 2 == 0 ? 0 : 1)], settings.cpuSlot);
+      for (int k = 0; k < 2; ++k)
+        cpuTurn(builds[static_cast<std::size_t>((round + k) % 2 == 0 ? 0 : 1)], settings.cpuSlot);
     }
 
     std::fprintf(stderr, "key response: %d presses per build\n", settings.presses);
@@ -503,7 +516,8 @@ int main(int argc, char** argv) {
   // /proc/PID/stat counts in clock ticks; a count of 0 or 1 tick is an upper bound of 1 tick.
   const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   const double waitingBound = std::max(waiting.cpuStat, tick);
-  const double ratio = (spinning.cpuStat / spinning.runSeconds) / (waitingBound / waiting.runSeconds);
+  const double ratio =
+      (spinning.cpuStat / spinning.runSeconds) / (waitingBound / waiting.runSeconds);
   const double schedRatio = spinningSched / std::max(waitingSched, 1e-9);
   const Spread a = spreadOf(waiting.latencies);
   const Spread b = spreadOf(spinning.latencies);
@@ -513,42 +527,61 @@ int main(int argc, char** argv) {
 
   std::printf("| Measure | korvelin | korvelin-spin | Comparison | Goal |\n");
   std::printf("|---|---:|---:|---:|---|\n");
-  std::printf("| Processor time, timing screen, 8 cars running, %.0f s each (user + system, /proc/PID/stat) "
-              "| %s | %s | %s less | ≤ 0.5 %%, ≥ 200× less: %s |\n",
-              waiting.runSeconds, format("%.3f %%", waitingCpu).c_str(), format("%.1f %%", spinningCpu).c_str(),
-              format(waiting.cpuStat < 2 * tick ? "≥ %.0f×" : "%.0f×", ratio).c_str(),
-              verdict(waitingCpu <= 0.5 && std::max(ratio, schedRatio) >= 200).c_str());
-  std::printf("| The same from the scheduler's run time (/proc/PID/schedstat, ns) | %s | %s | %s less | |\n",
-              format("%.4f %%", waitingSched).c_str(), format("%.1f %%", spinningSched).c_str(),
-              format("%.0f×", schedRatio).c_str());
-  std::printf("| Key response, median (%zu and %zu presses) | %s | %s | %s | |\n", waiting.latencies.size(),
-              spinning.latencies.size(), format("%.3f ms", a.median * 1e3).c_str(),
-              format("%.3f ms", b.median * 1e3).c_str(), format("%+.3f ms", (a.median - b.median) * 1e3).c_str());
+  std::printf(
+      "| Processor time, timing screen, 8 cars running, %.0f s each (user + system, "
+      "/proc/PID/stat) "
+      "| %s | %s | %s less | ≤ 0.5 %%, ≥ 200× less: %s |\n",
+      waiting.runSeconds,
+      waiting.cpuStat < 2 * tick
+          ? format("≤ %.3f %%", percent(waitingBound, waiting.runSeconds)).c_str()
+          : format("%.3f %%", waitingCpu).c_str(),
+      format("%.1f %%", spinningCpu).c_str(),
+      format(waiting.cpuStat < 2 * tick ? "≥ %.0f×" : "%.0f×", ratio).c_str(),
+      verdict(waitingCpu <= 0.5 && std::max(ratio, schedRatio) >= 200).c_str());
+  std::printf(
+      "| The same from the scheduler's run time (/proc/PID/schedstat, ns) | %s | %s | %s less | "
+      "|\n",
+      format("%.4f %%", waitingSched).c_str(), format("%.1f %%", spinningSched).c_str(),
+      format("%.0f×", schedRatio).c_str());
+  std::printf("| Key response, median (%zu and %zu presses) | %s | %s | %s | |\n",
+              waiting.latencies.size(), spinning.latencies.size(),
+              format("%.3f ms", a.median * 1e3).c_str(), format("%.3f ms", b.median * 1e3).c_str(),
+              format("%+.3f ms", (a.median - b.median) * 1e3).c_str());
   std::printf("| Key response, 99th percentile | %s | %s | %s | within 1 ms: %s |\n",
               format("%.3f ms", a.p99 * 1e3).c_str(), format("%.3f ms", b.p99 * 1e3).c_str(),
-              format("%+.3f ms", (a.p99 - b.p99) * 1e3).c_str(), verdict(a.p99 - b.p99 <= 0.001).c_str());
-  std::printf("| Key response, maximum | %s | %s | %s | |\n", format("%.3f ms", a.max * 1e3).c_str(),
-              format("%.3f ms", b.max * 1e3).c_str(), format("%+.3f ms", (a.max - b.max) * 1e3).c_str());
-  const bool pressesSound = waiting.missed + waiting.doubled + spinning.missed + spinning.doubled == 0;
-  std::printf("| Presses missed / counted twice / lap time off | %d / %d / %d | %d / %d / %d | | none: %s |\n",
-              waiting.missed, waiting.doubled, waiting.lapTimesOff, spinning.missed, spinning.doubled,
-              spinning.lapTimesOff, verdict(pressesSound && waiting.lapTimesOff + spinning.lapTimesOff == 0).c_str());
+              format("%+.3f ms", (a.p99 - b.p99) * 1e3).c_str(),
+              verdict(a.p99 - b.p99 <= 0.001).c_str());
+  std::printf("| Key response, maximum | %s | %s | %s | |\n",
+              format("%.3f ms", a.max * 1e3).c_str(), format("%.3f ms", b.max * 1e3).c_str(),
+              format("%+.3f ms", (a.max - b.max) * 1e3).c_str());
+  const bool pressesSound =
+      waiting.missed + waiting.doubled + spinning.missed + spinning.doubled == 0;
+  std::printf(
+      "| Presses missed / counted twice / lap time off | %d / %d / %d | %d / %d / %d | | none: %s "
+      "|\n",
+      waiting.missed, waiting.doubled, waiting.lapTimesOff, spinning.missed, spinning.doubled,
+      spinning.lapTimesOff,
+      verdict(pressesSound && waiting.lapTimesOff + spinning.lapTimesOff == 0).c_str());
   std::printf("| Presses per quarter of the second | %d / %d / %d / %d | %d / %d / %d / %d | | |\n",
               waiting.quarters[0], waiting.quarters[1], waiting.quarters[2], waiting.quarters[3],
-              spinning.quarters[0], spinning.quarters[1], spinning.quarters[2], spinning.quarters[3]);
+              spinning.quarters[0], spinning.quarters[1], spinning.quarters[2],
+              spinning.quarters[3]);
   std::printf("| Bytes to the terminal per second, 8 cars running | %s | %s | | ≤ 200: %s |\n",
               format("%.1f", waitingBytes).c_str(), format("%.1f", spinningBytes).c_str(),
               verdict(waitingBytes <= 200).c_str());
-  std::printf("| Peak resident memory (VmHWM) after 8 cars × %d laps | %s | %s | | ≤ 8 MiB: %s |\n", settings.laps,
+  std::printf("| Peak resident memory (VmHWM) after 8 cars × %d laps | %s | %s | | ≤ 8 MiB: %s |\n",
+              settings.laps,
               format("%.2f MiB", static_cast<double>(waiting.peakAfterLaps) / mib).c_str(),
               format("%.2f MiB", static_cast<double>(spinning.peakAfterLaps) / mib).c_str(),
               verdict(waiting.peakAfterLaps >= 0 && waiting.peakAfterLaps <= 8 * 1024).c_str());
   std::printf("| The same after saving their report | %s | %s | | |\n",
               format("%.2f MiB", static_cast<double>(waiting.peakAfterReport) / mib).c_str(),
               format("%.2f MiB", static_cast<double>(spinning.peakAfterReport) / mib).c_str());
-  std::printf("\nThe long day took %.1f s (korvelin) and %.1f s (korvelin-spin); the saved reports count %d and "
-              "%d laps more or fewer than were pressed.\n",
-              waiting.daySeconds, spinning.daySeconds, waiting.reportLapsOff, spinning.reportLapsOff);
+  std::printf(
+      "\nThe long day took %.1f s (korvelin) and %.1f s (korvelin-spin); the saved reports count "
+      "%d and "
+      "%d laps more or fewer than were pressed.\n",
+      waiting.daySeconds, spinning.daySeconds, waiting.reportLapsOff, spinning.reportLapsOff);
   std::printf("Machine: %ld processors, load average %s before and %s after the run; seed %u.\n",
               sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(), loadAfter.c_str(), settings.seed);
 
