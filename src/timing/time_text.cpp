@@ -23,27 +23,28 @@ std::string timeText(float seconds, float decimals) {
   const double truncated = std::floor(static_cast<double>(remainder) * power) / power;
   const float wholeSeconds = static_cast<float>(std::floor(truncated));
 
-  std::string secondsText = truncated < 10 ? "0" : "";
-  secondsText += console::wholeNumberText(wholeSeconds);
-  secondsText += '.';
+  std::string text;
+  if (minutes > 0 && minutes < 10) {
+    text.push_back(' ');
+    text += console::wholeNumberText(minutes);
+  } else if (minutes < 1) {
+    text.append(" 0");
+  } else {
+    text = console::wholeNumberText(minutes);
+  }
+  text += ':';
+  if (truncated < 10) text += '0';
+  text += console::wholeNumberText(wholeSeconds);
+  text += '.';
 
   double scale = 1;
   for (int k = 1; k <= places; ++k) {
     const double scaled = static_cast<double>(remainder) * scale;
     const double digit = std::floor((scaled - std::floor(scaled)) * 10.0);
-    secondsText += digit < 1 ? '0' : static_cast<char>('0' + static_cast<int>(digit));
+    text += digit < 1 ? '0' : static_cast<char>('0' + static_cast<int>(digit));
     scale *= 10;
   }
-
-  std::string minutesText;
-  if (minutes > 0 && minutes < 10) {
-    minutesText = " " + console::wholeNumberText(minutes);
-  } else if (minutes < 1) {
-    minutesText = " 0";
-  } else {
-    minutesText = console::wholeNumberText(minutes);
-  }
-  return minutesText + ":" + secondsText;
+  return text;
 }
 
 }  // namespace korvelin::timing

@@ -1,0 +1,55 @@
+#include "report/rescue.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "report/report.hpp"
+#include "report/report_file.hpp"
+
+namespace korvelin::report {
+namespace {
+
+constexpr int kMaxNameTries = 100;
+
+}  // namespace
+
+bool hasCompletedLap(const timing::TimingState& state) {
+  for (int car = 1; car <= timing::kCars; ++car) {
+    if (state.car(car).lapCount > 0) return true;
+  }
+  return false;
+}
+
+std::string rescueFileName(const std::tm& local) {
+  char name[64];
+  std::strftime(name, sizeof name, "korvelin-rescue-%Y%m%d-%H%M%S.txt", &local);
+  return name;
+}
+
+RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t unitSystem,
+                                float trackLength, const std::string& directory, std::time_t now) {
+  if (!hasCompletedLap(state)) return {};
+  float lapCount = 0;
+  for (int car = 1; car <= timing::kCars; ++car) lapCount = std::max(lapCount, state.car(car).lapCount);
+  const std::string text = reportText(state, lapCount, unitSystem, trackLength);
+
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::string base = rescueFileName(local);
+  base.erase(base.size() - 4);  // ".txt"
+  const std::string prefix = directory.empty() ? std::string() : directory + "/";
+
+  for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
+    const std::string path =
+        prefix + base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".txt";
+    // An existing file, an earlier rescue among them, is never replaced.
+    const int error = writeFile(path, text, false);
+    if (error == EEXIST) continue;
+    if (error != 0) return {"", std::string(fileErrorMessage(error))};
+    return {path, ""};
+  }
+  return {"", std::string(fileErrorMessage(EEXIST))};
+}
+
+}  // namespace korvelin::report

@@ -1,0 +1,108 @@
+#include "report/rescue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "report/report.hpp"
+#include "timing/lap_timing.hpp"
+#include "timing/time_text.hpp"
+
+namespace korvelin::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class RescueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korvelin-rescue-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    state_.setColumns();
+    state_.setRows();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void addLap(int car, float seconds) {
+    timing::CarTimer& c = state_.car(car);
+    c.lapCount += 1;
+    c.lapLog[static_cast<std::size_t>(c.lapCount)] =
+        timing::lapLineText(c.lapCount, timing::timeText(seconds, 3));
+  }
+
+  // 2026-12-23 21:05:09 local time.
+  std::time_t moment() {
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 23;
+    local.tm_hour = 21;
+    local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    return std::mktime(&local);
+  }
+
+  fs::path dir_;
+  timing::TimingState state_;
+};
+
+TEST_F(RescueTest, NothingIsWrittenWithoutACompletedLap) {
+  // A car with a running lap but no completed one has nothing to rescue.
+  state_.car(3).lapStart = 100;
+  const RescueOutcome outcome = writeRescueReport(state_, -1, 0.75f, dir_, moment());
+  EXPECT_EQ(outcome.path, "");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(RescueTest, WritesTheRunWithTheLargestLapCountNow) {
+  addLap(1, 72.25f);
+  addLap(1, 70.5f);
+  addLap(6, 65.0f);
+  addLap(6, 66.0f);
+  addLap(6, 67.0f);
+  // The finish key was never pressed: the report still shows all three laps of car 6.
+  ASSERT_EQ(state_.maxLapCount, 0);
+  const RescueOutcome outcome = writeRescueReport(state_, +1, 1.2f, dir_, moment());
+  ASSERT_EQ(outcome.error, "");
+  EXPECT_EQ(fs::path(outcome.path), dir_ / "korvelin-rescue-20261223-210509.txt");
+  EXPECT_EQ(readFile(outcome.path), reportText(state_, 3, +1, 1.2f));
+  // Car 6 stands second in the lower table, after the empty cell of car 5.
+  EXPECT_NE(readFile(outcome.path).find("\r\n     3   1:07.000       \r\n"), std::string::npos);
+}
+
+TEST_F(RescueTest, NeverReplacesAnExistingFile) {
+  addLap(2, 80);
+  {
+    std::ofstream existing(dir_ / "korvelin-rescue-20261223-210509.txt");
+    existing << "earlier";
+  }
+  const RescueOutcome second = writeRescueReport(state_, -1, 0, dir_, moment());
+  const RescueOutcome third = writeRescueReport(state_, -1, 0, dir_, moment());
+  EXPECT_EQ(fs::path(second.path), dir_ / "korvelin-rescue-20261223-210509-2.txt");
+  EXPECT_EQ(fs::path(third.path), dir_ / "korvelin-rescue-20261223-210509-3.txt");
+  EXPECT_EQ(readFile(dir_ / "korvelin-rescue-20261223-210509.txt"), "earlier");
+  EXPECT_EQ(readFile(second.path), readFile(third.path));
+}
+
+TEST_F(RescueTest, AFailureIsToldInTheReportsWords) {
+  addLap(1, 60);
+  const RescueOutcome outcome = writeRescueReport(state_, -1, 0, (dir_ / "missing").string(), moment());
+  EXPECT_EQ(outcome.path, "");
+  EXPECT_EQ(outcome.error, "Path not found");
+}
+
+}  // namespace
+}  // namespace korvelin::report
