@@ -6,12 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "targets.hpp"
 
 namespace korvelin::fuzz {
+
+/// Names a target in the test's output.
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+
 namespace {
 
 std::string fileBytes(const std::filesystem::path& path) {
