@@ -164,7 +164,9 @@ std::string runKeyScript(const KeyScript& script, bool byteByByte, std::vector<D
 
 bool isSeparator(char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
 
-bool allSeparators(std::string_view text) { return std::all_of(text.begin(), text.end(), isSeparator); }
+bool allSeparators(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), isSeparator);
+}
 
 std::string checkTextItem(std::string_view line) {
   const std::optional<std::string> item = console::readTextItem(line);
@@ -186,11 +188,13 @@ std::string checkTextItem(std::string_view line) {
     return "no text item in " + shown(line);
   }
   if (quoted) {
-    if (item->find('"') != std::string::npos) return "a quote inside the text item of " + shown(line);
+    if (item->find('"') != std::string::npos)
+      return "a quote inside the text item of " + shown(line);
     if (rest.substr(1, item->size()) != *item) return "a quoted item not from its quote on";
     return {};
   }
-  if (item->find(',') != std::string::npos) return "an unquoted comma in the item of " + shown(line);
+  if (item->find(',') != std::string::npos)
+    return "an unquoted comma in the item of " + shown(line);
   if (!item->empty() && (isSeparator(item->front()) || item->back() == ' ')) {
     return "a blank at an end of the item of " + shown(line);
   }
@@ -255,7 +259,8 @@ std::string checkNumberItem(std::string_view line) {
   }
   if (!item) return "no number read from " + shown(line);
   // A value below the smallest normal single may also come out as 0.
-  if (*item == expected || (std::fabs(expected) < std::numeric_limits<float>::min() && *item == 0)) {
+  if (*item == expected ||
+      (std::fabs(expected) < std::numeric_limits<float>::min() && *item == 0)) {
     return {};
   }
   return shown(line) + " reads as " + std::to_string(*item) + ", not the nearest single " +
@@ -292,7 +297,8 @@ std::string checkKeyDecoder(std::string_view input) {
   std::vector<DecodedKey> whole;
   if (std::string p = runKeyScript(script, false, whole); !p.empty()) return p;
   std::vector<DecodedKey> bytewise;
-  if (std::string p = runKeyScript(script, true, bytewise); !p.empty()) return p + " (byte by byte)";
+  if (std::string p = runKeyScript(script, true, bytewise); !p.empty())
+    return p + " (byte by byte)";
   if (whole != bytewise) {
     const auto [a, b] = std::mismatch(whole.begin(), whole.end(), bytewise.begin(), bytewise.end());
     return "other keys when the bytes come one at a time, from key " +

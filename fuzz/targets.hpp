@@ -39,8 +39,7 @@ const std::vector<Target>& targets();
 /// libFuzzer keeps the input that broke it.
 inline int runTarget(std::string (*check)(std::string_view), const std::uint8_t* data,
                      std::size_t size) {
-  const std::string problem =
-      check(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string problem = check(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!problem.empty()) {
     std::fprintf(stderr, "check failed: %s\n", problem.c_str());
     std::abort();
