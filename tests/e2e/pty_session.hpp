@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -32,6 +34,8 @@ class PtySession {
     int rows = 25;
     int columns = 80;
     std::string term = "xterm-256color";
+    /// Further environment variables of the program, set after TERM and LC_ALL.
+    std::vector<std::pair<std::string, std::string>> environment;
   };
 
   PtySession();
@@ -79,6 +83,8 @@ class PtySession {
   bool exited() const { return exitStatus_.has_value(); }
 
   pid_t pid() const { return pid_; }
+  /// The program's working directory, a fresh temporary one.
+  const std::string& directory() const { return directory_; }
   /// Every byte the program wrote to the terminal.
   const std::string& received() const { return received_; }
   /// User plus system CPU seconds of the program so far, from /proc/PID/stat.
