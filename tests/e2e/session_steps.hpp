@@ -36,10 +36,11 @@ inline std::string trimmed(std::string_view text) {
   return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
-/// True when the screen shows the main menu with nothing over it.
+/// True when the screen shows the main menu with nothing over it (row 25 not looked at: Ctrl+T
+/// in line input shows or hides the key legend there).
 inline bool showsMainMenu(const PtySession& session) {
   return session.rowTrimmed(13) == kMenuTop && session.rowTrimmed(22) == kMenuLast &&
-         session.rowTrimmed(10).empty() && session.rowTrimmed(11).empty() && session.rowTrimmed(25).empty();
+         session.rowTrimmed(10).empty() && session.rowTrimmed(11).empty();
 }
 
 /// The nine characters of a lap time or running lap at row, column.

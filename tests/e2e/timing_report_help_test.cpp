@@ -109,6 +109,7 @@ TEST(TimingE2e, ShortRunShowsLapsAndRunningLapsInTheirRowsAndColumns) {
 
   session.sendKey("F10");
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  EXPECT_EQ(session.rowTrimmed(25), "") << "the legend is hidden after F10";
   EXPECT_FALSE(session.exited());
 }
 
