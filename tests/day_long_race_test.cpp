@@ -124,14 +124,16 @@ std::array<ExpectedCar, kCars + 1> expectedLaps(const Race& race) {
   return cars;
 }
 
-std::vector<std::string> expectedReport(const std::array<ExpectedCar, kCars + 1>& cars, float trackLength) {
+std::vector<std::string> expectedReport(const std::array<ExpectedCar, kCars + 1>& cars,
+                                        float trackLength) {
   std::size_t rows = 0;
   for (int car = 1; car <= kCars; ++car) rows = std::max(rows, cars[car].lapLines.size());
 
   std::vector<std::string> lines;
   lines.emplace_back(report::kReportTitle);
-  lines.push_back(std::string(13, ' ') + std::string(maker::kProgramTitle) + "  " + std::string(maker::kVersion) +
-                  "  " + std::string(maker::kNotice) + std::string(12, ' '));
+  lines.push_back(std::string(13, ' ') + std::string(maker::kProgramTitle) + "  " +
+                  std::string(maker::kVersion) + "  " + std::string(maker::kNotice) +
+                  std::string(12, ' '));
   lines.emplace_back();
   for (int first : {1, 5}) {
     std::string heading = " Lap " + cars[first].name;
@@ -149,7 +151,8 @@ std::vector<std::string> expectedReport(const std::array<ExpectedCar, kCars + 1>
   }
 
   for (int car = 1; car <= kCars; ++car) {
-    const std::vector<std::string> block = expected::carBlock(cars[car].name, cars[car].lapLines, rows, trackLength, "mph");
+    const std::vector<std::string> block =
+        expected::carBlock(cars[car].name, cars[car].lapLines, rows, trackLength, "mph");
     lines.insert(lines.end(), block.begin(), block.end());
   }
   return lines;
@@ -159,7 +162,8 @@ std::vector<std::string> expectedReport(const std::array<ExpectedCar, kCars + 1>
 
 struct TemporaryDirectory {
   TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvelin-race-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvelin-race-XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) path = pattern;
   }
   ~TemporaryDirectory() {
@@ -217,7 +221,8 @@ TEST(DayLongRace, ReportOfEightCarsOverTwentyFourHoursAcrossMidnight) {
   for (int car = 1; car <= 7; ++car) terminal.type(std::to_string(car)).line(entries[car]);
   terminal.type("9");
   terminal.at(scriptSeconds(kStartKey)).press(functionKey(9));
-  for (const Press& press : race.presses) terminal.at(scriptSeconds(press.at)).press(functionKey(press.car));
+  for (const Press& press : race.presses)
+    terminal.at(scriptSeconds(press.at)).press(functionKey(press.car));
   terminal.at(scriptSeconds(kRaceEnd)).press(functionKey(10));
   terminal.at(scriptSeconds(kRaceEnd + 200)).type("7").line("0.75");
   terminal.type("8").line(reportPath);
@@ -239,8 +244,8 @@ TEST(DayLongRace, ReportOfEightCarsOverTwentyFourHoursAcrossMidnight) {
   EXPECT_EQ(acrossMidnight, kCars);
   std::size_t laps = 0;
   for (int car = 1; car <= kCars; ++car) laps += cars[car].lapLines.size();
-  std::printf("day-long race: %zu presses (%d double, %d short laps), %zu laps recorded\n", race.presses.size(),
-              race.doublePresses, race.shortLaps, laps);
+  std::printf("day-long race: %zu presses (%d double, %d short laps), %zu laps recorded\n",
+              race.presses.size(), race.doublePresses, race.shortLaps, laps);
 
   bool endsWithLineEnd = false;
   const std::vector<std::string> actual = fileLines(reportPath, endsWithLineEnd);
@@ -251,8 +256,8 @@ TEST(DayLongRace, ReportOfEightCarsOverTwentyFourHoursAcrossMidnight) {
   for (std::size_t i = 0; i < std::min(actual.size(), expected.size()) && mismatches < 10; ++i) {
     if (actual[i] != expected[i]) {
       ++mismatches;
-      ADD_FAILURE() << "line " << i + 1 << "\n  actual:   [" << actual[i] << "]\n  expected: [" << expected[i]
-                    << "]";
+      ADD_FAILURE() << "line " << i + 1 << "\n  actual:   [" << actual[i] << "]\n  expected: ["
+                    << expected[i] << "]";
     }
   }
   EXPECT_EQ(mismatches, 0);

@@ -77,7 +77,8 @@ inline std::string roundedDigits(const std::string& digits, std::size_t keep) {
 /// third decimal, and an integer part that needs more than three places widens the field.
 inline std::string expectedSpeedField(float speed) {
   char exact[96];
-  std::snprintf(exact, sizeof exact, "%.40f", std::fabs(static_cast<double>(speed)));  // every digit
+  std::snprintf(exact, sizeof exact, "%.40f",
+                std::fabs(static_cast<double>(speed)));  // every digit
   const std::string text = exact;
   const std::size_t point = text.find('.');
   std::string digits = text.substr(0, point) + text.substr(point + 1);
@@ -103,8 +104,9 @@ inline std::string expectedSpeedField(float speed) {
 
 /// The six lines of a car's block in the report (none for a car whose first lap reads as 0),
 /// from its lap lines read back: counting stops at the first lap of 0 seconds or at rows.
-inline std::vector<std::string> carBlock(const std::string& name, const std::vector<std::string>& lapLines,
-                                         std::size_t rows, float trackLength, std::string_view unit) {
+inline std::vector<std::string> carBlock(const std::string& name,
+                                         const std::vector<std::string>& lapLines, std::size_t rows,
+                                         float trackLength, std::string_view unit) {
   float total = 0, fastest = 0, slowest = 0, average = 0, counted = 0;
   for (std::size_t lap = 0; lap < rows; ++lap) {
     const float v = lap < lapLines.size() ? lapSecondsOfLine(lapLines[lap]) : 0.0f;
@@ -128,14 +130,14 @@ inline std::vector<std::string> carBlock(const std::string& name, const std::vec
   const std::string units(unit);
   return {"",
           std::string(26, ' ') + "Driver = " + name,
-          "  Total track time = " + expectedTimeText(total) + "       Completed laps =  " +
-              std::to_string(static_cast<long long>(counted)) + " ",
-          "      Fast laptime = " + expectedTimeText(fastest) + "     Fast lap speed = " +
-              expectedSpeedField(speed(fastest)) + " " + units,
-          "      Slow laptime = " + expectedTimeText(slowest) + "     Slow lap speed = " +
-              expectedSpeedField(speed(slowest)) + " " + units,
-          "   Average laptime = " + expectedTimeText(average) + "  Average lap speed = " +
-              expectedSpeedField(speed(average)) + " " + units};
+          "  Total track time = " + expectedTimeText(total) +
+              "       Completed laps =  " + std::to_string(static_cast<long long>(counted)) + " ",
+          "      Fast laptime = " + expectedTimeText(fastest) +
+              "     Fast lap speed = " + expectedSpeedField(speed(fastest)) + " " + units,
+          "      Slow laptime = " + expectedTimeText(slowest) +
+              "     Slow lap speed = " + expectedSpeedField(speed(slowest)) + " " + units,
+          "   Average laptime = " + expectedTimeText(average) +
+              "  Average lap speed = " + expectedSpeedField(speed(average)) + " " + units};
 }
 
 }  // namespace korvelin::expected

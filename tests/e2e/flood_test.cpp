@@ -57,19 +57,47 @@ FloodRules timingRules(std::string name) {
 
 // Sequences that terminals send for keys, whole and in pieces.
 const std::vector<std::string> kSequences = {
-    "\x1b[A",    "\x1b[B",    "\x1b[C",     "\x1b[D",     "\x1bOA",     "\x1bOD",   "\x1b[H",    "\x1b[F",
-    "\x1b[1~",   "\x1b[2~",   "\x1b[3~",    "\x1b[4~",    "\x1b[5~",    "\x1b[6~",  "\x1bOP",    "\x1bOQ",
-    "\x1bOR",    "\x1bOS",    "\x1b[15~",   "\x1b[17~",   "\x1b[18~",   "\x1b[19~", "\x1b[20~",  "\x1b[21~",
-    "\x1b[23~",  "\x1b[24~",  "\x1b[1;2P",  "\x1b[1;5A",  "\x1b[1;3D",  "\x1b[15;2~", "\x1b[21;5~", "\x1b[[A",
-    "\x1b[[E",   "\x1bOx",    "\x1bOt",     "\x1bOM",     "\x1bOq",     "\x1b\x1b[A", "\x1b[200~", "\x1b[?1;2c",
-    "\x1b[999;999R", "\x1b]0;title\x07", "\x1bP", "\x1b[<0;10;5M", "\x1b[M !!", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13~",
+    "\x1b[A",        "\x1b[B",
+    "\x1b[C",        "\x1b[D",
+    "\x1bOA",        "\x1bOD",
+    "\x1b[H",        "\x1b[F",
+    "\x1b[1~",       "\x1b[2~",
+    "\x1b[3~",       "\x1b[4~",
+    "\x1b[5~",       "\x1b[6~",
+    "\x1bOP",        "\x1bOQ",
+    "\x1bOR",        "\x1bOS",
+    "\x1b[15~",      "\x1b[17~",
+    "\x1b[18~",      "\x1b[19~",
+    "\x1b[20~",      "\x1b[21~",
+    "\x1b[23~",      "\x1b[24~",
+    "\x1b[1;2P",     "\x1b[1;5A",
+    "\x1b[1;3D",     "\x1b[15;2~",
+    "\x1b[21;5~",    "\x1b[[A",
+    "\x1b[[E",       "\x1bOx",
+    "\x1bOt",        "\x1bOM",
+    "\x1bOq",        "\x1b\x1b[A",
+    "\x1b[200~",     "\x1b[?1;2c",
+    "\x1b[999;999R", "\x1b]0;title\x07",
+    "\x1bP",         "\x1b[<0;10;5M",
+    "\x1b[M !!",     "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13~",
 };
 
 // Bytes that are no UTF-8: lone continuations, overlong forms, surrogates, cut characters.
-const std::vector<std::string> kBadUtf8 = {"\x80", "\xbf", "\xc0\xaf", "\xc1\x81", "\xe0\x80\x80", "\xed\xa0\x80",
-                                           "\xf5\x80\x80\x80", "\xff", "\xfe", "\xe2\x82", "\xf0\x9f\x98",
-                                           "\xc3", "\xf4\x90\x80\x80"};
-const std::vector<std::string> kGoodUtf8 = {"\xc3\xa9", "\xe2\x82\xac", "\xc2\xa3", "\xf0\x9f\x8f\x81", "\xe2\x94\x80"};
+const std::vector<std::string> kBadUtf8 = {"\x80",
+                                           "\xbf",
+                                           "\xc0\xaf",
+                                           "\xc1\x81",
+                                           "\xe0\x80\x80",
+                                           "\xed\xa0\x80",
+                                           "\xf5\x80\x80\x80",
+                                           "\xff",
+                                           "\xfe",
+                                           "\xe2\x82",
+                                           "\xf0\x9f\x98",
+                                           "\xc3",
+                                           "\xf4\x90\x80\x80"};
+const std::vector<std::string> kGoodUtf8 = {"\xc3\xa9", "\xe2\x82\xac", "\xc2\xa3",
+                                            "\xf0\x9f\x8f\x81", "\xe2\x94\x80"};
 
 class FloodGenerator {
  public:
@@ -88,7 +116,8 @@ class FloodGenerator {
     // An ESC that begins a banned key, however the sequence may be cut off, loses its ESC.
     for (bool changed = true; changed;) {
       changed = false;
-      for (std::size_t at = bytes.find('\x1b'); at != std::string::npos; at = bytes.find('\x1b', at + 1)) {
+      for (std::size_t at = bytes.find('\x1b'); at != std::string::npos;
+           at = bytes.find('\x1b', at + 1)) {
         if (beginsBannedKey(std::string_view(bytes).substr(at), rules)) {
           bytes[at] = '.';
           changed = true;
@@ -106,14 +135,18 @@ class FloodGenerator {
       const int code = pick(33);  // control characters and DEL
       return std::string(1, static_cast<char>(code == 32 ? 127 : code));
     }
-    if (kind < 70) return kSequences[static_cast<std::size_t>(pick(static_cast<int>(kSequences.size())))];
+    if (kind < 70)
+      return kSequences[static_cast<std::size_t>(pick(static_cast<int>(kSequences.size())))];
     if (kind < 80) {
       // A sequence broken off anywhere.
-      const std::string& s = kSequences[static_cast<std::size_t>(pick(static_cast<int>(kSequences.size())))];
+      const std::string& s =
+          kSequences[static_cast<std::size_t>(pick(static_cast<int>(kSequences.size())))];
       return s.substr(0, 1 + static_cast<std::size_t>(pick(static_cast<int>(s.size()))));
     }
-    if (kind < 88) return kBadUtf8[static_cast<std::size_t>(pick(static_cast<int>(kBadUtf8.size())))];
-    if (kind < 93) return kGoodUtf8[static_cast<std::size_t>(pick(static_cast<int>(kGoodUtf8.size())))];
+    if (kind < 88)
+      return kBadUtf8[static_cast<std::size_t>(pick(static_cast<int>(kBadUtf8.size())))];
+    if (kind < 93)
+      return kGoodUtf8[static_cast<std::size_t>(pick(static_cast<int>(kGoodUtf8.size())))];
     if (kind < 99) return "\x1b";
     // A line far past the 255 characters line input takes.
     std::string line;
@@ -150,7 +183,8 @@ bool waitUntilSettled(PtySession& session, double quiet = 0.4, double bound = 12
     const std::size_t before = session.received().size();
     session.drain(quiet);
     if (session.received().size() == before) return true;
-    if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(bound)) return false;
+    if (std::chrono::steady_clock::now() - start > std::chrono::duration<double>(bound))
+      return false;
   }
 }
 
@@ -168,14 +202,16 @@ class FloodTest : public ::testing::Test {
     const auto start = std::chrono::steady_clock::now();
     session_.send(bytes);
     const bool settled = waitUntilSettled(session_);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     keysSent_ += kFloodKeys;
     bytesSent_ += bytes.size();
-    std::printf("flood into %-28s %6d keys, %7zu bytes, taken in within %.2f s\n", rules.name.c_str(), kFloodKeys,
-                bytes.size(), seconds);
+    std::printf("flood into %-28s %6d keys, %7zu bytes, taken in within %.2f s\n",
+                rules.name.c_str(), kFloodKeys, bytes.size(), seconds);
     ASSERT_TRUE(settled) << "the program kept writing after the flood into " << rules.name;
-    ASSERT_FALSE(session_.exited()) << "the program ended during the flood into " << rules.name << "\n"
-                                    << session_.screenText();
+    ASSERT_FALSE(session_.exited())
+        << "the program ended during the flood into " << rules.name << "\n"
+        << session_.screenText();
   }
 
   // After a flood into line input: the line is emptied, the prompt alone shows, and the answer
@@ -183,7 +219,8 @@ class FloodTest : public ::testing::Test {
   void answerLine(int row, std::string_view prompt, const std::string& answer) {
     clearLine(session_);
     ASSERT_TRUE(session_.waitUntil(
-        [&] { return session_.rowTrimmed(row) == prompt && session_.rowTrimmed(row + 1).empty(); }, kPatience))
+        [&] { return session_.rowTrimmed(row) == prompt && session_.rowTrimmed(row + 1).empty(); },
+        kPatience))
         << session_.screenText();
     session_.send(answer + "\r");
   }
@@ -201,7 +238,8 @@ class FloodTest : public ::testing::Test {
   }
 
   void expectMainMenu() {
-    ASSERT_TRUE(session_.waitUntil([&] { return showsMainMenu(session_); }, kPatience)) << session_.screenText();
+    ASSERT_TRUE(session_.waitUntil([&] { return showsMainMenu(session_); }, kPatience))
+        << session_.screenText();
   }
 
   PtySession session_;
@@ -222,7 +260,8 @@ TEST_F(FloodTest, TenThousandRandomKeysIntoEveryScreen) {
   ASSERT_NO_FATAL_FAILURE(answerQuitQuestionsUntilMainMenu());
 
   session_.send("7");
-  ASSERT_TRUE(session_.waitForRow(10, "   Enter track length in miles?", kPatience)) << session_.screenText();
+  ASSERT_TRUE(session_.waitForRow(10, "   Enter track length in miles?", kPatience))
+      << session_.screenText();
   ASSERT_NO_FATAL_FAILURE(flood(lineInputRules("the track length prompt")));
   ASSERT_NO_FATAL_FAILURE(answerLine(10, "   Enter track length in miles?", "0.75"));
   ASSERT_NO_FATAL_FAILURE(expectMainMenu());
@@ -236,7 +275,8 @@ TEST_F(FloodTest, TenThousandRandomKeysIntoEveryScreen) {
   ASSERT_NO_FATAL_FAILURE(flood(help));
   ASSERT_TRUE(session_.waitForRow(22, helpLast, kPatience)) << session_.screenText();
   session_.send("5");
-  ASSERT_TRUE(session_.waitForRow(5, trimmed(help::helpPage(5)[0].lines[0]), kPatience)) << session_.screenText();
+  ASSERT_TRUE(session_.waitForRow(5, trimmed(help::helpPage(5)[0].lines[0]), kPatience))
+      << session_.screenText();
   help.name = "help page 5";
   ASSERT_NO_FATAL_FAILURE(flood(help));
   ASSERT_TRUE(session_.waitForRow(22, helpLast, kPatience)) << session_.screenText();
@@ -255,7 +295,8 @@ TEST_F(FloodTest, TenThousandRandomKeysIntoEveryScreen) {
 
   // The quit question, answered with a no after the flood.
   session_.sendKey("Esc");
-  ASSERT_TRUE(session_.waitForRow(11, "  Really want to quit (Y/N)?", kPatience)) << session_.screenText();
+  ASSERT_TRUE(session_.waitForRow(11, "  Really want to quit (Y/N)?", kPatience))
+      << session_.screenText();
   ASSERT_NO_FATAL_FAILURE(flood(withBytes("the quit question", "\rYy")));
   ASSERT_NO_FATAL_FAILURE(answerLine(11, "  Really want to quit (Y/N)?", "n"));
   ASSERT_NO_FATAL_FAILURE(expectMainMenu());
@@ -267,10 +308,12 @@ TEST_F(FloodTest, TenThousandRandomKeysIntoEveryScreen) {
   ASSERT_TRUE(session_.waitForRow(22, kIdentifierLast, kPatience)) << session_.screenText();
   EXPECT_EQ(session_.rowTrimmed(10), "");
   session_.send("1");
-  ASSERT_TRUE(session_.waitForRow(10, "  Car One Identifier =?", kPatience)) << session_.screenText();
+  ASSERT_TRUE(session_.waitForRow(10, "  Car One Identifier =?", kPatience))
+      << session_.screenText();
   ASSERT_NO_FATAL_FAILURE(flood(lineInputRules("the car one identifier prompt")));
   ASSERT_NO_FATAL_FAILURE(answerLine(10, "  Car One Identifier =?", "Lime"));
-  ASSERT_TRUE(session_.waitUntil([&] { return session_.rowText(4).substr(0, 17) == "    Car One  Lime"; }, kPatience))
+  ASSERT_TRUE(session_.waitUntil(
+      [&] { return session_.rowText(4).substr(0, 17) == "    Car One  Lime"; }, kPatience))
       << session_.screenText();
 
   // The timing screen before and during a run: no flood key records a lap.
@@ -281,11 +324,13 @@ TEST_F(FloodTest, TenThousandRandomKeysIntoEveryScreen) {
   session_.sendKey("F1");
   ASSERT_TRUE(waitForRunningLap(session_, 4, 6, 0)) << session_.screenText();
   ASSERT_NO_FATAL_FAILURE(flood(timingRules("the timing screen in a run")));
-  EXPECT_EQ(session_.rowText(4).substr(0, 3), "   ") << "a lap was recorded by the flood\n" << session_.screenText();
+  EXPECT_EQ(session_.rowText(4).substr(0, 3), "   ") << "a lap was recorded by the flood\n"
+                                                     << session_.screenText();
   EXPECT_TRUE(secondsOfText(lapTextAt(session_, 4, 6)) >= 0) << session_.screenText();
   // The next key is answered: F1 ends car 1's first lap.
   session_.sendKey("F1");
-  ASSERT_TRUE(session_.waitUntil([&] { return session_.rowText(4).substr(0, 3) == "  1"; }, kPatience))
+  ASSERT_TRUE(
+      session_.waitUntil([&] { return session_.rowText(4).substr(0, 3) == "  1"; }, kPatience))
       << session_.screenText();
   session_.sendKey("F10");
   // The keys the timing screen left waiting reach the main menu now.
@@ -294,9 +339,11 @@ TEST_F(FloodTest, TenThousandRandomKeysIntoEveryScreen) {
 
   // The report's file name, then a save under a good name in the working directory.
   session_.send("8");
-  ASSERT_TRUE(session_.waitForRowContaining(10, "'name.suf'? ", kPatience)) << session_.screenText();
+  ASSERT_TRUE(session_.waitForRowContaining(10, "'name.suf'? ", kPatience))
+      << session_.screenText();
   ASSERT_NO_FATAL_FAILURE(flood(lineInputRules("the report file-name prompt")));
-  ASSERT_NO_FATAL_FAILURE(answerLine(10, "  TYPE IN THE COMPLETE FILE NAME, 'name.suf'?", "flood.txt"));
+  ASSERT_NO_FATAL_FAILURE(
+      answerLine(10, "  TYPE IN THE COMPLETE FILE NAME, 'name.suf'?", "flood.txt"));
   ASSERT_NO_FATAL_FAILURE(expectMainMenu());
   const std::vector<std::string> report = reportLines(session_.directory() + "/flood.txt");
   ASSERT_GE(report.size(), 5u);
@@ -304,11 +351,136 @@ TEST_F(FloodTest, TenThousandRandomKeysIntoEveryScreen) {
   EXPECT_EQ(report[4].substr(0, 6), "  1   ");
 
   session_.sendKey("Esc");
-  ASSERT_TRUE(session_.waitForRow(11, "  Really want to quit (Y/N)?", kPatience)) << session_.screenText();
+  ASSERT_TRUE(session_.waitForRow(11, "  Really want to quit (Y/N)?", kPatience))
+      << session_.screenText();
   session_.send("y\r");
   EXPECT_EQ(session_.waitForExit(kPatience), 0);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("floods: %lld keys, %zu bytes in all; the whole session took %.1f s\n", keysSent_, bytesSent_, seconds);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("floods: %lld keys, %zu bytes in all; the whole session took %.1f s\n", keysSent_,
+              bytesSent_, seconds);
+}
+
+}  // namespace
+}  // namespace korvelin::e2e
+
+namespace korvelin::e2e {
+namespace {
+
+constexpr int kColumns[4] = {6, 23, 41, 59};
+
+// 100 resizes within about a second, to sizes both too small and large enough, ending at 80x25;
+// press(i) runs after resize i.
+void resizeStorm(PtySession& session, std::mt19937& random,
+                 const std::function<void(int)>& press = {}) {
+  std::uniform_int_distribution<int> rows(8, 40), columns(30, 120);
+  for (int i = 0; i < 100; ++i) {
+    if (i == 99) {
+      session.resize(25, 80);
+    } else {
+      session.resize(rows(random), columns(random));
+    }
+    if (press) press(i);
+    session.drain(0.01);
+  }
+}
+
+// The screen with what the clock changes blanked: the elapsed time and the running laps.
+std::vector<std::string> withoutClock(const PtySession& session) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) rows.push_back(session.rowText(row));
+  rows[23].replace(17, 63, std::string(63, ' '));
+  for (int row : {5, 15}) {
+    for (int column : kColumns)
+      rows[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1), 9, 9,
+                                                      ' ');
+  }
+  return rows;
+}
+
+TEST(ResizeE2e, HundredResizesWithinASecondDuringARunLoseNoLapAndRedrawTheScreen) {
+  PtySession session;
+  std::mt19937 random(4242);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}, {5, "Blue 7"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  // Every car's first press; eight different keys never collapse into one another.
+  for (int car = 1; car <= 8; ++car) session.sendKey("F" + std::to_string(car));
+  auto rowOf = [](int car, int lap) { return (car <= 4 ? 3 : 13) + lap; };
+  auto columnOf = [](int car) { return kColumns[(car - 1) % 4]; };
+  for (int car = 1; car <= 8; ++car) {
+    ASSERT_TRUE(waitForRunningLap(session, rowOf(car, 1), columnOf(car), 0))
+        << "car " << car << "\n"
+        << session.screenText();
+  }
+
+  // Storm one: each car's key once in the middle of it, so each must record exactly one lap.
+  const auto start = std::chrono::steady_clock::now();
+  resizeStorm(session, random, [&](int i) {
+    if (i % 10 == 5 && i / 10 < 8) session.sendKey("F" + std::to_string(i / 10 + 1));
+  });
+  const double stormSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int laps = 0;
+  for (int car = 1; car <= 8; ++car) {
+    const int row = rowOf(car, 1);
+    const auto column = static_cast<std::size_t>(columnOf(car));
+    const bool shown = session.waitUntil(
+        [&] {
+          return session.rowText(row).substr(column - 6, 3) == "  1" &&
+                 secondsOfText(lapTextAt(session, row, static_cast<int>(column))) >= 0 &&
+                 secondsOfText(lapTextAt(session, row + 1, static_cast<int>(column))) >= 0;
+        },
+        kPatience);
+    EXPECT_TRUE(shown) << "car " << car << "\n" << session.screenText();
+    laps += shown ? 1 : 0;
+  }
+  std::printf(
+      "resize storm: 100 resizes in %.2f s with 8 car keys pressed; laps recorded %d of 8\n",
+      stormSeconds, laps);
+  EXPECT_EQ(session.rowText(24).substr(0, 16), kElapsedLabel);
+
+  // Storm two: the screen comes back as it was drawn, but for what the clock moved on.
+  session.drain(0.3);
+  const std::vector<std::string> before = withoutClock(session);
+  resizeStorm(session, random);
+  EXPECT_TRUE(session.waitUntil([&] { return withoutClock(session) == before; }, kPatience))
+      << "before:\n"
+      <<
+      [&] {
+        std::string t;
+        for (const auto& r : before) t += r + "\n";
+        return t;
+      }()
+      << "after:\n"
+      << session.screenText();
+  EXPECT_TRUE(
+      std::regex_match(session.rowText(24).substr(16), std::regex(R"(  [0-9]:[0-5][0-9]\. *)")))
+      << session.rowText(24);
+
+  // Storm three on the main menu, which nothing changes: the very same screen.
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  session.drain(0.3);
+  const std::string menu = session.screenText();
+  resizeStorm(session, random);
+  EXPECT_TRUE(session.waitUntil([&] { return session.screenText() == menu; }, kPatience))
+      << session.screenText();
+
+  // The report holds each car's one lap.
+  session.send("8");
+  ASSERT_TRUE(session.waitForRowContaining(10, "'name.suf'? ", kPatience)) << session.screenText();
+  session.send("storm.txt\r");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  const std::vector<std::string> report = reportLines(session.directory() + "/storm.txt");
+  ASSERT_GE(report.size(), 13u);
+  const std::regex fullRow(
+      R"((  1   [0-9]:[0-5][0-9]\.[0-9]{3}    ){3}  1   [0-9]:[0-5][0-9]\.[0-9]{3} )");
+  EXPECT_TRUE(std::regex_match(report[4], fullRow)) << report[4];
+  EXPECT_TRUE(std::regex_match(report[7], fullRow)) << report[7];
+  EXPECT_FALSE(session.exited());
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace korvelin::e2e {
 
 inline constexpr std::string_view kUnitsQuestion = "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??";
 inline constexpr std::string_view kMenuTop = "  PRESS KEY TO SELECT";
-inline constexpr std::string_view kMenuLast = "  (9)                                    (ESC)  QUIT";
+inline constexpr std::string_view kMenuLast =
+    "  (9)                                    (ESC)  QUIT";
 inline constexpr std::string_view kIdentifierLast = "  (9)  CONTINUE";
 inline constexpr std::string_view kElapsedLabel = "  ELAPSED TIME =";
 
@@ -60,12 +61,14 @@ inline double secondsOfText(std::string_view text) {
 
 /// Opens the identifier screen from the main menu, names the cars given (car number and
 /// identifier, typed and ended with Enter) and goes on to the timing screen with 9.
-inline void enterTimingScreen(PtySession& session, const std::vector<std::pair<int, std::string>>& names) {
+inline void enterTimingScreen(PtySession& session,
+                              const std::vector<std::pair<int, std::string>>& names) {
   session.send("2");
   ASSERT_TRUE(session.waitForRow(22, kIdentifierLast, kPatience)) << session.screenText();
   for (const auto& [car, name] : names) {
     session.send(std::to_string(car));
-    ASSERT_TRUE(session.waitForRowContaining(10, "Identifier =?", kPatience)) << session.screenText();
+    ASSERT_TRUE(session.waitForRowContaining(10, "Identifier =?", kPatience))
+        << session.screenText();
     session.send(name + "\r");
     ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); }, kPatience))
         << session.screenText();
@@ -78,17 +81,20 @@ inline void enterTimingScreen(PtySession& session, const std::vector<std::pair<i
 /// Presses F9 on the timing screen and waits until the run's elapsed time shows.
 inline void startRun(PtySession& session) {
   session.sendKey("F9");
-  ASSERT_TRUE(session.waitUntil([&] { return secondsOfText(session.rowText(24).substr(17)) >= 0; }, kPatience))
+  ASSERT_TRUE(session.waitUntil([&] { return secondsOfText(session.rowText(24).substr(17)) >= 0; },
+                                kPatience))
       << session.screenText();
 }
 
 /// Waits until the running lap at row, column shows at least the given whole seconds.
 inline bool waitForRunningLap(PtySession& session, int row, int column, double seconds) {
-  return session.waitUntil([&] { return secondsOfText(lapTextAt(session, row, column)) >= seconds; }, kPatience);
+  return session.waitUntil(
+      [&] { return secondsOfText(lapTextAt(session, row, column)) >= seconds; }, kPatience);
 }
 
 /// The file's lines, split at CR LF; endsWithLineEnd tells whether the last line had one.
-inline std::vector<std::string> reportLines(const std::string& path, bool* endsWithLineEnd = nullptr) {
+inline std::vector<std::string> reportLines(const std::string& path,
+                                            bool* endsWithLineEnd = nullptr) {
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (endsWithLineEnd != nullptr) {

@@ -38,7 +38,8 @@ struct ShownLap {
 };
 
 ShownLap lapAt(const PtySession& session, int row, int column) {
-  return {session.rowText(row).substr(static_cast<std::size_t>(column - 6), 3), lapTextAt(session, row, column)};
+  return {session.rowText(row).substr(static_cast<std::size_t>(column - 6), 3),
+          lapTextAt(session, row, column)};
 }
 
 // Presses a car's key once the running lap at row, column has counted a whole second, and waits
@@ -47,11 +48,13 @@ ShownLap completeLap(PtySession& session, const std::string& key, int row, int c
   EXPECT_TRUE(waitForRunningLap(session, row, column, 1)) << session.screenText();
   session.sendKey(key);
   const std::string number = (lap < 10 ? "  " : " ") + std::to_string(lap);
-  EXPECT_TRUE(session.waitUntil([&] { return lapAt(session, row, column).number == number; }, kPatience))
+  EXPECT_TRUE(
+      session.waitUntil([&] { return lapAt(session, row, column).number == number; }, kPatience))
       << session.screenText();
   // The next lap runs on the row below from the moment the lap ended.
   EXPECT_TRUE(session.waitUntil(
-      [&] { return std::regex_match(lapTextAt(session, row + 1, column), kRunningLap); }, kPatience))
+      [&] { return std::regex_match(lapTextAt(session, row + 1, column), kRunningLap); },
+      kPatience))
       << session.screenText();
   return lapAt(session, row, column);
 }
@@ -63,10 +66,12 @@ std::vector<ShownLap> shortRun(PtySession& session, const std::function<void()>&
   startRun(session);
   if (::testing::Test::HasFatalFailure()) return laps;
   session.sendKey("F1");
-  EXPECT_TRUE(session.waitUntil([&] { return std::regex_match(lapTextAt(session, 4, 6), kRunningLap); }, kPatience))
+  EXPECT_TRUE(session.waitUntil(
+      [&] { return std::regex_match(lapTextAt(session, 4, 6), kRunningLap); }, kPatience))
       << session.screenText();
   session.sendKey("F5");
-  EXPECT_TRUE(session.waitUntil([&] { return std::regex_match(lapTextAt(session, 14, 6), kRunningLap); }, kPatience))
+  EXPECT_TRUE(session.waitUntil(
+      [&] { return std::regex_match(lapTextAt(session, 14, 6), kRunningLap); }, kPatience))
       << session.screenText();
   if (started) started();
   laps.push_back(completeLap(session, "F1", 4, 6, 1));
@@ -78,7 +83,8 @@ std::vector<ShownLap> shortRun(PtySession& session, const std::function<void()>&
 TEST(TimingE2e, ShortRunShowsLapsAndRunningLapsInTheirRowsAndColumns) {
   PtySession session;
   ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
-  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}, {5, "Blue 7"}, {2, "Thunderbolt 99X"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      enterTimingScreen(session, {{1, "Kart 14"}, {5, "Blue 7"}, {2, "Thunderbolt 99X"}}));
   // Headings cut to 8 characters; the legend labels F1 to F8, F9 and F10.
   EXPECT_EQ(session.rowText(3).substr(0, 30), " Lap Kart 14      Lap Thunderb");
   EXPECT_EQ(session.rowText(13).substr(0, 13), " Lap Blue 7  ");
@@ -101,14 +107,17 @@ TEST(TimingE2e, ShortRunShowsLapsAndRunningLapsInTheirRowsAndColumns) {
   EXPECT_EQ(lapTextAt(session, 4, 6), laps[0].text);
   EXPECT_TRUE(std::regex_match(lapTextAt(session, 6, 6), kRunningLap)) << session.screenText();
   EXPECT_TRUE(std::regex_match(lapTextAt(session, 15, 6), kRunningLap)) << session.screenText();
-  for (int row : {4, 5, 6, 14, 15}) EXPECT_EQ(session.rowText(row).substr(15), std::string(65, ' ')) << row;
-  EXPECT_TRUE(std::regex_search(session.rowText(24), std::regex(R"(^  ELAPSED TIME =  [0-9]:[0-5][0-9]\. *$)")))
+  for (int row : {4, 5, 6, 14, 15})
+    EXPECT_EQ(session.rowText(row).substr(15), std::string(65, ' ')) << row;
+  EXPECT_TRUE(std::regex_search(session.rowText(24),
+                                std::regex(R"(^  ELAPSED TIME =  [0-9]:[0-5][0-9]\. *$)")))
       << session.rowText(24);
   // After F9 the legend shows no label for F9.
   EXPECT_EQ(session.rowText(25).find("Initiz"), std::string::npos) << session.rowText(25);
 
   session.sendKey("F10");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
   EXPECT_EQ(session.rowTrimmed(25), "") << "the legend is hidden after F10";
   EXPECT_FALSE(session.exited());
 }
@@ -126,8 +135,8 @@ std::vector<std::string> expectedFile(const std::vector<ShownLap>& laps) {
 
   std::vector<std::string> lines = {
       std::string(report::kReportTitle),
-      std::string(13, ' ') + std::string(maker::kProgramTitle) + "  " + std::string(maker::kVersion) + "  " +
-          std::string(maker::kNotice) + std::string(12, ' '),
+      std::string(13, ' ') + std::string(maker::kProgramTitle) + "  " +
+          std::string(maker::kVersion) + "  " + std::string(maker::kNotice) + std::string(12, ' '),
       "",
       " Lap " + car1 + "  Lap " + unnamed + "  Lap " + unnamed + "  Lap " + unnamed,
       car1Laps[0] + "         ",
@@ -149,19 +158,25 @@ std::vector<std::string> expectedFile(const std::vector<ShownLap>& laps) {
 
 void saveReport(PtySession& session, const std::string& name) {
   session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in miles?", kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in miles?", kPatience))
+      << session.screenText();
   session.send("0.75\r");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
   session.send("8");
-  ASSERT_TRUE(session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
+  ASSERT_TRUE(
+      session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
       << session.screenText();
   session.send(name + "\r");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
 }
 
-void expectReportOf(const PtySession& session, const std::string& name, const std::vector<ShownLap>& laps) {
+void expectReportOf(const PtySession& session, const std::string& name,
+                    const std::vector<ShownLap>& laps) {
   bool endsWithLineEnd = false;
-  const std::vector<std::string> actual = reportLines(session.directory() + "/" + name, &endsWithLineEnd);
+  const std::vector<std::string> actual =
+      reportLines(session.directory() + "/" + name, &endsWithLineEnd);
   const std::vector<std::string> expected = expectedFile(laps);
   EXPECT_TRUE(endsWithLineEnd);
   ASSERT_EQ(actual.size(), expected.size());
@@ -177,7 +192,8 @@ TEST(ReportE2e, ShortRunThenTrackLengthAndSaveWritesTheLapsShown) {
   const std::vector<ShownLap> laps = shortRun(session);
   ASSERT_EQ(laps.size(), 3u);
   session.sendKey("F10");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
   ASSERT_NO_FATAL_FAILURE(saveReport(session, "run.txt"));
   expectReportOf(session, "run.txt", laps);
 }
@@ -192,7 +208,8 @@ struct FakedMidnight {
     midnight = real + toRealMidnight - static_cast<double>(offset);
   }
   static double realNow() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
   }
   // Seconds of real time until the faked clock reads midnight.
   double untilMidnight() const { return midnight - realNow(); }
@@ -213,12 +230,14 @@ TEST(ReportE2e, RunAcrossMidnightKeepsCountingAndReportsTheLapsShown) {
   PtySession session(fake.options());
   ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
   ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}, {5, "Blue 7"}}));
-  if (fake.untilMidnight() < 4) GTEST_SKIP() << "the program took too long to start for the midnight to fall in the run";
+  if (fake.untilMidnight() < 4)
+    GTEST_SKIP() << "the program took too long to start for the midnight to fall in the run";
   // Start the run a moment before midnight: car 5's lap, begun at the start and ended after
   // car 1's two laps of a second or more, runs across it.
   std::this_thread::sleep_for(std::chrono::duration<double>(fake.untilMidnight() - 1.8));
   double startedBeforeMidnight = 0;
-  const std::vector<ShownLap> laps = shortRun(session, [&] { startedBeforeMidnight = fake.untilMidnight(); });
+  const std::vector<ShownLap> laps =
+      shortRun(session, [&] { startedBeforeMidnight = fake.untilMidnight(); });
   ASSERT_EQ(laps.size(), 3u);
   EXPECT_GT(startedBeforeMidnight, 0) << "car 5's lap was to begin before midnight";
   // After midnight the screen goes on counting: the elapsed time grows past what it showed.
@@ -226,13 +245,15 @@ TEST(ReportE2e, RunAcrossMidnightKeepsCountingAndReportsTheLapsShown) {
     std::this_thread::sleep_for(std::chrono::duration<double>(fake.untilMidnight() + 0.2));
   }
   const double elapsedBefore = secondsOfText(session.rowText(24).substr(17));
-  EXPECT_TRUE(session.waitUntil([&] { return secondsOfText(session.rowText(24).substr(17)) >= elapsedBefore + 2; },
-                                kPatience))
+  EXPECT_TRUE(session.waitUntil(
+      [&] { return secondsOfText(session.rowText(24).substr(17)) >= elapsedBefore + 2; },
+      kPatience))
       << session.screenText();
   EXPECT_TRUE(waitForRunningLap(session, 6, 6, 2)) << session.screenText();
   for (const ShownLap& lap : laps) EXPECT_LT(secondsOfText(lap.text), 10) << lap.text;
   session.sendKey("F10");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
   ASSERT_NO_FATAL_FAILURE(saveReport(session, "midnight.txt"));
   expectReportOf(session, "midnight.txt", laps);
 }
@@ -243,7 +264,8 @@ TEST(HelpE2e, HelpMenuPageScreensAndAnInformationPage) {
   const auto menu = help::helpMenuLines();
   session.send("H");
   ASSERT_TRUE(session.waitForRow(22, trimmed(menu[9]), kPatience)) << session.screenText();
-  for (std::size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(session.rowTrimmed(13 + static_cast<int>(i)), trimmed(menu[i]));
+  for (std::size_t i = 0; i < menu.size(); ++i)
+    EXPECT_EQ(session.rowTrimmed(13 + static_cast<int>(i)), trimmed(menu[i]));
 
   // Page 3 has four screens; each key is used up by its screen.
   const auto page = help::helpPage(3);
@@ -255,9 +277,11 @@ TEST(HelpE2e, HelpMenuPageScreensAndAnInformationPage) {
     const std::string_view last = page[screen].lines.back();
     ASSERT_TRUE(session.waitUntil(
         [&] {
-          return session.rowText(23) == padded(std::string(22, ' ') + std::string(page[screen].prompt)) &&
+          return session.rowText(23) ==
+                     padded(std::string(22, ' ') + std::string(page[screen].prompt)) &&
                  session.rowTrimmed(5) == trimmed(first) &&
-                 session.rowTrimmed(4 + static_cast<int>(page[screen].lines.size())) == trimmed(last);
+                 session.rowTrimmed(4 + static_cast<int>(page[screen].lines.size())) ==
+                     trimmed(last);
         },
         kPatience))
         << session.screenText();
@@ -267,19 +291,22 @@ TEST(HelpE2e, HelpMenuPageScreensAndAnInformationPage) {
   ASSERT_TRUE(session.waitForRow(22, trimmed(menu[9]), kPatience)) << session.screenText();
   EXPECT_EQ(session.rowTrimmed(5), "");
   session.send("9");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
 
   // The about page: its rows from row 4, the prompt at row 23, column 23; any key goes back.
   const std::vector<std::string> about = help::aboutLines();
   session.send("A");
-  ASSERT_TRUE(session.waitForRowContaining(23, help::kInfoPrompt, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitForRowContaining(23, help::kInfoPrompt, kPatience))
+      << session.screenText();
   EXPECT_EQ(session.rowText(23).find(help::kInfoPrompt), 22u);
   for (std::size_t i = 0; i < about.size(); ++i) {
     EXPECT_EQ(session.rowTrimmed(4 + static_cast<int>(i)), trimmed(about[i])) << "row " << 4 + i;
   }
   // 2 would start lap timing if it reached the menu: the page takes it and throws it away.
   session.send("2");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
   session.drain(0.3);
   EXPECT_TRUE(showsMainMenu(session)) << session.screenText();
 }
