@@ -2,13 +2,32 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
 
 #include "console/console.hpp"
 #include "console/real/ncurses_terminal.hpp"
+#include "report/rescue.hpp"
 #include "shell/shell.hpp"
 
 using namespace korvelin;
+
+namespace {
+
+// The laps live only in memory: before the program goes down for any reason but its own
+// quit question, the current run is written to a new file in the working directory.
+void rescueLaps(const shell::Shell& shell, console::NcursesTerminal& terminal) {
+  const report::RescueOutcome outcome = report::writeRescueReport(
+      shell.timingState(), shell.unitSystem(), shell.trackLength(), "", std::time(nullptr));
+  terminal.restore();
+  if (!outcome.error.empty()) {
+    std::fprintf(stderr, "korvelin: the laps could not be rescued: %s\n", outcome.error.c_str());
+  } else if (!outcome.path.empty()) {
+    std::fprintf(stderr, "korvelin: the laps of the run were saved to %s\n", outcome.path.c_str());
+  }
+}
+
+}  // namespace
 
 int main() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -18,9 +37,10 @@ int main() {
   try {
     console::NcursesTerminal terminal;
     console::RealClock clock;
+    console::Console console(terminal, clock);
+    shell::Shell shell(console);
     try {
-      console::Console console(terminal, clock);
-      const int status = shell::Shell(console).run();
+      const int status = shell.run();
       terminal.restore();
       return status;
     } catch (const console::ProgramExit& exit) {
@@ -28,15 +48,14 @@ int main() {
       return exit.status;
     } catch (const console::StopRequested&) {
       // Told to end from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, or the terminal closed).
-      terminal.restore();
-      // The rescue of the recorded laps comes here, after the terminal is given back.
+      rescueLaps(shell, terminal);
       return 128 + terminal.stopSignal();
     } catch (const std::exception& error) {
-      terminal.restore();
+      rescueLaps(shell, terminal);
       std::fprintf(stderr, "korvelin: %s\n", error.what());
       return 255;
     } catch (...) {
-      terminal.restore();
+      rescueLaps(shell, terminal);
       std::fputs("korvelin: unexpected error\n", stderr);
       return 255;
     }

@@ -85,32 +85,16 @@ void Console::wait(double timeoutSeconds) {
 }
 
 void Console::waitForKey() {
-  if (!queue_.empty() || !labelTyping_.empty() || marksSet_.load(std::memory_order_acquire)) {
-    return;
-  }
+  if (marksSet_.load(std::memory_order_acquire)) return;
   wait(-1);
 }
 
 void Console::waitUntil(float deadline) {
-  if (!queue_.empty() || !labelTyping_.empty() || marksSet_.load(std::memory_order_acquire)) {
-    return;
-  }
+  if (marksSet_.load(std::memory_order_acquire)) return;
   const float now = clock_.clockSeconds();
   // A deadline more than half a day ahead was set before the clock passed midnight.
   if (now > deadline || deadline - now > 43200.0f) return;
   // The clock must read more than the deadline; one hundredth past it is the first such tick.
-  wait(static_cast<double>(deadline) - now + 0.01);
-}
-
-void Console::waitForNewKey() {
-  if (marksSet_.load(std::memory_order_acquire)) return;
-  wait(-1);
-}
-
-void Console::waitForNewKeyUntil(float deadline) {
-  if (marksSet_.load(std::memory_order_acquire)) return;
-  const float now = clock_.clockSeconds();
-  if (now > deadline || deadline - now > 43200.0f) return;
   wait(static_cast<double>(deadline) - now + 0.01);
 }
 
@@ -230,12 +214,20 @@ float Console::inputNumber(std::string_view prompt) {
 
 // Function-key events.
 
-void Console::bindKey(int key, Handler handler) { slots_[key - 1].handler = std::move(handler); }
+void Console::bindKey(int key, Handler handler) {
+  KeyEventSlot& slot = slots_[key - 1];
+  slot.handler = std::move(handler);
+  if (slot.armed && slot.pending) marksSet_.store(true, std::memory_order_release);
+}
 
 void Console::armKey(int key) {
   for (int k = key == 0 ? 1 : key; k <= (key == 0 ? trap::Count : key); ++k) {
-    slots_[k - 1].armed = true;
-    slots_[k - 1].held = false;
+    KeyEventSlot& slot = slots_[k - 1];
+    slot.armed = true;
+    slot.held = false;
+    // A press remembered while the key was held is due now; the next check point only
+    // looks when the flag is set.
+    if (slot.pending && slot.handler) marksSet_.store(true, std::memory_order_release);
   }
 }
 
@@ -261,8 +253,9 @@ void Console::runCheckPoint() {
       if (!marks_[k]) continue;
       marks_[k] = false;
       KeyEventSlot& slot = slots_[k];
-      // A key disarmed since the press drops it, and a press already waiting absorbs it.
-      if (slot.armed || slot.held) slot.pending = true;
+      // A key disarmed since the press drops it, a press already waiting absorbs it, and a
+      // trapped key without a handler (F11, F12, the keypad arrows) only swallows it.
+      if ((slot.armed || slot.held) && slot.handler) slot.pending = true;
     }
     auto due = std::find_if(slots_.begin(), slots_.end(), [](const KeyEventSlot& slot) {
       return slot.armed && !slot.held && slot.pending && slot.handler;

@@ -82,18 +82,16 @@ class Console {
   float clockSeconds() { return clock_.clockSeconds(); }
 
   // The one wait. Both bring the terminal up to date first, take in every keystroke that
-  // arrives (trapping or queueing it) and return as soon as one has arrived.
+  // arrives (trapping or queueing it) and return as soon as one has arrived or a press mark
+  // is waiting. Keys already in the keyboard queue do not end them: a screen that reads keys
+  // reads the queue empty before it waits, and one that reads none (the timing screen) leaves
+  // them for a later read.
 
   /// Waits until a keystroke arrives.
   void waitForKey();
   /// Waits until a keystroke arrives or the clock reads more than deadline. A deadline that
   /// lies behind the clock (also across midnight) ends the wait at once.
   void waitUntil(float deadline);
-  /// As waitUntil, but keys already waiting in the keyboard queue or in a label being typed do
-  /// not end the wait: for a screen that reads no keys and leaves them for a later read.
-  void waitForNewKeyUntil(float deadline);
-  /// As waitForKey, with the same difference as waitForNewKeyUntil.
-  void waitForNewKey();
 
   /// Ends the program through the fatal error: the message and location at the cursor, an
   /// empty line, "Press any key to return to system", one key, then ProgramExit{255}.

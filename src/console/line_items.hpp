@@ -12,8 +12,9 @@ namespace korvelin::console {
 /// Only blanks, tabs and line feeds may follow; otherwise there is no item.
 std::optional<std::string> readTextItem(std::string_view line);
 
-/// The line as one decimal number (sign, digits, point, fraction, exponent) rounded to single
-/// precision; an empty line reads as 0. Only blanks, tabs and line feeds may follow.
+/// The line as one decimal number (sign, digits, point, fraction, exponent with E or D) rounded
+/// to single precision; an empty line reads as 0, a value too small for single precision as 0,
+/// and one too large is no item. Only blanks, tabs and line feeds may follow.
 std::optional<float> readNumberItem(std::string_view line);
 
 }  // namespace korvelin::console

@@ -30,20 +30,25 @@ Digits sevenDigits(double magnitude) {
   return {mantissa, exponent};
 }
 
-std::string exponentForm(const std::string& digits, int exponent) {
-  std::string text(1, digits[0]);
-  if (digits.size() > 1) text += "." + digits.substr(1);
+// The texts below are built by appending: g++ 12 at -O2 warns falsely (-Wrestrict) about
+// "literal" + std::string.
+void appendExponentForm(std::string& text, const std::string& digits, int exponent) {
+  text += digits[0];
+  if (digits.size() > 1) {
+    text += '.';
+    text.append(digits, 1);
+  }
   char tail[16];
   std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return text + tail;
+  text += tail;
 }
 
 }  // namespace
 
 std::string numberText(float value) {
-  const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
+  std::string text(1, std::signbit(value) && value != 0 ? '-' : ' ');
   if (std::isnan(value)) return " NaN";
-  if (std::isinf(value)) return sign + "INF";
+  if (std::isinf(value)) return text.append("INF");
   if (value == 0) return " 0";
 
   const Digits d = sevenDigits(std::fabs(static_cast<double>(value)));
@@ -51,17 +56,24 @@ std::string numberText(float value) {
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int beforePoint = d.exponent + 1;
   const int afterPoint = static_cast<int>(digits.size()) - beforePoint;
-  if (beforePoint > 7 || afterPoint > 7) return sign + exponentForm(digits, d.exponent);
-
-  std::string text;
-  if (beforePoint <= 0) {
-    text = "." + std::string(-beforePoint, '0') + digits;
-  } else if (afterPoint <= 0) {
-    text = digits + std::string(-afterPoint, '0');
-  } else {
-    text = digits.substr(0, beforePoint) + "." + digits.substr(beforePoint);
+  if (beforePoint > 7 || afterPoint > 7) {
+    appendExponentForm(text, digits, d.exponent);
+    return text;
   }
-  return sign + text;
+
+  if (beforePoint <= 0) {
+    text += '.';
+    text.append(static_cast<std::size_t>(-beforePoint), '0');
+    text += digits;
+  } else if (afterPoint <= 0) {
+    text += digits;
+    text.append(static_cast<std::size_t>(-afterPoint), '0');
+  } else {
+    text.append(digits, 0, static_cast<std::size_t>(beforePoint));
+    text += '.';
+    text.append(digits, static_cast<std::size_t>(beforePoint));
+  }
+  return text;
 }
 
 std::string wholeNumberText(float value) {
@@ -91,7 +103,8 @@ std::string formatNumberField(std::string_view format, float value) {
   std::string field;
   const bool negative = value < 0;
   if (!std::isfinite(value) || std::fabs(value) >= 1e7f) {
-    field = "%" + wholeNumberText(value);
+    field.assign(1, '%');
+    field += wholeNumberText(value);
   } else {
     // The field works on the value's seven significant digits, then rounds half away from
     // zero at its last decimal place.
@@ -115,18 +128,24 @@ std::string formatNumberField(std::string_view format, float value) {
     std::int64_t unit = 1;
     for (int i = 0; i < decimalPlaces; ++i) unit *= 10;
     std::string integer = std::to_string(scaled / unit);
-    if (negative && scaled != 0) integer = "-" + integer;
+    if (negative && scaled != 0) integer.insert(0, 1, '-');
     if (static_cast<int>(integer.size()) <= integerPlaces) {
-      field = std::string(integerPlaces - integer.size(), ' ') + integer;
+      field.assign(integerPlaces - integer.size(), ' ');
     } else {
-      field = "%" + integer;
+      field.assign(1, '%');
     }
+    field += integer;
     if (point) {
       std::string fraction = std::to_string(scaled % unit);
-      field += "." + std::string(decimalPlaces - fraction.size(), '0') + fraction;
+      field += '.';
+      field.append(decimalPlaces - fraction.size(), '0');
+      field += fraction;
     }
   }
-  return std::string(format.substr(0, start)) + field + std::string(format.substr(end));
+  std::string text(format.substr(0, start));
+  text += field;
+  text += format.substr(end);
+  return text;
 }
 
 }  // namespace korvelin::console

@@ -33,9 +33,10 @@ TEST(LapSecondsFromText, ReadsLapLinesBackIntoSeconds) {
       {"  1  100:00.000 ", 6000},
       {"  7  600:00.000 ", 36000},
       {"  1  1439:59.992 ", static_cast<float>(86340.0 + static_cast<double>(59.992f))},
-      // Lap numbers of four digits and more move the time text right by one.
+      // Lap numbers of four digits and more, with the time text at character 6 or moved right.
+      {"1000  1:12.339 ", 72.338997f},
       {"1000   1:12.339 ", 72.338997f},
-      {"9999  10:00.500 ", 600.5f},
+      {"9999 10:00.500 ", 600.5f},
       {"12345  123:04.000 ", 7384},
       // Ten million minutes come out of the time text in exponent form.
       {"  1  1E+07:00.000 ", 6e8f},

@@ -23,9 +23,9 @@ struct LapStats {
   float averageSpeed = 0;
 };
 
-/// A lap line read back into seconds: the minutes in front of the colon (characters 6 and 7
-/// of the usual line, which has no wider minutes and no four-digit lap number) and the
-/// seconds of the line's last seven characters. A line without a lap reads as 0.
+/// A lap line read back into seconds: the minutes are the digits in front of its colon
+/// (characters 6 and 7 for a lap under 100 minutes), the seconds its last seven characters.
+/// A line without a lap reads as 0.
 float lapSecondsFromText(std::string_view line);
 
 /// The number of lap rows for maxLapCount: the whole number nearest to it, 0 for none.

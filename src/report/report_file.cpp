@@ -94,15 +94,16 @@ std::string_view fileErrorMessage(int error) {
   return kOtherFailure;
 }
 
-std::string saveFile(const std::string& name, std::string_view text) {
-  if (name.find('\0') != std::string::npos) return std::string(fileErrorMessage(EINVAL));
+int writeFile(const std::string& name, std::string_view text, bool replace) {
+  if (name.find('\0') != std::string::npos) return EINVAL;
   FileSignalGuard guard;
 
   // O_NONBLOCK only for the open: a pipe without a reader or a serial printer without carrier
   // would otherwise keep the program waiting there for good.
+  const int mode = replace ? O_TRUNC : O_EXCL;
   const int fd =
-      ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return std::string(fileErrorMessage(errno));
+      ::open(name.c_str(), O_WRONLY | O_CREAT | mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
 
   int error = 0;
   const int flags = ::fcntl(fd, F_GETFL);
@@ -121,6 +122,11 @@ std::string saveFile(const std::string& name, std::string_view text) {
   // Linux releases the descriptor even when close is interrupted, and the data were flushed
   // above, so only other close errors count.
   if (::close(fd) < 0 && errno != EINTR && error == 0) error = errno;
+  return error;
+}
+
+std::string saveFile(const std::string& name, std::string_view text) {
+  const int error = writeFile(name, text, true);
   if (error != 0) return std::string(fileErrorMessage(error));
   return {};
 }

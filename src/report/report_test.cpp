@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "console/console.hpp"
+#include "console/scripted_terminal.hpp"
 #include "report/report_test_laps.hpp"
 #include "shell/maker.hpp"
+#include "timing/lap_timing.hpp"
 
 namespace korvelin::report {
 namespace {
@@ -78,6 +81,33 @@ TEST(ReportText, WritesTheExampleRunByteForByte) {
             titleLines() + exampleBody("mph"));
   EXPECT_EQ(reportText(state, state.maxLapCount, kMetric, 0.75f),
             titleLines() + exampleBody("kph"));
+}
+
+TEST(ReportText, WritesTheExampleRunAsLapMarkingRecordsIt) {
+  console::ScriptedClock clock;
+  console::ScriptedTerminal terminal(clock);
+  console::Console console(terminal, clock);
+  timing::TimingState state;
+  state.setColumns();
+  state.setRows();
+  for (int car = 1; car <= timing::kCars; ++car) setName(state.car(car), "");
+  setName(state.car(1), "Kart 14");
+  setName(state.car(2), "Blue 7");
+  timing::LapTiming timing(console, state);
+  // Clock values whose differences are the example's lap times exactly.
+  const double marks[][2] = {{1000, 1000},
+                             {1072.33984375, 1075.0390625},
+                             {1142.89453125, 1144.91796875},
+                             {1214, 1218.2890625}};
+  for (const auto& mark : marks) {
+    for (int car = 1; car <= 2; ++car) {
+      clock.set(mark[car - 1]);
+      timing.markLap(car);
+    }
+  }
+  timing.onFinishKey();
+  EXPECT_EQ(reportText(state, state.maxLapCount, kEnglish, 0.75f),
+            titleLines() + exampleBody("mph"));
 }
 
 TEST(ReportText, TitleLinesStartWithThirteenBlanks) {
@@ -184,8 +214,8 @@ TEST(ReportText, LongLapsAndLapsBeyondTheThousandthReadBackRight) {
   finishRun(state);
   const std::string text = reportText(state, state.maxLapCount, kEnglish, 1);
   EXPECT_NE(text.find("\r\n  1  100:00.000 " + std::string(9, ' ') + "\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\n1000   0:55.500 " + std::string(9, ' ') + "\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\n1001   1:00.000 " + std::string(9, ' ') + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n1000  0:55.500 " + std::string(9, ' ') + "\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n1001  1:00.000 " + std::string(9, ' ') + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("Driver = Endurance   \r\n  Total track time = 223:04.000       "
                       "Completed laps =  2 \r\n"
                       "      Fast laptime = 100:00.000     Fast lap speed =   0.600 mph\r\n"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_text.hpp"
+#include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"
 #include "timing/timing_state.hpp"
 
@@ -12,9 +12,7 @@ namespace korvelin::report::testing {
 
 /// The lap line that lap marking stores for lap n of that many seconds.
 inline std::string lapLineOf(int lap, float seconds) {
-  std::string number = console::wholeNumberText(static_cast<float>(lap));
-  if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
-  return number + "  " + timing::timeText(seconds, 3) + " ";
+  return timing::lapLineText(static_cast<float>(lap), timing::timeText(seconds, 3));
 }
 
 /// Records one more completed lap of the car, growing its log past 200 laps as timing does.

@@ -1,8 +1,5 @@
 #include "report/rescue.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
@@ -14,18 +11,6 @@ namespace korvelin::report {
 namespace {
 
 constexpr int kMaxNameTries = 100;
-
-int writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -58,16 +43,10 @@ RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t u
   for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
     const std::string path =
         prefix + base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".txt";
-    // O_EXCL: an existing file, an earlier rescue among them, is never replaced.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return {"", std::string(fileErrorMessage(errno))};
-    }
-    int error = writeAll(fd, text);
-    if (error == 0 && ::fsync(fd) < 0) error = errno;
-    if (::close(fd) < 0 && errno != EINTR && error == 0) error = errno;
-    if (error != 0) return {path, std::string(fileErrorMessage(error))};
+    // An existing file, an earlier rescue among them, is never replaced.
+    const int error = writeFile(path, text, false);
+    if (error == EEXIST) continue;
+    if (error != 0) return {"", std::string(fileErrorMessage(error))};
     return {path, ""};
   }
   return {"", std::string(fileErrorMessage(EEXIST))};

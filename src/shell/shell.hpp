@@ -26,6 +26,7 @@ class Shell {
   void confirmQuit();
 
   timing::TimingState& timingState() { return timing_; }
+  const timing::TimingState& timingState() const { return timing_; }
   std::int16_t unitSystem() const { return unitSystem_; }
   float trackLength() const { return trackLength_; }
   float quitConfirmed() const { return quitConfirmed_; }

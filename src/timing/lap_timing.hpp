@@ -49,13 +49,21 @@ class LapTiming {
   void onFinishKey();
   /// A press of car's key (1 to 8): starts its first lap or completes a lap and starts the next.
   void markLap(int car);
+  /// The handler of F1: lap marking for car 1.
   void onCarKey1() { markLap(1); }
+  /// The handler of F2: lap marking for car 2.
   void onCarKey2() { markLap(2); }
+  /// The handler of F3: lap marking for car 3.
   void onCarKey3() { markLap(3); }
+  /// The handler of F4: lap marking for car 4.
   void onCarKey4() { markLap(4); }
+  /// The handler of F5: lap marking for car 5.
   void onCarKey5() { markLap(5); }
+  /// The handler of F6: lap marking for car 6.
   void onCarKey6() { markLap(6); }
+  /// The handler of F7: lap marking for car 7.
   void onCarKey7() { markLap(7); }
+  /// The handler of F8: lap marking for car 8.
   void onCarKey8() { markLap(8); }
 
  private:

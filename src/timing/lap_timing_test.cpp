@@ -164,8 +164,8 @@ class LapTimingTest : public ::testing::Test {
   }
 
   void nameCars() {
-    const char* names[8] = {"Alpha Romeo1", "Bravo", "Charlie", "Delta Force",
-                            "Echo", "Foxtrot", "Golf Club", "Hotel"};
+    const char* names[8] = {"Alpha Romeo1", "Bravo",   "Charlie",   "Delta Force",
+                            "Echo",         "Foxtrot", "Golf Club", "Hotel"};
     for (int car = 1; car <= 8; ++car) {
       std::string name = names[car - 1];
       name.resize(12, ' ');
@@ -237,7 +237,7 @@ TEST_F(LapTimingTest, IdentifierEntriesAreCutOrPaddedToTwelve) {
   ASSERT_FALSE(run());
   script().at(kTen + 10);
   ASSERT_TRUE(run());
-  names = {"ABCDEFGH    ", kNul8 + "    ", "Green Ma    ", kNul8 + "    ",
+  names = {"ABCDEFGH    ",       kNul8 + "    ", "Green Ma    ", kNul8 + "    ",
            std::string(12, ' '), kNul8 + "    ", kNul8 + "    ", kNul8 + "    "};
   EXPECT_EQ(rows(), identifierScreen(names).rows());
 }
@@ -269,8 +269,9 @@ TEST_F(LapTimingTest, TimingScreenSetUp) {
   }
   EXPECT_EQ(console_.screen().keyLabel(9), "Initize");
   EXPECT_EQ(console_.screen().keyLabel(10), "Quit");
-  EXPECT_EQ(row(25), "1Alpha  2Bravo  3Charli 4Delta  5Echo   6Foxtro 7Golf C 8Hotel  "
-                     "9Initiz 10Quit");
+  EXPECT_EQ(row(25),
+            "1Alpha  2Bravo  3Charli 4Delta  5Echo   6Foxtro 7Golf C 8Hotel  "
+            "9Initiz 10Quit");
   EXPECT_EQ(console_.screen().cell(25, 2).attr, Screen::kLegendAttr);
   // Only the start and finish keys act, and the passes leave them armed, not held.
   for (int key = 1; key <= 8; ++key) EXPECT_FALSE(console_.isArmed(key)) << key;
@@ -304,8 +305,9 @@ TEST_F(LapTimingTest, FirstLapAfterStartKey) {
   e.put(5, 6, " 0:00.000");
   e.put(24, 18, " 1:21.");
   EXPECT_EQ(rows(), e.rows());
-  EXPECT_EQ(row(25), "1Alpha  2Bravo  3Charli 4Delta  5Echo   6Foxtro 7Golf C 8Hotel  9"
-                     "       10Quit");
+  EXPECT_EQ(row(25),
+            "1Alpha  2Bravo  3Charli 4Delta  5Echo   6Foxtro 7Golf C 8Hotel  9"
+            "       10Quit");
   EXPECT_EQ(console_.screen().cell(25, 66).attr, console_.screen().currentAttr());
 
   const CarTimer& car = state_.car(1);
@@ -365,7 +367,8 @@ TEST_F(LapTimingTest, FullColumnsScroll) {
 
 TEST_F(LapTimingTest, TwoLapsInOneSecondWhileTheColumnIsFull) {
   script().at(kTen + 1).type("9").at(kTen + 10).press(functionKey(9));
-  for (int press = 0; press <= 9; ++press) script().at(kTen + 20 + 30 * press).press(functionKey(1));
+  for (int press = 0; press <= 9; ++press)
+    script().at(kTen + 20 + 30 * press).press(functionKey(1));
   const double full = kTen + 20 + 30 * 9;  // the 9th lap ends here
   script().at(full + 2.2).at(full + 2.4).press(functionKey(1)).at(full + 2.7).press(functionKey(1));
   ASSERT_TRUE(run());
@@ -495,8 +498,13 @@ TEST_F(LapTimingTest, LeavingAndReenteringKeepsTheRunUntilTheStartKey) {
 }
 
 TEST_F(LapTimingTest, FinishKeyTakesTheLargestLapCount) {
-  script().at(kTen + 1).type("9").at(kTen + 2).press(functionKey(9)).at(kTen + 3).press(
-      functionKey(10));
+  script()
+      .at(kTen + 1)
+      .type("9")
+      .at(kTen + 2)
+      .press(functionKey(9))
+      .at(kTen + 3)
+      .press(functionKey(10));
   ASSERT_FALSE(run());
   EXPECT_EQ(state_.maxLapCount, 0);
 

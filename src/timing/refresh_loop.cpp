@@ -14,9 +14,9 @@ constexpr int kFunctionKeys = 10;
 
 // The two groups of the timing screen: cars 1 to 4 on rows 4 to 12, cars 5 to 8 on 14 to 23.
 struct Group {
-  float scrollRow;    // a row that has reached this is a full column
-  float runningRow;   // where the running lap stands once the column is full
-  int refillBottom;   // the rows a scroll refills with lap lines, bottom up
+  float scrollRow;   // a row that has reached this is a full column
+  float runningRow;  // where the running lap stands once the column is full
+  int refillBottom;  // the rows a scroll refills with lap lines, bottom up
   int refillTop;
 };
 
@@ -116,9 +116,9 @@ void LapTiming::waitForNextRefresh() {
   // The timing screen reads no keys: those waiting in the keyboard queue are left for the
   // main menu and must not end the wait.
   if (deadline) {
-    console_.waitForNewKeyUntil(*deadline);
+    console_.waitUntil(*deadline);
   } else {
-    console_.waitForNewKey();
+    console_.waitForKey();
   }
 }
 

@@ -44,10 +44,10 @@ TEST(TimeTextTest, MinutesSecondsAndDigits) {
     const char* text;
   } cases[] = {
       {60.0f, 3, " 1:00.000"},
-      {65.0f, 3, " 1:05.000"},     // a whole remainder stays whole, never 04.999
+      {65.0f, 3, " 1:05.000"},  // a whole remainder stays whole, never 04.999
       {65.25f, 3, " 1:05.250"},
       {70.5f, 3, " 1:10.500"},
-      {600.0f, 3, "10:00.000"},    // from ten minutes on no blank in front
+      {600.0f, 3, "10:00.000"},  // from ten minutes on no blank in front
       {307.0f, 0, " 5:07."},
       {83.6f, 0, " 1:23."},
       {-0.05f, 3, " 0:59.950"},

@@ -33,15 +33,17 @@ struct CarTimer {
 
 /// The eight cars, slot 0 unused, and the timing globals.
 struct TimingState {
-  std::array<CarTimer, kCars + 1> cars{};
-  float timingStarted = 0;
-  float startTime = 0;
-  float lastElapsedRefresh = 0;
-  std::string elapsedText;
-  float leaveTiming = 0;
-  float maxLapCount = 0;
+  std::array<CarTimer, kCars + 1> cars{};  ///< Cars 1 to 8; slot 0 is never used.
+  float timingStarted = 0;                 ///< 1 from the first start key of the program on.
+  float startTime = 0;                     ///< Clock value of the latest start key.
+  float lastElapsedRefresh = 0;            ///< When the elapsed time was last shown.
+  std::string elapsedText;                 ///< The elapsed time last shown.
+  float leaveTiming = 0;  ///< 1 or more ends the refresh loop; set by the finish key.
+  float maxLapCount = 0;  ///< Largest lap count of the cars, taken by the finish key.
 
+  /// Car n, 1 to 8.
   CarTimer& car(int n) { return cars[n]; }
+  /// Car n, 1 to 8.
   const CarTimer& car(int n) const { return cars[n]; }
 
   /// Sets the car columns (6, 23, 41, 59 for each group), as the program does at start.

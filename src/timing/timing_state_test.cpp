@@ -74,14 +74,10 @@ TEST(LapLineTest, TimeTextStaysAtCharacterSix) {
     const char* lapText;
     const char* line;
   } cases[] = {
-      {1, " 1:05.250", "  1   1:05.250 "},
-      {9, " 0:00.000", "  9   0:00.000 "},
-      {10, "10:00.000", " 10  10:00.000 "},
-      {12, "12:34.500", " 12  12:34.500 "},
-      {100, " 1:05.250", "100   1:05.250 "},
-      {250, " 1:05.250", "250   1:05.250 "},
-      {999, " 0:59.959", "999   0:59.959 "},
-      {1000, " 1:05.250", "1000  1:05.250 "},
+      {1, " 1:05.250", "  1   1:05.250 "},   {9, " 0:00.000", "  9   0:00.000 "},
+      {10, "10:00.000", " 10  10:00.000 "},  {12, "12:34.500", " 12  12:34.500 "},
+      {100, " 1:05.250", "100   1:05.250 "}, {250, " 1:05.250", "250   1:05.250 "},
+      {999, " 0:59.959", "999   0:59.959 "}, {1000, " 1:05.250", "1000  1:05.250 "},
       {3, "100:00.000", "  3  100:00.000 "},
   };
   for (const auto& c : cases) {
@@ -105,13 +101,13 @@ TEST(RunClockTest, OnceASecond) {
     float now;
     bool due;
   } cases[] = {
-      {0, 0.5f, false},          // never shown, but the clock is not past 1 yet
-      {0, 1.5f, true},           // never shown: due at the first pass
+      {0, 0.5f, false},  // never shown, but the clock is not past 1 yet
+      {0, 1.5f, true},   // never shown: due at the first pass
       {100.2f, 100.9f, false},
-      {100.2f, 101.0f, false},   // strictly past the next whole second
+      {100.2f, 101.0f, false},  // strictly past the next whole second
       {100.2f, 101.01f, true},
-      {100.9f, 101.5f, true},    // the next whole second, not a full second later
-      {86399.5f, 0.2f, true},    // the clock passed midnight since: due at once
+      {100.9f, 101.5f, true},  // the next whole second, not a full second later
+      {86399.5f, 0.2f, true},  // the clock passed midnight since: due at once
       {86399.5f, 86399.9f, false},
   };
   for (const auto& c : cases) EXPECT_EQ(isDue(c.last, c.now), c.due) << c.last << " " << c.now;

@@ -117,8 +117,9 @@ TEST(MainMenuE2e, EscThenNoDrawsTheMenuAgain) {
   EXPECT_EQ(session.rowTrimmed(10), "  Has data been saved?");
   EXPECT_TRUE(session.cursorVisible());
   session.send("n\r");
-  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); })) << session.screenText();
-  EXPECT_EQ(session.rowTrimmed(11), "");
+  // The screen is sent top to bottom: once row 11 is blank, row 10 is too.
+  ASSERT_TRUE(session.waitForRow(11, "")) << session.screenText();
+  EXPECT_EQ(session.rowTrimmed(10), "");
   EXPECT_EQ(session.rowText(13), padded(kMenu[0]));
   EXPECT_FALSE(session.exited());
 }

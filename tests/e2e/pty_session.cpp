@@ -9,8 +9,6 @@
 #include <unistd.h>
 #include <vterm.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -94,6 +92,11 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 
+  // An installed copy (the unpacked Debian package) can stand in for the built binary.
+  const char* installed = std::getenv("KORVELIN_TEST_BINARY");
+  const std::string binary =
+      installed != nullptr && *installed != '\0' ? installed : KORVELIN_BINARY;
+
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -106,7 +109,7 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
     unsetenv("LINES");
     unsetenv("COLUMNS");
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    execl(KORVELIN_BINARY, "korvelin", static_cast<char*>(nullptr));
+    execl(binary.c_str(), "korvelin", static_cast<char*>(nullptr));
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -119,7 +122,7 @@ PtySession::~PtySession() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
-  const bool failed = ::testing::Test::HasFailure();
+  const bool failed = currentTestFailed();
   if (failed) writeLog();
   if (pidfd_ >= 0) close(pidfd_);
   if (master_ >= 0) close(master_);
@@ -313,6 +316,12 @@ void PtySession::resize(int rows, int columns) {
 
 void PtySession::sendSignal(int signal) { kill(pid_, signal); }
 
+void PtySession::closeTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  hangUp_ = true;
+}
+
 std::optional<int> PtySession::waitForExit(double timeoutSeconds) {
   if (exitStatus_) return exitStatus_;
   const double deadline = now() + timeoutSeconds;
@@ -330,6 +339,7 @@ std::optional<int> PtySession::waitForExit(double timeoutSeconds) {
     if (left <= 0) return std::nullopt;
     // Wake up for output or for the end of the program (its pidfd becomes readable).
     pollfd fds[2] = {{hangUp_ ? -1 : master_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+    if (hangUp_ && pidfd_ < 0) fds[1].fd = -1;
     const int timeoutMs = pidfd_ >= 0 ? static_cast<int>(left * 1000) + 1 : std::min(50, static_cast<int>(left * 1000) + 1);
     if (poll(fds, 2, timeoutMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP))) readOnce(0);
   }

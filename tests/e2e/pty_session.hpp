@@ -16,6 +16,10 @@ struct VTermScreen;
 
 namespace korvelin::e2e {
 
+/// True when the test that runs the session has failed; its log is then kept. Defined by the
+/// test binary (GoogleTest) and by the measurement program.
+bool currentTestFailed();
+
 /// What one cell of the emulated terminal shows.
 struct CellView {
   std::string text;  ///< The character as UTF-8; a blank for an empty cell.
@@ -26,8 +30,10 @@ struct CellView {
 };
 
 /// The program running in a pseudo-terminal of a given size, in a fresh temporary working
-/// directory with TERM=xterm-256color. On a failed test the session's screen and the bytes it
-/// received are kept in a log in that directory; otherwise the directory is removed.
+/// directory with TERM=xterm-256color. The program is the built binary, or the one that the
+/// environment variable KORVELIN_TEST_BINARY names when it is set. On a failed test the
+/// session's screen and the bytes it received are kept in a log in that directory; otherwise
+/// the directory is removed.
 class PtySession {
  public:
   struct Options {
@@ -35,7 +41,7 @@ class PtySession {
     int columns = 80;
     std::string term = "xterm-256color";
     /// Further environment variables of the program, set after TERM and LC_ALL.
-    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::pair<std::string, std::string>> environment = {};
   };
 
   PtySession();
@@ -77,13 +83,15 @@ class PtySession {
   /// Gives the terminal a new size; the program gets SIGWINCH.
   void resize(int rows, int columns);
   void sendSignal(int signal);
+  /// Closes the terminal's master side, as when a terminal window is closed.
+  void closeTerminal();
   /// Waits for the program to end; its exit status, or 128 + the signal that killed it, or
   /// nothing if it did not end in time.
   std::optional<int> waitForExit(double timeoutSeconds = 10);
   bool exited() const { return exitStatus_.has_value(); }
 
   pid_t pid() const { return pid_; }
-  /// The program's working directory, a fresh temporary one.
+  /// The program's working directory, removed with the session unless the test failed.
   const std::string& directory() const { return directory_; }
   /// Every byte the program wrote to the terminal.
   const std::string& received() const { return received_; }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <string>
@@ -213,12 +214,20 @@ struct FakedMidnight {
   }
   // Seconds of real time until the faked clock reads midnight.
   double untilMidnight() const { return midnight - realNow(); }
+  static std::string asanOptions() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return std::string(given != nullptr ? given : "") + (given != nullptr && *given ? ":" : "") +
+           "verify_asan_link_order=0";
+  }
   PtySession::Options options() const {
     PtySession::Options o;
-    o.environment = {{"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
-                     {"FAKETIME", (offset >= 0 ? "+" : "") + std::to_string(offset)},
-                     {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                     {"TZ", "UTC"}};
+    o.environment = {
+        {"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
+        {"FAKETIME", (offset >= 0 ? "+" : "") + std::to_string(offset)},
+        {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+        {"TZ", "UTC"},
+        // A sanitizer build wants its runtime first; the preloaded clock comes first here.
+        {"ASAN_OPTIONS", asanOptions()}};
     return o;
   }
   long long offset = 0;

@@ -228,13 +228,14 @@ TEST(KeyDecoder, TerminfoStringsOfTheTerminal) {
 TEST(KeyDecoder, PiecesDecodeAsTheWhole) {
   const std::string alphabet = "\x1b\x1b\x1b[[[OO0123456789;;~~$^@ABCDPQRSHFxa\x7f\r\x03\xc3\xa9\xe2\x80\xff";
   std::mt19937 random(12345);
+  KeyDecoder wholeDecoder;
+  KeyDecoder decoder;
   for (int run = 0; run < 3000; ++run) {
     std::string bytes;
     const int length = static_cast<int>(random() % 40);
     for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
-    const auto whole = decodeAll(bytes);
+    const auto whole = decodeAll(wholeDecoder, bytes);
 
-    KeyDecoder decoder;
     std::vector<DecodedKey> pieces;
     for (std::size_t at = 0; at < bytes.size();) {
       const std::size_t n = 1 + random() % 4;

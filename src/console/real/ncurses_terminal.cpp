@@ -92,6 +92,10 @@ struct NcursesTerminal::State {
   sigset_t previousMask{};
   sigset_t waitMask{};
 
+  std::array<short, 128> pairs{};  // colour pair of foreground + 16 * background; 0 = none yet
+  short nextPair = 1;
+
+  short pairFor(int fg, int bg);
   void drawCell(int row, int column, const Cell& cell);
   void drawAll();
   void placeCursor();
@@ -100,23 +104,31 @@ struct NcursesTerminal::State {
   void handleResize();
 };
 
+// Pairs are made as colour combinations first appear, so that terminals with few pairs (64 on
+// an eight-colour xterm) still get every combination the program uses.
+short NcursesTerminal::State::pairFor(int fg, int bg) {
+  short& pair = pairs[static_cast<std::size_t>(fg + 16 * bg)];
+  if (pair == 0 && nextPair < COLOR_PAIRS) {
+    pair = nextPair++;
+    init_pair(pair, static_cast<short>(kPcToCurses[fg & 7] + (fg & 8)), kPcToCurses[bg]);
+  }
+  return pair;
+}
+
 void NcursesTerminal::State::drawCell(int row, int column, const Cell& cell) {
-  const int fg = cell.attr & 15;
+  int fg = cell.attr & 15;
   const int bg = (cell.attr >> 4) & 7;
   attr_t attrs = A_NORMAL;
   short pair = 0;
-  switch (colours) {
-    case Colours::Sixteen:
-      pair = static_cast<short>(1 + bg * 16 + fg);
-      break;
-    case Colours::Eight:
-      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg >= 8) attrs |= A_BOLD;
-      break;
-    case Colours::None:
-      if (bg != 0) attrs |= A_REVERSE;
-      if (fg >= 8) attrs |= A_BOLD;
-      break;
+  if (colours == Colours::None) {
+    if (bg != 0) attrs |= A_REVERSE;
+    if (fg >= 8) attrs |= A_BOLD;
+  } else {
+    if (colours == Colours::Eight && fg >= 8) {
+      attrs |= A_BOLD;
+      fg -= 8;
+    }
+    pair = pairFor(fg, bg);
   }
   const wchar_t text[2] = {glyphs[cell.ch], L'\0'};
   cchar_t cc{};
@@ -228,23 +240,12 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   typeahead(-1);
   leaveok(stdscr, FALSE);
 
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+  if (has_colors() && start_color() == OK && COLOR_PAIRS > 1) {
+    // Eight colours: the bright half of the palette is its dark half in bold.
+    if (COLORS >= 16) {
       s.colours = State::Colours::Sixteen;
-      for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 16; ++fg) {
-          init_pair(static_cast<short>(1 + bg * 16 + fg),
-                    static_cast<short>(kPcToCurses[fg & 7] + (fg & 8)), kPcToCurses[bg]);
-        }
-      }
-    } else if (COLORS >= 8 && COLOR_PAIRS > 64) {
-      // Eight colours: the bright half of the palette is its dark half in bold.
+    } else if (COLORS >= 8) {
       s.colours = State::Colours::Eight;
-      for (int bg = 0; bg < 8; ++bg) {
-        for (int fg = 0; fg < 8; ++fg) {
-          init_pair(static_cast<short>(1 + bg * 8 + fg), kPcToCurses[fg], kPcToCurses[bg]);
-        }
-      }
     }
   }
 

@@ -1,0 +1,79 @@
+# The manual page's install rule and the Debian package. The package holds exactly what
+# `cmake --install` puts under the prefix: bin/korvelin, share/man/man1/korvelin.1.gz and
+# share/doc/korvelin/README.md. Build it with `cpack -G DEB` in the build directory or with
+# the `package` target.
+
+# Manual pages are installed compressed, as Debian keeps them; -n leaves the name and time
+# out of the gzip header, so the same page always gives the same bytes.
+find_program(KORVELIN_GZIP gzip REQUIRED)
+set(korvelin_man_page ${PROJECT_BINARY_DIR}/man/korvelin.1)
+add_custom_command(
+  OUTPUT ${korvelin_man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/korvelin.1 ${korvelin_man_page}
+  COMMAND ${KORVELIN_GZIP} -9 -n -f ${korvelin_man_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/korvelin.1
+  COMMENT "Compressing the manual page korvelin(1)"
+  VERBATIM)
+add_custom_target(korvelin_man_page ALL DEPENDS ${korvelin_man_page}.gz)
+install(FILES ${korvelin_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The maintainer and the homepage come from the maker's settings in the code, so that a
+# distributor changes them in one place.
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/shell/maker.hpp korvelin_maker_lines
+     REGEX "^inline constexpr std::string_view k[A-Za-z]+ = \"[^\"]*\";")
+foreach(line IN LISTS korvelin_maker_lines)
+  if(line MATCHES "(k[A-Za-z]+) = \"([^\"]*)\"")
+    set(korvelin_maker_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+foreach(setting IN ITEMS kName kEmailHome kWebHome)
+  if(NOT korvelin_maker_${setting})
+    message(FATAL_ERROR "src/shell/maker.hpp has no ${setting} for the package's control fields")
+  endif()
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvelin)
+set(CPACK_PACKAGE_VENDOR "${korvelin_maker_kName}")
+set(CPACK_PACKAGE_CONTACT "${korvelin_maker_kName} <${korvelin_maker_kEmailHome}>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${korvelin_maker_kWebHome}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lap timer for kart races in a text terminal")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "One operator at the track watches up to eight cars and presses one function\n"
+  "key per car (F1 to F8) each time that car crosses the line. F9 starts a run\n"
+  "and F10 ends it. The program times every lap from the clock, shows each\n"
+  "car's laps and its running lap on an 80x25 text screen, and writes a\n"
+  "plain-text report with each car's total, fastest, slowest and average lap\n"
+  "and the speeds in mph or km/h.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+# dpkg-shlibdeps (Debian's dpkg-dev) works out the libraries and their lowest versions from
+# the binary itself, and CPack needs `file` to find the binary. Without them the package names
+# the libraries that the binary is linked with, without versions.
+find_program(KORVELIN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(KORVELIN_FILE file)
+if(KORVELIN_DPKG_SHLIBDEPS AND KORVELIN_FILE)
+  set(korvelin_shlibdeps_default ON)
+else()
+  set(korvelin_shlibdeps_default OFF)
+endif()
+option(KORVELIN_DEB_SHLIBDEPS "Let dpkg-shlibdeps work out the Debian package's dependencies"
+       ${korvelin_shlibdeps_default})
+if(KORVELIN_DEB_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  message(STATUS "Debian package: dependencies from dpkg-shlibdeps")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
+  if(KORVELIN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC links its sanitizer runtimes as shared libraries (GCC 12's: libasan8, libubsan1).
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasan8, libubsan1")
+  endif()
+  message(STATUS "Debian package: declared dependencies (dpkg-shlibdeps adds versions)")
+endif()
+
+include(CPack)
