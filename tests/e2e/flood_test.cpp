@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <functional>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -454,8 +453,7 @@ TEST(ResizeE2e, HundredResizesWithinASecondDuringARunLoseNoLapAndRedrawTheScreen
       }()
       << "after:\n"
       << session.screenText();
-  EXPECT_TRUE(
-      std::regex_match(session.rowText(24).substr(16), std::regex(R"(  [0-9]:[0-5][0-9]\. *)")))
+  EXPECT_TRUE(matches(trimmed(session.rowText(24)), "  ELAPSED TIME =  #:%#."))
       << session.rowText(24);
 
   // Storm three on the main menu, which nothing changes: the very same screen.
@@ -476,10 +474,10 @@ TEST(ResizeE2e, HundredResizesWithinASecondDuringARunLoseNoLapAndRedrawTheScreen
       << session.screenText();
   const std::vector<std::string> report = reportLines(session.directory() + "/storm.txt");
   ASSERT_GE(report.size(), 13u);
-  const std::regex fullRow(
-      R"((  1   [0-9]:[0-5][0-9]\.[0-9]{3}    ){3}  1   [0-9]:[0-5][0-9]\.[0-9]{3} )");
-  EXPECT_TRUE(std::regex_match(report[4], fullRow)) << report[4];
-  EXPECT_TRUE(std::regex_match(report[7], fullRow)) << report[7];
+  const std::string cell = "  1   #:%#.### ";
+  const std::string fullRow = cell + "   " + cell + "   " + cell + "   " + cell;
+  EXPECT_TRUE(matches(report[4], fullRow)) << report[4];
+  EXPECT_TRUE(matches(report[7], fullRow)) << report[7];
   EXPECT_FALSE(session.exited());
 }
 

@@ -44,6 +44,21 @@ inline bool showsMainMenu(const PtySession& session) {
          session.rowTrimmed(10).empty() && session.rowTrimmed(11).empty();
 }
 
+/// Whether text has pattern's length and fits it: '#' stands for any digit, '%' for a digit 0
+/// to 5 (the tens of seconds), every other character for itself.
+inline bool matches(std::string_view text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (pattern[i] == '#'   ? c < '0' || c > '9'
+        : pattern[i] == '%' ? c < '0' || c > '5'
+                            : c != pattern[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 /// The nine characters of a lap time or running lap at row, column.
 inline std::string lapTextAt(const PtySession& session, int row, int column) {
   return session.rowText(row).substr(static_cast<std::size_t>(column - 1), 9);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +21,8 @@
 namespace korvelin::e2e {
 namespace {
 
-const std::regex kLapText(R"( [0-9]:[0-5][0-9]\.[0-9]{3})");
-const std::regex kRunningLap(R"( [0-9]:[0-5][0-9]\.000)");
+constexpr std::string_view kLapText = " #:%#.###";
+constexpr std::string_view kRunningLap = " #:%#.000";
 
 std::string padded(std::string_view text, std::size_t width = 80) {
   std::string result(text);
@@ -54,8 +53,7 @@ ShownLap completeLap(PtySession& session, const std::string& key, int row, int c
       << session.screenText();
   // The next lap runs on the row below from the moment the lap ended.
   EXPECT_TRUE(session.waitUntil(
-      [&] { return std::regex_match(lapTextAt(session, row + 1, column), kRunningLap); },
-      kPatience))
+      [&] { return matches(lapTextAt(session, row + 1, column), kRunningLap); }, kPatience))
       << session.screenText();
   return lapAt(session, row, column);
 }
@@ -67,12 +65,12 @@ std::vector<ShownLap> shortRun(PtySession& session, const std::function<void()>&
   startRun(session);
   if (::testing::Test::HasFatalFailure()) return laps;
   session.sendKey("F1");
-  EXPECT_TRUE(session.waitUntil(
-      [&] { return std::regex_match(lapTextAt(session, 4, 6), kRunningLap); }, kPatience))
+  EXPECT_TRUE(
+      session.waitUntil([&] { return matches(lapTextAt(session, 4, 6), kRunningLap); }, kPatience))
       << session.screenText();
   session.sendKey("F5");
-  EXPECT_TRUE(session.waitUntil(
-      [&] { return std::regex_match(lapTextAt(session, 14, 6), kRunningLap); }, kPatience))
+  EXPECT_TRUE(
+      session.waitUntil([&] { return matches(lapTextAt(session, 14, 6), kRunningLap); }, kPatience))
       << session.screenText();
   if (started) started();
   laps.push_back(completeLap(session, "F1", 4, 6, 1));
@@ -96,7 +94,7 @@ TEST(TimingE2e, ShortRunShowsLapsAndRunningLapsInTheirRowsAndColumns) {
   const std::vector<ShownLap> laps = shortRun(session);
   ASSERT_EQ(laps.size(), 3u);
   for (const ShownLap& lap : laps) {
-    EXPECT_TRUE(std::regex_match(lap.text, kLapText)) << "[" << lap.text << "]";
+    EXPECT_TRUE(matches(lap.text, kLapText)) << "[" << lap.text << "]";
     // Pressed a second or more after the lap began; a lap text is cut, so at least 0:01.000.
     EXPECT_GE(secondsOfText(lap.text), 1.0) << lap.text;
   }
@@ -106,12 +104,11 @@ TEST(TimingE2e, ShortRunShowsLapsAndRunningLapsInTheirRowsAndColumns) {
   // Car 1's laps on rows 4 and 5 with its running lap on row 6; car 5's lap on row 14 with the
   // running lap on row 15; nothing in the columns of cars that were never pressed.
   EXPECT_EQ(lapTextAt(session, 4, 6), laps[0].text);
-  EXPECT_TRUE(std::regex_match(lapTextAt(session, 6, 6), kRunningLap)) << session.screenText();
-  EXPECT_TRUE(std::regex_match(lapTextAt(session, 15, 6), kRunningLap)) << session.screenText();
+  EXPECT_TRUE(matches(lapTextAt(session, 6, 6), kRunningLap)) << session.screenText();
+  EXPECT_TRUE(matches(lapTextAt(session, 15, 6), kRunningLap)) << session.screenText();
   for (int row : {4, 5, 6, 14, 15})
     EXPECT_EQ(session.rowText(row).substr(15), std::string(65, ' ')) << row;
-  EXPECT_TRUE(std::regex_search(session.rowText(24),
-                                std::regex(R"(^  ELAPSED TIME =  [0-9]:[0-5][0-9]\. *$)")))
+  EXPECT_TRUE(matches(trimmed(session.rowText(24)), "  ELAPSED TIME =  #:%#."))
       << session.rowText(24);
   // After F9 the legend shows no label for F9.
   EXPECT_EQ(session.rowText(25).find("Initiz"), std::string::npos) << session.rowText(25);
