@@ -108,6 +108,7 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     execl(binary.c_str(), "korvelin", static_cast<char*>(nullptr));
     _exit(127);
   }

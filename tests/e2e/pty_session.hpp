@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -38,6 +40,8 @@ class PtySession {
     int rows = 25;
     int columns = 80;
     std::string term = "xterm-256color";
+    /// Further environment variables of the program, set after TERM and LC_ALL.
+    std::vector<std::pair<std::string, std::string>> environment = {};
   };
 
   PtySession();

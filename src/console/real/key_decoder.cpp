@@ -13,9 +13,6 @@ constexpr std::uint8_t kAlt = 2;
 constexpr std::uint8_t kCtrl = 4;
 constexpr std::uint8_t kMeta = 8;
 
-// A control sequence longer than this is no keystroke; it is dropped to its final byte.
-constexpr std::size_t kLongestSequence = 24;
-
 // One row per key. The forms a terminal may send for it:
 // - ss3/csi: ESC O X and ESC [ X (unmodified), with modifiers ESC [ 1 ; m X and ESC O m X
 //   (xterm, tmux, screen, Alacritty, kitty, GNOME Terminal, Konsole);
@@ -227,7 +224,8 @@ KeyDecoder::Match KeyDecoder::match(std::string_view p) const {
     }
   }
   if (p.size() < kLongestSequence) {
-    auto it = sequences_.lower_bound(p);
+    // The first entry after p itself: p may be a whole entry and also begin a longer one.
+    auto it = sequences_.upper_bound(p);
     m.longerPossible = it != sequences_.end() && it->first.size() > p.size() &&
                        std::string_view(it->first).substr(0, p.size()) == p;
   }
@@ -285,6 +283,7 @@ std::size_t KeyDecoder::stepEscape(std::string_view p, bool final, std::vector<D
       while (i < p.size() && isIntermediateByte(static_cast<unsigned char>(p[i]))) ++i;
     }
     if (i >= kLongestSequence) {
+      // A control sequence this long is no keystroke; it is dropped up to its final byte.
       discarding_ = true;
       return i;
     }

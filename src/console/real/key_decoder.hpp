@@ -29,6 +29,9 @@ class KeyDecoder {
   /// How long after the last byte a pending ESC counts as the ESC key on its own.
   static constexpr double kEscapeDelay = 0.025;
 
+  /// The longest byte sequence that is read as one key; the decoder never holds back more.
+  static constexpr std::size_t kLongestSequence = 24;
+
   /// A decoder for a terminal that sends UTF-8 (true) or one byte per character (false).
   explicit KeyDecoder(bool utf8 = true);
 
@@ -48,6 +51,9 @@ class KeyDecoder {
 
   /// True while bytes wait for the rest of their sequence; then call flush after the delay.
   bool incomplete() const { return !pending_.empty(); }
+
+  /// The number of bytes held back for the rest of their sequence.
+  std::size_t pendingSize() const { return pending_.size(); }
 
  private:
   struct Meaning {

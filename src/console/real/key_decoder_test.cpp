@@ -223,6 +223,23 @@ TEST(KeyDecoder, TerminfoStringsOfTheTerminal) {
   EXPECT_EQ(caps.front(), "kf1");
 }
 
+// A terminal's string may be a table entry with more after it; its first bytes must wait.
+TEST(KeyDecoder, TerminfoStringLongerThanATableEntryWaitsForItsRest) {
+  KeyDecoder decoder;
+  decoder.addTerminfoKey("kf9", "\x1b[8~4");
+  std::vector<DecodedKey> out;
+  for (const char b : std::string("\x1b[8~4")) decoder.feed(std::string_view(&b, 1), out);
+  decoder.flush(out);
+  EXPECT_EQ(out, std::vector<DecodedKey>{ex(67)});
+
+  out.clear();
+  decoder.feed("\x1b[8~", out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(decoder.incomplete());
+  decoder.flush(out);
+  EXPECT_EQ(out, std::vector<DecodedKey>{ex(79)});  // the table's End, once nothing follows
+}
+
 // Whatever the bytes, splitting them into pieces must not change what they mean, and no
 // byte stream may crash the decoder.
 TEST(KeyDecoder, PiecesDecodeAsTheWhole) {

@@ -102,7 +102,21 @@ struct NcursesTerminal::State {
   void showSizeNotice();
   void checkSize();
   void handleResize();
+  bool readWaiting(std::vector<DecodedKey>& decoded);
 };
+
+// Reads and decodes what standard input already holds, without waiting; false when nothing
+// was there.
+bool NcursesTerminal::State::readWaiting(std::vector<DecodedKey>& decoded) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) return false;
+  char buffer[4096];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  lastByte = monotonicSeconds();
+  decoder.feed(std::string_view(buffer, static_cast<std::size_t>(n)), decoded);
+  return true;
+}
 
 // Pairs are made as colour combinations first appear, so that terminals with few pairs (64 on
 // an eight-colour xterm) still get every combination the program uses.
@@ -333,7 +347,13 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
     if (gResized != 0) s.handleResize();
 
     double now = monotonicSeconds();
-    if (s.decoder.incomplete() && now - s.lastByte >= KeyDecoder::kEscapeDelay) s.decoder.flush(decoded);
+    if (s.decoder.incomplete() && now - s.lastByte >= KeyDecoder::kEscapeDelay) {
+      // Bytes that came while the program was busy elsewhere continue the sequence: only a
+      // terminal that stayed silent for the escape delay makes the ESC a key of its own, so
+      // a function key whose bytes were split across two reads is never lost.
+      if (!s.readWaiting(decoded)) s.decoder.flush(decoded);
+      continue;
+    }
     for (const DecodedKey& d : decoded) {
       if (d.refused) {
         beep();

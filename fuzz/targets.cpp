@@ -1,0 +1,336 @@
+#include "targets.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "console/keys.hpp"
+#include "console/line_items.hpp"
+#include "console/real/key_decoder.hpp"
+#include "report/report.hpp"
+#include "timing/lap_timing.hpp"
+#include "timing/time_text.hpp"
+
+namespace korvelin::fuzz {
+namespace {
+
+using console::DecodedKey;
+using console::Key;
+using console::KeyDecoder;
+
+// Bytes as C escapes, for messages that must show blanks, controls and invalid UTF-8.
+std::string shown(std::string_view bytes) {
+  std::string text;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '\\' && b != '"') {
+      text += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      text += hex;
+    }
+  }
+  return '"' + text + '"';
+}
+
+std::string shown(const DecodedKey& k) {
+  if (k.refused) return k.key == Key{} ? "refused" : "refused with a key";
+  return "code " + std::to_string(k.key.code) + " scan " + std::to_string(k.key.scan) +
+         (k.key.keypad ? " keypad" : "");
+}
+
+// ---- Key decoder ----------------------------------------------------------------------
+//
+// The input is a script for one decoder:
+//   byte 0         bit 0: a one-byte-per-character terminal instead of UTF-8;
+//                  bits 1-2: how many terminfo strings follow (0 to 3);
+//   terminfo       per string: the capability (its index, modulo the count), the length
+//                  (modulo 32), then the bytes;
+//   then chunks    per chunk: a control byte whose low five bits are the length of the chunk
+//                  (cut short at the end of the input) and whose bit 5 is a pause after it
+//                  (no byte within the escape delay: the terminal calls flush).
+// A pause always follows the last chunk, as it does when the typing stops.
+
+struct Chunk {
+  std::string bytes;
+  bool pauseAfter = false;
+};
+
+struct KeyScript {
+  bool utf8 = true;
+  std::vector<std::pair<std::string, std::string>> terminfo;
+  std::vector<Chunk> chunks;
+};
+
+KeyScript readKeyScript(std::string_view input) {
+  KeyScript script;
+  std::size_t at = 0;
+  auto next = [&]() -> unsigned char {
+    return at < input.size() ? static_cast<unsigned char>(input[at++]) : 0;
+  };
+  if (input.empty()) return script;
+  const unsigned char header = next();
+  script.utf8 = (header & 1) == 0;
+  const std::vector<std::string> capabilities = KeyDecoder::terminfoCapabilities();
+  for (int n = (header >> 1) & 3; n > 0 && at < input.size(); --n) {
+    const std::string& capability = capabilities[next() % capabilities.size()];
+    const std::size_t length = std::min<std::size_t>(next() % 32, input.size() - at);
+    script.terminfo.emplace_back(capability, std::string(input.substr(at, length)));
+    at += length;
+  }
+  while (at < input.size()) {
+    const unsigned char control = next();
+    const std::size_t length = std::min<std::size_t>(control & 0x1F, input.size() - at);
+    script.chunks.push_back({std::string(input.substr(at, length)), (control & 0x20) != 0});
+    at += length;
+  }
+  return script;
+}
+
+// The scan codes a PC keyboard reports for the keys the decoder knows: Ctrl+Space, F1 to
+// F10 in their four shift states, the grey keys and their Ctrl forms, F11 and F12 in theirs.
+bool isKnownScan(std::uint8_t scan) {
+  return scan == 3 || (scan >= 59 && scan <= 68) || scan == 71 || scan == 72 || scan == 73 ||
+         scan == 75 || scan == 77 || (scan >= 79 && scan <= 83) || (scan >= 84 && scan <= 113) ||
+         (scan >= 115 && scan <= 119) || (scan >= 132 && scan <= 140);
+}
+
+bool isPcKey(const DecodedKey& k) {
+  if (k.refused) return k.key == Key{};
+  if (!k.key.extended()) return k.key.scan == 0 && !k.key.keypad;
+  if (!isKnownScan(k.key.scan)) return false;
+  // Only the keypad's arrows are told from the grey ones.
+  return !k.key.keypad || k.key.scan == 72 || k.key.scan == 75 || k.key.scan == 77 ||
+         k.key.scan == 80;
+}
+
+// Runs the script, the chunks whole or one byte at a time; returns the keys, or a problem.
+std::string runKeyScript(const KeyScript& script, bool byteByByte, std::vector<DecodedKey>& keys) {
+  // Building the table of sequences would take most of a run, so the decoders are built once:
+  // a flush leaves one as new, and one given terminfo strings is a copy.
+  static KeyDecoder utf8Decoder(true);
+  static KeyDecoder byteDecoder(false);
+  KeyDecoder& shared = script.utf8 ? utf8Decoder : byteDecoder;
+  std::vector<DecodedKey> leftOver;
+  shared.flush(leftOver);
+  std::optional<KeyDecoder> own;
+  if (!script.terminfo.empty()) {
+    own = shared;
+    for (const auto& [capability, bytes] : script.terminfo) own->addTerminfoKey(capability, bytes);
+  }
+  KeyDecoder& decoder = own ? *own : shared;
+  std::size_t bytesFed = 0;
+  auto checkHeldBack = [&]() -> std::string {
+    if (decoder.pendingSize() > KeyDecoder::kLongestSequence) {
+      return "holds back " + std::to_string(decoder.pendingSize()) + " bytes";
+    }
+    return {};
+  };
+  auto pause = [&]() -> std::string {
+    decoder.flush(keys);
+    if (decoder.incomplete()) return "still waits for bytes after a pause";
+    return {};
+  };
+  for (const Chunk& chunk : script.chunks) {
+    if (byteByByte) {
+      for (std::size_t i = 0; i < chunk.bytes.size(); ++i) {
+        decoder.feed(std::string_view(chunk.bytes).substr(i, 1), keys);
+        if (std::string p = checkHeldBack(); !p.empty()) return p;
+      }
+    } else {
+      decoder.feed(chunk.bytes, keys);
+      if (std::string p = checkHeldBack(); !p.empty()) return p;
+    }
+    bytesFed += chunk.bytes.size();
+    // Every key is made of at least one byte.
+    if (keys.size() > bytesFed) return "more keys than bytes";
+    if (chunk.pauseAfter) {
+      if (std::string p = pause(); !p.empty()) return p;
+    }
+  }
+  if (std::string p = pause(); !p.empty()) return p;
+  if (keys.size() > bytesFed) return "more keys than bytes";
+  for (const DecodedKey& k : keys) {
+    if (!isPcKey(k)) return "yields a key that is no PC key: " + shown(k);
+  }
+  return {};
+}
+
+// ---- Line items -------------------------------------------------------------------------
+
+bool isSeparator(char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; }
+
+bool allSeparators(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), isSeparator);
+}
+
+std::string checkTextItem(std::string_view line) {
+  const std::optional<std::string> item = console::readTextItem(line);
+  const std::size_t start = std::min(line.size(), line.find_first_not_of(" \t\n"));
+  const bool quoted = start < line.size() && line[start] == '"';
+  const std::string_view rest = line.substr(start);
+
+  if (console::readTextItem(" \t\n" + std::string(line)) != item) {
+    return "separators in front change the text item of " + shown(line);
+  }
+  if (!item) {
+    // Only a comma outside quotes or text after the closing quote makes a line unreadable.
+    if (quoted) {
+      const std::size_t close = rest.find('"', 1);
+      if (close != std::string_view::npos && !allSeparators(rest.substr(close + 1))) return {};
+    } else if (rest.find(',') != std::string_view::npos) {
+      return {};
+    }
+    return "no text item in " + shown(line);
+  }
+  if (quoted) {
+    if (item->find('"') != std::string::npos)
+      return "a quote inside the text item of " + shown(line);
+    if (rest.substr(1, item->size()) != *item) return "a quoted item not from its quote on";
+    return {};
+  }
+  if (item->find(',') != std::string::npos)
+    return "an unquoted comma in the item of " + shown(line);
+  if (!item->empty() && (isSeparator(item->front()) || item->back() == ' ')) {
+    return "a blank at an end of the item of " + shown(line);
+  }
+  // What is left around the item: separators in front, blanks behind.
+  if (rest.substr(0, item->size()) != *item ||
+      rest.substr(item->size()).find_first_not_of(' ') != std::string_view::npos) {
+    return "the text item " + shown(*item) + " is not what " + shown(line) + " holds";
+  }
+  // The item quoted reads back as itself, unless a quote in it would end the quoted item.
+  if (item->find('"') == std::string::npos && console::readTextItem('"' + *item + '"') != item) {
+    return "the item " + shown(*item) + " reads otherwise in quotes";
+  }
+  return {};
+}
+
+// The plain decimal form of a number item, matched here on its own: separators, an optional
+// sign, digits with an optional point and fraction (at least one digit), an optional exponent
+// with E or D, separators. Returns it in the form strtof reads, or nothing.
+std::optional<std::string> plainDecimal(std::string_view line) {
+  std::size_t at = line.find_first_not_of(" \t\n");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string text;
+  auto digits = [&] {
+    std::size_t n = 0;
+    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at, ++n) text += line[at];
+    return n;
+  };
+  if (line[at] == '+' || line[at] == '-') text += line[at++];
+  std::size_t mantissaDigits = digits();
+  if (at < line.size() && line[at] == '.') {
+    text += line[at++];
+    mantissaDigits += digits();
+  }
+  if (mantissaDigits == 0) return std::nullopt;
+  if (at < line.size() && std::string_view("EeDd").find(line[at]) != std::string_view::npos) {
+    text += 'e';
+    ++at;
+    if (at < line.size() && (line[at] == '+' || line[at] == '-')) text += line[at++];
+    if (digits() == 0) return std::nullopt;
+  }
+  if (!allSeparators(line.substr(at))) return std::nullopt;
+  return text;
+}
+
+std::string checkNumberItem(std::string_view line) {
+  const std::optional<float> item = console::readNumberItem(line);
+  if (item && !std::isfinite(*item)) return "a number item that is no number: " + shown(line);
+  if (allSeparators(line)) {
+    if (item != 0.0f) return "an empty line does not read as 0";
+    return {};
+  }
+  const std::optional<std::string> decimal = plainDecimal(line);
+  if (!decimal) {
+    if (item) return "a number read from " + shown(line);
+    return {};
+  }
+  errno = 0;
+  const float expected = std::strtof(decimal->c_str(), nullptr);
+  if (std::isinf(expected)) {
+    if (item) return "a number too large for single precision read from " + shown(line);
+    return {};
+  }
+  if (!item) return "no number read from " + shown(line);
+  // A value below the smallest normal single may also come out as 0.
+  if (*item == expected ||
+      (std::fabs(expected) < std::numeric_limits<float>::min() && *item == 0)) {
+    return {};
+  }
+  return shown(line) + " reads as " + std::to_string(*item) + ", not the nearest single " +
+         std::to_string(expected);
+}
+
+// ---- Lap seconds --------------------------------------------------------------------------
+
+std::string checkLapLine(std::uint32_t lapBits, std::uint32_t secondsBits) {
+  float seconds;
+  std::memcpy(&seconds, &secondsBits, sizeof seconds);
+  // A lap lasts at most a day: the clock starts again at midnight.
+  if (!(seconds >= 0 && seconds <= 86400)) return {};
+  const float lap = static_cast<float>(1 + lapBits % 99999);
+  const std::string lapText = timing::timeText(seconds, 3);
+  const std::string line = timing::lapLineText(lap, lapText);
+  const float read = report::lapSecondsFromText(line);
+  if (read != report::lapSecondsFromText(timing::lapLineText(1, lapText))) {
+    return "the lap number changes the seconds read from " + shown(line);
+  }
+  // The time text keeps three decimals, cut off; both conversions round to single.
+  const float ulp = std::nextafter(std::max(seconds, 60.0f), 1e30f) - std::max(seconds, 60.0f);
+  if (!(std::fabs(read - seconds) <= 0.001f + 2 * ulp)) {
+    return shown(line) + " reads as " + std::to_string(read) + " for a lap of " +
+           std::to_string(seconds);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string checkKeyDecoder(std::string_view input) {
+  const KeyScript script = readKeyScript(input);
+  std::vector<DecodedKey> whole;
+  if (std::string p = runKeyScript(script, false, whole); !p.empty()) return p;
+  std::vector<DecodedKey> bytewise;
+  if (std::string p = runKeyScript(script, true, bytewise); !p.empty())
+    return p + " (byte by byte)";
+  if (whole != bytewise) {
+    const auto [a, b] = std::mismatch(whole.begin(), whole.end(), bytewise.begin(), bytewise.end());
+    return "other keys when the bytes come one at a time, from key " +
+           std::to_string(a - whole.begin()) + ": " + (a == whole.end() ? "none" : shown(*a)) +
+           " against " + (b == bytewise.end() ? "none" : shown(*b));
+  }
+  return {};
+}
+
+std::string checkLineItems(std::string_view input) {
+  if (std::string p = checkTextItem(input); !p.empty()) return p;
+  return checkNumberItem(input);
+}
+
+std::string checkLapSeconds(std::string_view input) {
+  // Any text at all must read as some number without harm.
+  (void)report::lapSecondsFromText(input);
+  if (input.size() < 8) return {};
+  std::uint32_t lapBits;
+  std::uint32_t secondsBits;
+  std::memcpy(&lapBits, input.data(), 4);
+  std::memcpy(&secondsBits, input.data() + 4, 4);
+  return checkLapLine(lapBits, secondsBits);
+}
+
+const std::vector<Target>& targets() {
+  static const std::vector<Target> all{
+      {"key_decoder", checkKeyDecoder},
+      {"line_items", checkLineItems},
+      {"lap_seconds", checkLapSeconds},
+  };
+  return all;
+}
+
+}  // namespace korvelin::fuzz

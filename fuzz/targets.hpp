@@ -1,0 +1,50 @@
+// The checks the fuzzers make on one input, shared by the libFuzzer drivers and the test that
+// replays the committed corpus: each returns what went wrong, or an empty text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvelin::fuzz {
+
+/// Feeds the key decoder a script of byte chunks and pauses (the layout is in targets.cpp)
+/// and checks its keys: each one a PC key, none without a byte, the same keys however the
+/// bytes are split, and never more bytes held back than a key's longest sequence.
+std::string checkKeyDecoder(std::string_view input);
+
+/// Reads the input as a line of text and of number input and checks the items against the
+/// rules of line input: a text item never starts with a separator nor holds an unquoted comma,
+/// a number item is the nearest single-precision value of a plain decimal number or nothing.
+std::string checkLineItems(std::string_view input);
+
+/// Reads the input as a report lap line (only that it survives), and its first eight bytes as
+/// a lap number and seconds whose lap line must read back to those seconds.
+std::string checkLapSeconds(std::string_view input);
+
+/// One fuzz target: the name of its corpus folder and its check.
+struct Target {
+  const char* name;
+  std::string (*check)(std::string_view input);
+};
+
+/// The three targets, in the order of their corpus folders.
+const std::vector<Target>& targets();
+
+/// The body of a libFuzzer entry point: runs the check and aborts with its message, so that
+/// libFuzzer keeps the input that broke it.
+inline int runTarget(std::string (*check)(std::string_view), const std::uint8_t* data,
+                     std::size_t size) {
+  const std::string problem = check(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!problem.empty()) {
+    std::fprintf(stderr, "check failed: %s\n", problem.c_str());
+    std::abort();
+  }
+  return 0;
+}
+
+}  // namespace korvelin::fuzz
