@@ -190,26 +190,24 @@ std::string Console::editLine() {
   return editor.line();
 }
 
-std::string Console::inputText(std::string_view prompt) {
+template <typename Item>
+Item Console::inputItem(std::string_view prompt, std::optional<Item> (*read)(std::string_view)) {
   for (;;) {
     screen_.printText(prompt, false);
     screen_.printText("? ", false);
     const std::string line = editLine();
-    if (auto item = readTextItem(line)) return *item;
+    if (std::optional<Item> item = read(line)) return *item;
     screen_.printText("", true);
     screen_.printText("Redo from start", true);
   }
 }
 
+std::string Console::inputText(std::string_view prompt) {
+  return inputItem<std::string>(prompt, readTextItem);
+}
+
 float Console::inputNumber(std::string_view prompt) {
-  for (;;) {
-    screen_.printText(prompt, false);
-    screen_.printText("? ", false);
-    const std::string line = editLine();
-    if (auto item = readNumberItem(line)) return *item;
-    screen_.printText("", true);
-    screen_.printText("Redo from start", true);
-  }
+  return inputItem<float>(prompt, readNumberItem);
 }
 
 // Function-key events.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,9 @@ class Console {
   void pollTerminal();
   void wait(double timeoutSeconds);
   std::string editLine();
+  /// Prompt, "? " and line editing until read gives an item, with "Redo from start" between.
+  template <typename Item>
+  Item inputItem(std::string_view prompt, std::optional<Item> (*read)(std::string_view));
 
   Terminal& terminal_;
   Clock& clock_;
