@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 
 #include "console/terminal.hpp"
@@ -13,6 +15,12 @@ struct TrapCase {
   Key key;
   int trappable;
 };
+
+// Case values name themselves in test names and failure messages.
+void PrintTo(const TrapCase& c, std::ostream* os) {
+  *os << "code " << int(c.key.code) << " scan " << int(c.key.scan) << (c.key.keypad ? " keypad" : "")
+      << " -> " << c.trappable;
+}
 
 class TrappableKeyTable : public ::testing::TestWithParam<TrapCase> {};
 
@@ -56,6 +64,10 @@ struct ClockCase {
   int hours, minutes, seconds, hundredths;
   float value;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+  *os << c.hours << ":" << c.minutes << ":" << c.seconds << "." << c.hundredths;
+}
 
 class ClockValueTable : public ::testing::TestWithParam<ClockCase> {};
 

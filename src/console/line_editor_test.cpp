@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -60,6 +62,9 @@ struct EditCase {
   bool insert;
   int bells;
 };
+
+// Case values name themselves in test names and failure messages.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class LineEditorTable : public ::testing::TestWithParam<EditCase> {};
 
@@ -129,6 +134,8 @@ struct ModeCase {
   Key key;
   bool stillInsert;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class InsertModeTable : public ::testing::TestWithParam<ModeCase> {};
 

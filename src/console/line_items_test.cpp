@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -14,6 +16,9 @@ struct TextCase {
   std::string line;
   std::optional<std::string> item;
 };
+
+// Case values name themselves in test names and failure messages.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.line); }
 
 class TextItemTable : public ::testing::TestWithParam<TextCase> {};
 
@@ -37,6 +42,8 @@ struct NumberCase {
   std::string line;
   std::optional<float> value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.line); }
 
 class NumberItemTable : public ::testing::TestWithParam<NumberCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -14,6 +16,9 @@ struct TextCase {
   float value;
   const char* text;
 };
+
+// Case values name themselves in test names and failure messages.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.value << " -> \"" << c.text << "\""; }
 
 class NumberTextTable : public ::testing::TestWithParam<TextCase> {};
 
@@ -63,6 +68,10 @@ struct FieldCase {
   float value;
   const char* text;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << "\"" << c.format << "\" " << c.value << " -> \"" << c.text << "\"";
+}
 
 class NumberFieldTable : public ::testing::TestWithParam<FieldCase> {};
 
