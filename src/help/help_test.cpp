@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/scripted_terminal.hpp"
+#include "expected_main_menu.hpp"
 #include "help/help_texts.hpp"
 #include "shell/main_screens.hpp"
 #include "shell/maker.hpp"
@@ -80,18 +81,7 @@ const std::vector<std::string> kHelpMenuRows = {
     "  (9)  Exit Help",
 };
 
-const std::vector<std::string> kMainMenuRows = {
-    "  PRESS KEY TO SELECT",
-    "  (1)  Enter Registration Information",
-    "  (2)  Laptiming",
-    "  (3)  Post Processing",
-    "  (4)  ",
-    "  (5)                                     (A)  ABOUT",
-    "  (6)                                     (C)  CONTACTING THE AUTHOR",
-    "  (7)  TRACK LENGTH                       (H)  HELP FILE",
-    "  (8)  SAVE DATA TO FILE                  (R)  REGISTERING",
-    "  (9)                                    (ESC)  QUIT",
-};
+using expected::kMainMenuRows;
 
 std::vector<std::string> helpMenuScreen() {
   return ExpectedScreen().put(1, 1, shell::headerText()).lines(13, kHelpMenuRows).rows();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/scripted_terminal.hpp"
+#include "expected_main_menu.hpp"
 #include "shell/main_screens.hpp"
 
 namespace korvelin::shell {
@@ -28,18 +29,12 @@ std::vector<std::string> rows(const console::Console& console) {
   return all;
 }
 
-const std::vector<std::string> kMenuRows = {
-    "  PRESS KEY TO SELECT",
-    "  (1)  Enter Registration Information",
-    "  (2)  Laptiming",
-    "  (3)  Post Processing",
-    "  (4)",
-    "  (5)                                     (A)  ABOUT",
-    "  (6)                                     (C)  CONTACTING THE AUTHOR",
-    "  (7)  TRACK LENGTH                       (H)  HELP FILE",
-    "  (8)  SAVE DATA TO FILE                  (R)  REGISTERING",
-    "  (9)                                    (ESC)  QUIT",
-};
+// The menu rows with their trailing blanks cut, as row() gives them.
+std::string menuRow(int r) {
+  std::string text = expected::kMainMenuRows[r - 13];
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -57,7 +52,7 @@ class ShellTest : public ::testing::Test {
   void expectMainMenu() {
     EXPECT_EQ(row(console_, 1), headerText());
     for (int r = 2; r <= 12; ++r) EXPECT_EQ(row(console_, r), "") << "row " << r;
-    for (int r = 13; r <= 22; ++r) EXPECT_EQ(row(console_, r), kMenuRows[r - 13]) << "row " << r;
+    for (int r = 13; r <= 22; ++r) EXPECT_EQ(row(console_, r), menuRow(r)) << "row " << r;
     EXPECT_EQ(console_.screen().cursorRow(), 23);
     EXPECT_EQ(console_.screen().cursorColumn(), 1);
   }
@@ -90,8 +85,8 @@ TEST_F(ShellTest, UnitsAnswersTable) {
     std::string answer;
     int unitSystem;
   };
-  for (const Case& c : std::vector<Case>{{"m", 1}, {"Metric", 1}, {"I", -1}, {"imperial", -1},
-                                        {"", 0}, {"k", 0}, {"\"m\"", 1}}) {
+  for (const Case& c : std::vector<Case>{
+           {"m", 1}, {"Metric", 1}, {"I", -1}, {"imperial", -1}, {"", 0}, {"k", 0}, {"\"m\"", 1}}) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
@@ -164,12 +159,12 @@ TEST_F(ShellTest, QuitQuestionAnswers) {
     bool quits;
   };
   for (const Case& c : std::vector<Case>{{"y", true},
-                                        {"Y", true},
-                                        {"  y  ", true},
-                                        {"\"y\"", true},
-                                        {"yes", false},
-                                        {"n", false},
-                                        {"", false}}) {
+                                         {"Y", true},
+                                         {"  y  ", true},
+                                         {"\"y\"", true},
+                                         {"yes", false},
+                                         {"n", false},
+                                         {"", false}}) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
@@ -184,7 +179,7 @@ TEST_F(ShellTest, QuitQuestionAnswers) {
       EXPECT_THROW(shell.run(), console::ScriptEnded) << "answer '" << c.answer << "'";
       EXPECT_EQ(shell.quitConfirmed(), 0.0f);
       EXPECT_EQ(row(console, 10), "") << "the menu is drawn afresh";
-      EXPECT_EQ(row(console, 22), kMenuRows[9]);
+      EXPECT_EQ(row(console, 22), menuRow(22));
     }
   }
 }
@@ -194,7 +189,7 @@ TEST_F(ShellTest, QuitQuestionStandsOverTheMenu) {
   ASSERT_TRUE(runUntilScriptEnds());
   EXPECT_EQ(row(console_, 10), "  Has data been saved?");
   EXPECT_EQ(row(console_, 11), "  Really want to quit (Y/N)?");
-  EXPECT_EQ(row(console_, 13), kMenuRows[0]);
+  EXPECT_EQ(row(console_, 13), menuRow(13));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 #include "e2e/pty_session.hpp"
+#include "expected_main_menu.hpp"
 #include "shell/main_screens.hpp"
 
 namespace korvelin::e2e {
@@ -11,18 +13,7 @@ namespace {
 
 const char* const kUnitsQuestion = "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??";
 
-const char* const kMenu[] = {
-    "  PRESS KEY TO SELECT",
-    "  (1)  Enter Registration Information",
-    "  (2)  Laptiming",
-    "  (3)  Post Processing",
-    "  (4)  ",
-    "  (5)                                     (A)  ABOUT",
-    "  (6)                                     (C)  CONTACTING THE AUTHOR",
-    "  (7)  TRACK LENGTH                       (H)  HELP FILE",
-    "  (8)  SAVE DATA TO FILE                  (R)  REGISTERING",
-    "  (9)                                    (ESC)  QUIT",
-};
+const std::vector<std::string>& kMenu = expected::kMainMenuRows;
 
 std::string padded(std::string text) {
   text.resize(80, ' ');
@@ -77,9 +68,10 @@ TEST(MainMenuE2e, KeysThatDoNothingLeaveTheMenuUnchanged) {
   MenuSession session;
   const std::string before = session.screenText();
   session.send("1345690xZ!");
-  for (const char* key : {"Up", "Down", "Left", "Home", "PageDown", "Insert", "Delete", "F1", "F10", "F11",
-                          "F12", "Shift+F1", "Ctrl+F1", "Alt+F1", "Shift+F2", "Ctrl+F7", "Alt+F8",
-                          "Shift+F12", "Ctrl+Left", "Backspace", "Tab"}) {
+  for (const char* key :
+       {"Up",       "Down",    "Left",   "Home",      "PageDown",  "Insert",    "Delete",
+        "F1",       "F10",     "F11",    "F12",       "Shift+F1",  "Ctrl+F1",   "Alt+F1",
+        "Shift+F2", "Ctrl+F7", "Alt+F8", "Shift+F12", "Ctrl+Left", "Backspace", "Tab"}) {
     session.sendKey(key);
   }
   session.sendKey("Esc");
@@ -95,7 +87,8 @@ TEST(MainMenuE2e, KeysThatDoNothingLeaveTheMenuUnchanged) {
 TEST(MainMenuE2e, TrackLengthRedoFromStartThenGoodEntry) {
   MenuSession session;
   session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?")) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?"))
+      << session.screenText();
   EXPECT_TRUE(session.cursorVisible());
   EXPECT_EQ(session.cursorRow(), 10);
   EXPECT_EQ(session.cursorColumn(), 38);
