@@ -1,7 +1,8 @@
-# The manual page's install rule and the Debian package. The package holds exactly what
-# `cmake --install` puts under the prefix: bin/korvelin, share/man/man1/korvelin.1.gz and
-# share/doc/korvelin/README.md. Build it with `cpack -G DEB` in the build directory or with
-# the `package` target.
+# The install rules and the packages: on Unix the manual page and the Debian package, on
+# Windows the ZIP archive. The Debian package holds exactly what `cmake --install` puts under
+# the prefix: bin/korvelin, share/man/man1/korvelin.1.gz and, in share/doc/korvelin/, the
+# README, the copyright file and the changelog. Build it with `cpack -G DEB` in the build
+# directory or with the `package` target.
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the name and time
 # out of the gzip header, so the same page always gives the same bytes.
@@ -49,6 +50,20 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+
+# Debian's changelog of a native package, with the maintainer from the maker's settings; -n
+# keeps the name and time out of the gzip header, as for the manual page.
+configure_file(${PROJECT_SOURCE_DIR}/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
+  COMMAND ${KORVELIN_GZIP} -9 -n -k -f ${PROJECT_BINARY_DIR}/debian/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(korvelin_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz ${PROJECT_SOURCE_DIR}/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 

@@ -122,8 +122,10 @@ TEST_F(DebianPackage, HoldsWhatCmakeInstallInstalls) {
     if (path.rfind("./usr/", 0) == 0) path.erase(0, 6);
     packaged.insert(path);
   }
-  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "share/doc/korvelin/README.md",
-                                             "share/man/man1/korvelin.1.gz"}))
+  EXPECT_EQ(packaged,
+            (std::set<std::string>{"bin/korvelin", "share/doc/korvelin/README.md",
+                                   "share/doc/korvelin/changelog.gz",
+                                   "share/doc/korvelin/copyright", "share/man/man1/korvelin.1.gz"}))
       << contents.out;
 
   const fs::path prefix = directory_ / "prefix";
@@ -144,6 +146,41 @@ TEST_F(DebianPackage, HoldsWhatCmakeInstallInstalls) {
       runCommand({"gzip", "-dc", (root_ / "usr/share/man/man1/korvelin.1.gz").string()});
   ASSERT_EQ(page.status, 0) << page.describe();
   EXPECT_EQ(page.out, fileText(fs::path(KORVELIN_SOURCE_DIR) / "docs/korvelin.1"));
+}
+
+TEST_F(DebianPackage, CopyrightAndChangelogAreWhereDebianKeepsThem) {
+  const std::string copyright = fileText(root_ / "usr/share/doc/korvelin/copyright");
+  EXPECT_EQ(copyright.rfind(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u)
+      << copyright;
+  EXPECT_NE(copyright.find("Copyright: 2026 the KORVELIN authors\nLicense: Expat\n"),
+            std::string::npos)
+      << copyright;
+  const std::string license = fileText(fs::path(KORVELIN_SOURCE_DIR) / "LICENSE");
+  EXPECT_NE(license.find("Copyright 2026 the KORVELIN authors"), std::string::npos);
+
+  const CommandResult changelog =
+      runCommand({"gzip", "-dc", (root_ / "usr/share/doc/korvelin/changelog.gz").string()});
+  ASSERT_EQ(changelog.status, 0) << changelog.describe();
+  const auto lines = splitLines(changelog.out);
+  ASSERT_GE(lines.size(), 3u) << changelog.out;
+  EXPECT_EQ(lines.front(), "korvelin (1.0) unstable; urgency=medium");
+  EXPECT_EQ(lines.back().rfind(" -- " + field("Maintainer") + "  ", 0), 0u) << lines.back();
+}
+
+// lintian is Debian's check of a package against its policy: every error and warning counts,
+// and so do its notes on the hardening flags (bind now, fortified functions, PIE, stack
+// protection), which it gives only as information.
+TEST_F(DebianPackage, LintianFindsNoErrorNoWarningAndTheHardeningFlags) {
+  const CommandResult lintian =
+      runCommand({"lintian", "--display-info", "--fail-on", "error,warning", deb_.string()});
+  if (lintian.status == 127) GTEST_SKIP() << "lintian is not installed";
+  EXPECT_EQ(lintian.status, 0) << lintian.describe();
+  for (const std::string& line : splitLines(lintian.out)) {
+    EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+    EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+  }
 }
 
 TEST_F(DebianPackage, NamesItselfAndTheMakersPlaceholderMaintainer) {
