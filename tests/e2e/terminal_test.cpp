@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {
@@ -108,9 +108,11 @@ TEST(TerminalE2e, LoneEscIsToldFromAnEscapeSequence) {
   session.send("\x1b");
   session.send("[15~");
   session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?")) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?"))
+      << session.screenText();
   session.send("\r");
-  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); })) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); }))
+      << session.screenText();
   // ESC on its own is the ESC key.
   session.sendKey("Esc");
   ASSERT_TRUE(session.waitForRow(10, "  Has data been saved?")) << session.screenText();
@@ -121,15 +123,19 @@ TEST(TerminalE2e, LoneEscIsToldFromAnEscapeSequence) {
 TEST(TerminalE2e, ModifiedFunctionKeysAreNoLooseCharacters) {
   MenuSession session;
   session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?")) << session.screenText();
-  for (const char* key : {"Shift+F1", "Ctrl+F1", "Alt+F1", "Shift+F10", "Ctrl+F12", "Ctrl+Shift+F3"}) {
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?"))
+      << session.screenText();
+  for (const char* key :
+       {"Shift+F1", "Ctrl+F1", "Alt+F1", "Shift+F10", "Ctrl+F12", "Ctrl+Shift+F3"}) {
     session.sendKey(key);
   }
   session.send("\x1b[99;7~");  // a key no table knows: dropped whole
   session.send("2.5");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers? 2.5")) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers? 2.5"))
+      << session.screenText();
   session.send("\r");
-  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); })) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); }))
+      << session.screenText();
   EXPECT_EQ(session.rowTrimmed(12), "");
 }
 
