@@ -406,6 +406,22 @@ TEST_F(LapTimingTest, ElapsedTimeOfOneHour) {
   EXPECT_EQ(state_.elapsedText, "60:00.");
 }
 
+// The elapsed time counts whole seconds since the start key, cut down: with the start key 0.3 s
+// into a second, the next second shows 0.7 s gone as 0:00, the one after 1.7 s as 0:01 and
+// 60.7 s as 1:00.
+TEST_F(LapTimingTest, ElapsedTimeCutsFractionalSecondsDown) {
+  script().at(kTen + 1).type("9").at(kTen + 10.3).press(functionKey(9));
+  script().at(kTen + 11.2);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  0:00.");
+  script().at(kTen + 12.2);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  0:01.");
+  script().at(kTen + 71.2);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  1:00.");
+}
+
 TEST_F(LapTimingTest, CarKeysBeforeStartKeyWaitForTheNextKeyRead) {
   nameCars();
   script().at(kTen + 1).type("9").at(kTen + 5).press(functionKey(1)).at(kTen + 600);
