@@ -6,6 +6,7 @@
 #include "timing/lap_timing.hpp"
 #include "timing/run_clock.hpp"
 #include "timing/time_text.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 
@@ -29,14 +30,11 @@ void LapTiming::markLap(int car) {
   }
 
   c.lastLapSeconds = clockDifference(c.lastMark, c.lapStart);
-  if (car <= 4) {
-    if (c.row >= 13) c.row = 12;
-  } else {
-    if (c.row >= 24) c.row = 23;
-  }
+  const layout::Group& group = layout::groupOf(car);
+  if (c.row >= static_cast<float>(group.scrollRow)) c.row = static_cast<float>(group.lastRow);
   const int row = static_cast<int>(std::lrint(c.row));
   const int column = static_cast<int>(std::lrint(c.column));
-  console_.moveCursor(row, column - 5);
+  console_.moveCursor(row, column - layout::kLapNumberOffset);
   c.lapCount = c.lapCount + 1;
   console_.printText(console::formatNumberField(" ##", c.lapCount));
   c.lapText = timeText(c.lastLapSeconds, 3);

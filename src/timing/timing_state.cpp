@@ -1,5 +1,7 @@
 #include "timing/timing_state.hpp"
 
+#include "timing/timing_layout.hpp"
+
 namespace korvelin::timing {
 
 const std::string& CarTimer::lapLine(int n) const {
@@ -9,12 +11,11 @@ const std::string& CarTimer::lapLine(int n) const {
 }
 
 void TimingState::setColumns() {
-  static constexpr float kColumns[] = {6, 23, 41, 59};
-  for (int n = 1; n <= kCars; ++n) cars[n].column = kColumns[(n - 1) % 4];
+  for (int n = 1; n <= kCars; ++n) cars[n].column = static_cast<float>(layout::carColumn(n));
 }
 
 void TimingState::setRows() {
-  for (int n = 1; n <= kCars; ++n) cars[n].row = n <= 4 ? 4 : 14;
+  for (int n = 1; n <= kCars; ++n) cars[n].row = static_cast<float>(layout::groupOf(n).firstRow);
 }
 
 void TimingState::resetRun() {
