@@ -4,7 +4,6 @@
 // values alone, with the rules written out again in this file rather than taken from the
 // program's own report, statistics or time-text code.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +23,7 @@
 #include "shell/shell.hpp"
 #include "support/expected_report.hpp"
 #include "support/scripted_terminal.hpp"
+#include "support/temporary_directory.hpp"
 
 namespace korvelin {
 namespace {
@@ -161,11 +161,7 @@ std::vector<std::string> expectedReport(const std::array<ExpectedCar, kCars + 1>
 // --- The scenario.
 
 struct TemporaryDirectory {
-  TemporaryDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvelin-race-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
+  TemporaryDirectory() : path(support::makeTemporaryDirectory("korvelin-race-").string()) {}
   ~TemporaryDirectory() {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove_all(path, ignored);

@@ -31,11 +31,15 @@ RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t u
                                 float trackLength, const std::string& directory, std::time_t now) {
   if (!hasCompletedLap(state)) return {};
   float lapCount = 0;
-  for (int car = 1; car <= timing::kCars; ++car) lapCount = std::max(lapCount, state.car(car).lapCount);
+  for (int car = 1; car <= timing::kCars; ++car)
+    lapCount = std::max(lapCount, state.car(car).lapCount);
   const std::string text = reportText(state, lapCount, unitSystem, trackLength);
 
-  std::tm local{};
-  localtime_r(&now, &local);
+  // std::localtime, the one form of the local time on every platform; the program has one
+  // thread, so its shared result is never overwritten under it.
+  const std::tm* shared = std::localtime(&now);
+  if (shared == nullptr) return {"", std::string(fileErrorMessage(EINVAL))};
+  const std::tm local = *shared;
   std::string base = rescueFileName(local);
   base.erase(base.size() - 4);  // ".txt"
   const std::string prefix = directory.empty() ? std::string() : directory + "/";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "report/report.hpp"
+#include "support/temporary_directory.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"
 
@@ -26,9 +27,8 @@ std::string readFile(const fs::path& path) {
 class RescueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/korvelin-rescue-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = support::makeTemporaryDirectory("korvelin-rescue-test-");
+    ASSERT_FALSE(dir_.empty());
     state_.setColumns();
     state_.setRows();
   }
@@ -61,7 +61,7 @@ class RescueTest : public ::testing::Test {
 TEST_F(RescueTest, NothingIsWrittenWithoutACompletedLap) {
   // A car with a running lap but no completed one has nothing to rescue.
   state_.car(3).lapStart = 100;
-  const RescueOutcome outcome = writeRescueReport(state_, -1, 0.75f, dir_, moment());
+  const RescueOutcome outcome = writeRescueReport(state_, -1, 0.75f, dir_.string(), moment());
   EXPECT_EQ(outcome.path, "");
   EXPECT_EQ(outcome.error, "");
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -75,7 +75,7 @@ TEST_F(RescueTest, WritesTheRunWithTheLargestLapCountNow) {
   addLap(6, 67.0f);
   // The finish key was never pressed: the report still shows all three laps of car 6.
   ASSERT_EQ(state_.maxLapCount, 0);
-  const RescueOutcome outcome = writeRescueReport(state_, +1, 1.2f, dir_, moment());
+  const RescueOutcome outcome = writeRescueReport(state_, +1, 1.2f, dir_.string(), moment());
   ASSERT_EQ(outcome.error, "");
   EXPECT_EQ(fs::path(outcome.path), dir_ / "korvelin-rescue-20261223-210509.txt");
   EXPECT_EQ(readFile(outcome.path), reportText(state_, 3, +1, 1.2f));
@@ -89,8 +89,8 @@ TEST_F(RescueTest, NeverReplacesAnExistingFile) {
     std::ofstream existing(dir_ / "korvelin-rescue-20261223-210509.txt");
     existing << "earlier";
   }
-  const RescueOutcome second = writeRescueReport(state_, -1, 0, dir_, moment());
-  const RescueOutcome third = writeRescueReport(state_, -1, 0, dir_, moment());
+  const RescueOutcome second = writeRescueReport(state_, -1, 0, dir_.string(), moment());
+  const RescueOutcome third = writeRescueReport(state_, -1, 0, dir_.string(), moment());
   EXPECT_EQ(fs::path(second.path), dir_ / "korvelin-rescue-20261223-210509-2.txt");
   EXPECT_EQ(fs::path(third.path), dir_ / "korvelin-rescue-20261223-210509-3.txt");
   EXPECT_EQ(readFile(dir_ / "korvelin-rescue-20261223-210509.txt"), "earlier");
@@ -99,7 +99,8 @@ TEST_F(RescueTest, NeverReplacesAnExistingFile) {
 
 TEST_F(RescueTest, AFailureIsToldInTheReportsWords) {
   addLap(1, 60);
-  const RescueOutcome outcome = writeRescueReport(state_, -1, 0, (dir_ / "missing").string(), moment());
+  const RescueOutcome outcome =
+      writeRescueReport(state_, -1, 0, (dir_ / "missing").string(), moment());
   EXPECT_EQ(outcome.path, "");
   EXPECT_EQ(outcome.error, "Path not found");
 }

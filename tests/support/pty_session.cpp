@@ -113,6 +113,13 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
     unsetenv("LINES");
     unsetenv("COLUMNS");
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (!options.command.empty()) {
+      std::vector<char*> argv;
+      for (std::string& argument : options.command) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
     execl(binary.c_str(), "korvelin", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -42,6 +42,9 @@ class PtySession {
     std::string term = "xterm-256color";
     /// Further environment variables of the program, set after TERM and LC_ALL.
     std::vector<std::pair<std::string, std::string>> environment = {};
+    /// The command to start instead of the program, with its arguments (korvelin.exe under
+    /// wine64); empty for the program itself.
+    std::vector<std::string> command = {};
   };
 
   PtySession();

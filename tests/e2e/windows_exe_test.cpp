@@ -1,0 +1,234 @@
+// korvelin.exe, the Windows build, under wine64 in the same pseudo-terminal harness as the
+// Unix program: wine's console turns the terminal's key sequences into console key events and
+// draws the program's console cells on the terminal. With the clock faked and stepped by the
+// test, the Windows program and the Unix one see the same times for the same presses, so
+// their reports must be the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/command.hpp"
+#include "e2e/session_steps.hpp"
+#include "frame/main_screens.hpp"
+#include "report/report.hpp"
+#include "support/expected_main_menu.hpp"
+#include "support/pty_session.hpp"
+
+namespace korvelin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRunningLap = " #:%#.000";
+
+std::string padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The time of day both programs see: libfaketime reads it from a file at every clock call,
+// and the test moves it on between the presses.
+class SteppedClock {
+ public:
+  SteppedClock() {
+    path_ = (fs::temp_directory_path() / ("korvelin-clock-" + std::to_string(::getpid()))).string();
+    set(0);
+  }
+  ~SteppedClock() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+    fs::remove(path_ + ".new", ignored);
+  }
+  SteppedClock(const SteppedClock&) = delete;
+  SteppedClock& operator=(const SteppedClock&) = delete;
+
+  // The clock stands at 10:00:00 plus seconds, until it is set again; the file is replaced in
+  // one step so that a reader never sees half of it.
+  void set(int seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-12-23 10:%02d:%02d\n", seconds / 60, seconds % 60);
+    {
+      std::ofstream out(path_ + ".new", std::ios::trunc);
+      out << text;
+    }
+    fs::rename(path_ + ".new", path_);
+  }
+
+  // The environment of a program that reads this clock; the monotonic clock, which times the
+  // waits, and file times stay real.
+  std::vector<std::pair<std::string, std::string>> environment() const {
+    return {{"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
+            {"FAKETIME_TIMESTAMP_FILE", path_},
+            {"FAKETIME_NO_CACHE", "1"},
+            {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+            {"NO_FAKE_STAT", "1"},
+            {"TZ", "UTC"}};
+  }
+
+ private:
+  std::string path_;
+};
+
+PtySession::Options windowsProgram(
+    std::vector<std::pair<std::string, std::string>> environment = {}) {
+  PtySession::Options options;
+  options.command = {KORVELIN_WINE_RUN, KORVELIN_WINDOWS_EXE};
+  options.environment = std::move(environment);
+  options.environment.emplace_back("WINEDEBUG", "-all");
+  return options;
+}
+
+PtySession::Options unixProgram(std::vector<std::pair<std::string, std::string>> environment) {
+  PtySession::Options options;
+  options.environment = std::move(environment);
+  return options;
+}
+
+// Every test of this file needs the wine prefix, whose first start takes some seconds: made
+// once, by a start of korvelin.exe without a console, which must refuse to run.
+class WindowsExe : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const CommandResult refused = runCommand({KORVELIN_WINE_RUN, KORVELIN_WINDOWS_EXE});
+    noConsole_ = refused;
+  }
+  static inline CommandResult noConsole_;
+};
+
+TEST_F(WindowsExe, WithoutAConsoleItSaysSoAndEndsWith255) {
+  EXPECT_EQ(noConsole_.status, 255) << noConsole_.describe();
+  EXPECT_NE(noConsole_.err.find("korvelin: standard input and output must be a terminal"),
+            std::string::npos)
+      << noConsole_.describe();
+}
+
+TEST_F(WindowsExe, MainMenuColoursLegendAndQuitWithStatus0) {
+  PtySession session(windowsProgram());
+  ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
+  session.send("i\r");
+  ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
+  EXPECT_EQ(session.rowText(1), padded(frame::headerText()));
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(session.rowText(13 + i), padded(expected::kMainMenuRows[i])) << 13 + i;
+  }
+  // Bright white on black.
+  const CellView c = session.cell(13, 3);
+  EXPECT_EQ(c.text, "P");
+  EXPECT_TRUE(c.foreground == 15 || (c.foreground == 7 && c.bold)) << c.foreground;
+  EXPECT_TRUE(c.background == 0 || c.background == -1) << c.background;
+
+  // The timing screen's legend: the label fields black on light grey, F9's label "Initiz".
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  EXPECT_EQ(session.rowText(3).substr(0, 13), " Lap Kart 14 ");
+  EXPECT_EQ(session.rowText(25).substr(64, 8), "9Initiz ");
+  const CellView label = session.cell(25, 66);
+  EXPECT_EQ(label.text, "I");
+  EXPECT_EQ(label.foreground, 0);
+  EXPECT_EQ(label.background, 7);
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+
+  session.sendKey("Esc");
+  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  EXPECT_EQ(session.waitForExit(kPatience), 0);
+}
+
+// The same short run on either program: cars 1 to 3 each start a lap and end it some whole
+// seconds later on F1 to F3, F10 ends timing, and key 8 saves the report as run.txt. Returns
+// the report's bytes.
+std::string shortRunReport(PtySession& session, SteppedClock& clock) {
+  clock.set(0);
+  reachMainMenu(session, "m");
+  if (::testing::Test::HasFatalFailure()) return {};
+  enterTimingScreen(session, {{1, "Kart 14"}, {2, "Blue 7"}, {3, "Green"}});
+  if (::testing::Test::HasFatalFailure()) return {};
+  // F9 is handled once its label has left the legend; the elapsed time is due once the clock
+  // has passed the next whole second.
+  session.sendKey("F9");
+  EXPECT_TRUE(session.waitUntil(
+      [&] { return session.rowText(25).find("Initiz") == std::string::npos; }, kPatience))
+      << session.screenText();
+  clock.set(2);
+  EXPECT_TRUE(session.waitForRowContaining(24, "0:02", kPatience)) << session.screenText();
+
+  struct Press {
+    int at;   // seconds after 10:00:00
+    int car;  // 1 to 3
+  };
+  // Each car's first press starts its first lap, every later one ends a lap.
+  const Press presses[] = {{3, 1}, {4, 2}, {6, 3}, {15, 1}, {16, 1}, {20, 2}, {22, 3}, {84, 2}};
+  int laps[4] = {0, 0, 0, 0};
+  bool running[4] = {false, false, false, false};
+  for (const Press& press : presses) {
+    clock.set(press.at);
+    const int column = press.car == 1 ? 6 : press.car == 2 ? 23 : 41;
+    session.sendKey("F" + std::to_string(press.car));
+    if (running[press.car]) ++laps[press.car];
+    running[press.car] = true;
+    // Shown once handled: the first press shows the car's running lap, a later one the
+    // number of the lap it ended.
+    const int lap = laps[press.car];
+    EXPECT_TRUE(session.waitUntil(
+        [&] {
+          if (lap == 0) return matches(lapTextAt(session, 4, column), kRunningLap);
+          return session.rowText(3 + lap).substr(static_cast<std::size_t>(column - 6), 3) ==
+                 "  " + std::to_string(lap);
+        },
+        kPatience))
+        << "car " << press.car << " at " << press.at << "\n"
+        << session.screenText();
+  }
+  clock.set(90);
+  session.sendKey("F10");
+  EXPECT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  session.send("8");
+  EXPECT_TRUE(
+      session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
+      << session.screenText();
+  session.send("run.txt\r");
+  EXPECT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  session.sendKey("Esc");
+  EXPECT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  EXPECT_EQ(session.waitForExit(kPatience), 0);
+  return fileText(session.directory() + "/run.txt");
+}
+
+TEST_F(WindowsExe, ShortRunWritesTheReportTheUnixProgramWrites) {
+  SteppedClock clock;
+  std::string unixReport;
+  {
+    PtySession session(unixProgram(clock.environment()));
+    unixReport = shortRunReport(session, clock);
+  }
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(unixReport.find(" 0:12.000"), std::string::npos) << unixReport;
+  ASSERT_NE(unixReport.find(" 1:04.000"), std::string::npos) << unixReport;
+
+  std::string windowsReport;
+  {
+    PtySession session(windowsProgram(clock.environment()));
+    windowsReport = shortRunReport(session, clock);
+  }
+  EXPECT_EQ(windowsReport, unixReport);
+}
+
+}  // namespace
+}  // namespace korvelin::e2e
