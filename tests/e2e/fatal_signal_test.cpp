@@ -47,6 +47,13 @@ std::vector<int> fatalSignals() {
           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR, SIGRTMIN, SIGRTMAX};
 }
 
+std::string signalName(int signal) {
+  if (signal == SIGRTMIN) return "RTMIN";
+  if (signal == SIGRTMAX) return "RTMAX";
+  const char* name = sigabbrev_np(signal);
+  return name != nullptr ? name : std::to_string(signal);
+}
+
 enum class Moment { MainMenu, DuringARun };
 
 struct FatalSignalCase {
@@ -55,7 +62,7 @@ struct FatalSignalCase {
 };
 
 void PrintTo(const FatalSignalCase& c, std::ostream* out) {
-  *out << sigabbrev_np(c.signal)
+  *out << signalName(c.signal)
        << (c.moment == Moment::MainMenu ? " on the main menu" : " in a run");
 }
 
@@ -75,8 +82,8 @@ class FatalSignalE2e : public ::testing::TestWithParam<FatalSignalCase> {
 TEST_P(FatalSignalE2e, GivesTheTerminalBackAndDiesByTheSignal) {
   const auto [signal, moment] = GetParam();
   if (kAddressSanitizer && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE)) {
-    GTEST_SKIP() << "AddressSanitizer keeps " << sigabbrev_np(signal)
-                 << " for its own report, and the program leaves it to it";
+    GTEST_SKIP() << "AddressSanitizer's own handler takes SIG" << signalName(signal)
+                 << " (it reports and exits even for a kill), so the program leaves it alone";
   }
   PtySession session;
   ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
@@ -91,14 +98,14 @@ TEST_P(FatalSignalE2e, GivesTheTerminalBackAndDiesByTheSignal) {
   const std::size_t before = session.received().size();
 
   session.sendSignal(signal);
-  ASSERT_TRUE(session.waitForExit().has_value()) << sigabbrev_np(signal);
+  ASSERT_TRUE(session.waitForExit().has_value()) << signalName(signal);
 
-  EXPECT_EQ(session.terminatingSignal(), signal) << sigabbrev_np(signal);
+  EXPECT_EQ(session.terminatingSignal(), signal) << signalName(signal);
   const termios modes = session.terminalModes();
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
   EXPECT_EQ(modes.c_iflag & ICRNL, tcflag_t{ICRNL});
   EXPECT_EQ(modes.c_oflag & (OPOST | ONLCR), tcflag_t{OPOST | ONLCR});
-  EXPECT_TRUE(session.received().substr(before).ends_with(kRestoreBytes)) << sigabbrev_np(signal);
+  EXPECT_TRUE(session.received().substr(before).ends_with(kRestoreBytes)) << signalName(signal);
   EXPECT_FALSE(session.altScreen());
   EXPECT_TRUE(session.cursorVisible());
 }
@@ -113,12 +120,9 @@ std::vector<FatalSignalCase> cases() {
 
 INSTANTIATE_TEST_SUITE_P(Signals, FatalSignalE2e, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<FatalSignalCase>& info) {
-                           const int signal = info.param.signal;
-                           std::string name = signal == SIGRTMIN   ? "RTMIN"
-                                              : signal == SIGRTMAX ? "RTMAX"
-                                                                   : sigabbrev_np(signal);
-                           return name + (info.param.moment == Moment::MainMenu ? "_MainMenu"
-                                                                                : "_DuringARun");
+                           return signalName(info.param.signal) +
+                                  (info.param.moment == Moment::MainMenu ? "_MainMenu"
+                                                                         : "_DuringARun");
                          });
 
 // Real faults, raised by the program's own instructions rather than sent from outside, in a
@@ -165,7 +169,10 @@ TEST(FatalFaultE2e, RealFaultsGiveTheTerminalBackAndDieByTheirSignal) {
     std::string received;
     for (;;) {
       pollfd fd{master, POLLIN, 0};
-      if (poll(&fd, 1, 10'000) <= 0) break;
+      if (poll(&fd, 1, 10'000) <= 0) {
+        kill(pid, SIGKILL);  // it hangs: the status below tells
+        break;
+      }
       char buffer[4096];
       const ssize_t n = read(master, buffer, sizeof buffer);
       if (n <= 0) break;  // EIO: the child's side is closed
