@@ -19,4 +19,9 @@ void LapTiming::markLap(int car) {
   console_.printText(c.lapText);
 }
 
+void LapTiming::withdrawLastPress(int car) {
+  if (!state_.withdrawLastPress(car)) return;
+  redrawColumn(car);
+}
+
 }  // namespace korvelin::timing

@@ -74,27 +74,58 @@ void LapTiming::refreshRunningLap(int car) {
   if (c.lapStart == 0) return;
   if (!isDue(c.lastRefresh, console_.clockSeconds())) return;
 
-  const Group& group = groupOf(car);
-  const int column = whole(c.column);
-  if (c.row >= group.scrollRow) {
-    c.row = group.runningRow;
-    float n = c.lapCount;
-    for (int row = group.refillBottom; row >= group.refillTop; --row) {
-      console_.moveCursor(row, column - 5);
-      console_.printText(c.lapLine(whole(n)), true);
-      n = n - 1;
-    }
-    console_.moveCursor(whole(group.runningRow), column - 5);
-    console_.printText(std::string(10, ' '));
-    c.row = group.runningRow;
-    console_.moveCursor(whole(c.row), column);
-  } else {
-    console_.moveCursor(whole(c.row), column);
-  }
-
+  if (c.row >= groupOf(car).scrollRow) scrollColumn(car);
+  console_.moveCursor(whole(c.row), whole(c.column));
   const float running = clockDifference(console_.clockSeconds(), c.lapStart);
   console_.printText(timeText(running, 0) + "000", true);
   c.lastRefresh = console_.clockSeconds();
+}
+
+void LapTiming::scrollColumn(int car) {
+  CarTimer& c = state_.car(car);
+  const Group& group = groupOf(car);
+  const int column = whole(c.column);
+  c.row = group.runningRow;
+  float n = c.lapCount;
+  for (int row = group.refillBottom; row >= group.refillTop; --row) {
+    console_.moveCursor(row, column - 5);
+    console_.printText(c.lapLine(whole(n)), true);
+    n = n - 1;
+  }
+  console_.moveCursor(whole(group.runningRow), column - 5);
+  console_.printText(std::string(10, ' '));
+  c.row = group.runningRow;
+}
+
+void LapTiming::redrawColumn(int car) {
+  CarTimer& c = state_.car(car);
+  const Group& group = groupOf(car);
+  const int column = whole(c.column);
+  const int firstRow = group.refillTop;
+  const int lastRow = whole(group.runningRow);
+  if (c.lapCount >= group.scrollRow - firstRow) {
+    scrollColumn(car);
+  } else {
+    // Printed at the lap number's place, a lap line below lap 100 shows what lap marking
+    // printed; the rows below the laps are blanked as wide as a lap line.
+    const int laps = whole(c.lapCount);
+    for (int row = firstRow; row <= lastRow; ++row) {
+      console_.moveCursor(row, column - 5);
+      if (row - firstRow < laps) {
+        console_.printText(c.lapLine(row - firstRow + 1), true);
+      } else {
+        console_.printText(std::string(15, ' '));
+      }
+    }
+  }
+  if (c.lapStart == 0) return;
+
+  // The running lap as its last refresh showed it; refreshed only before the press it now
+  // runs from, it has not been shown yet.
+  const float shown = clockDifference(c.lastRefresh, c.lapStart);
+  if (shown > clockDifference(console_.clockSeconds(), c.lapStart)) return;
+  console_.moveCursor(whole(c.row), column);
+  console_.printText(timeText(shown, 0) + "000", true);
 }
 
 void LapTiming::waitForNextRefresh() {
