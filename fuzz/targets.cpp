@@ -7,9 +7,9 @@
 #include <limits>
 #include <optional>
 
+#include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
-#include "console/real/key_decoder.hpp"
 #include "report/report.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"

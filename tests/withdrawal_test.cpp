@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_terminal.hpp"
 #include "report/report.hpp"
 #include "report/rescue.hpp"
+#include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
 
 namespace korvelin {

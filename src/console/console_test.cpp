@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin::console {
 namespace {

@@ -6,28 +6,20 @@
 #include "timing/lap_timing.hpp"
 #include "timing/run_clock.hpp"
 #include "timing/time_text.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 namespace {
 
 constexpr int kFunctionKeys = 10;
 
-// The two groups of the timing screen: cars 1 to 4 on rows 4 to 12, cars 5 to 8 on 14 to 23.
-struct Group {
-  float scrollRow;   // a row that has reached this is a full column
-  float runningRow;  // where the running lap stands once the column is full
-  int refillBottom;  // the rows a scroll refills with lap lines, bottom up
-  int refillTop;
-};
-
-constexpr Group kUpper{13, 12, 11, 4};
-constexpr Group kLower{24, 23, 22, 14};
-
-const Group& groupOf(int car) { return car <= 4 ? kUpper : kLower; }
-
 // Rows, columns and lap indexes are held as singles; they are used rounded to the nearest
 // whole number, ties to even.
 int whole(float value) { return static_cast<int>(std::lrint(value)); }
+
+// The characters of a lap line below 100 minutes, from the lap number to the blank after the
+// lap text: what a redrawn column blanks on a row without a lap.
+constexpr std::size_t kLapLineWidth = 15;
 
 }  // namespace
 
@@ -49,7 +41,7 @@ bool LapTiming::refreshPass() {
   if (isDue(state_.lastElapsedRefresh, console_.clockSeconds()) && state_.timingStarted > 0) {
     const float seconds = std::floor(clockDifference(console_.clockSeconds(), state_.startTime));
     state_.elapsedText = timeText(seconds, 0);
-    console_.moveCursor(24, 18);
+    console_.moveCursor(layout::kElapsedRow, layout::kElapsedColumn);
     console_.printText(state_.elapsedText);
     state_.lastElapsedRefresh = console_.clockSeconds();
   }
@@ -74,7 +66,7 @@ void LapTiming::refreshRunningLap(int car) {
   if (c.lapStart == 0) return;
   if (!isDue(c.lastRefresh, console_.clockSeconds())) return;
 
-  if (c.row >= groupOf(car).scrollRow) scrollColumn(car);
+  if (c.row >= static_cast<float>(layout::groupOf(car).scrollRow)) scrollColumn(car);
   console_.moveCursor(whole(c.row), whole(c.column));
   const float running = clockDifference(console_.clockSeconds(), c.lapStart);
   console_.printText(timeText(running, 0) + "000", true);
@@ -82,39 +74,39 @@ void LapTiming::refreshRunningLap(int car) {
 }
 
 void LapTiming::scrollColumn(int car) {
+  // The running lap takes the last row and the rows above it show the latest completed laps
+  // from the log, bottom up.
   CarTimer& c = state_.car(car);
-  const Group& group = groupOf(car);
-  const int column = whole(c.column);
-  c.row = group.runningRow;
+  const layout::Group& group = layout::groupOf(car);
+  const int column = whole(c.column) - layout::kLapNumberOffset;
+  c.row = static_cast<float>(group.lastRow);
   float n = c.lapCount;
-  for (int row = group.refillBottom; row >= group.refillTop; --row) {
-    console_.moveCursor(row, column - 5);
+  for (int row = group.lastRow - 1; row >= group.firstRow; --row) {
+    console_.moveCursor(row, column);
     console_.printText(c.lapLine(whole(n)), true);
     n = n - 1;
   }
-  console_.moveCursor(whole(group.runningRow), column - 5);
+  console_.moveCursor(group.lastRow, column);
   console_.printText(std::string(10, ' '));
-  c.row = group.runningRow;
+  c.row = static_cast<float>(group.lastRow);
 }
 
 void LapTiming::redrawColumn(int car) {
   CarTimer& c = state_.car(car);
-  const Group& group = groupOf(car);
+  const layout::Group& group = layout::groupOf(car);
   const int column = whole(c.column);
-  const int firstRow = group.refillTop;
-  const int lastRow = whole(group.runningRow);
-  if (c.lapCount >= group.scrollRow - firstRow) {
+  if (c.lapCount >= static_cast<float>(group.scrollRow - group.firstRow)) {
     scrollColumn(car);
   } else {
     // Printed at the lap number's place, a lap line below lap 100 shows what lap marking
     // printed; the rows below the laps are blanked as wide as a lap line.
     const int laps = whole(c.lapCount);
-    for (int row = firstRow; row <= lastRow; ++row) {
-      console_.moveCursor(row, column - 5);
-      if (row - firstRow < laps) {
-        console_.printText(c.lapLine(row - firstRow + 1), true);
+    for (int row = group.firstRow; row <= group.lastRow; ++row) {
+      console_.moveCursor(row, column - layout::kLapNumberOffset);
+      if (row - group.firstRow < laps) {
+        console_.printText(c.lapLine(row - group.firstRow + 1), true);
       } else {
-        console_.printText(std::string(15, ' '));
+        console_.printText(std::string(kLapLineWidth, ' '));
       }
     }
   }

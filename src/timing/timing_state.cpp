@@ -7,14 +7,16 @@
 #include "console/number_text.hpp"
 #include "timing/run_clock.hpp"
 #include "timing/time_text.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 namespace {
 
 // The row at which a car's column is full and the refresh loop scrolls it, and the row where
 // the scroll leaves its running lap.
-float scrollRow(int car) { return car <= 4 ? 13 : 24; }
-float runningRowOfFullColumn(int car) { return car <= 4 ? 12 : 23; }
+float scrollRow(int car) { return static_cast<float>(layout::groupOf(car).scrollRow); }
+float lastRow(int car) { return static_cast<float>(layout::groupOf(car).lastRow); }
+float firstRow(int car) { return static_cast<float>(layout::groupOf(car).firstRow); }
 
 // What a press does to the car's record; the screen is lap marking's business.
 bool applyPress(CarTimer& c, int car, float clock) {
@@ -28,7 +30,7 @@ bool applyPress(CarTimer& c, int car, float clock) {
   c.lastLapSeconds = clockDifference(c.lastMark, c.lapStart);
   // A second lap that ends before the refresh loop has scrolled the full column is printed on
   // its last row once more.
-  if (c.row >= scrollRow(car)) c.row = runningRowOfFullColumn(car);
+  if (c.row >= scrollRow(car)) c.row = lastRow(car);
   c.lapCount = c.lapCount + 1;
   c.lapText = timeText(c.lastLapSeconds, 3);
   c.row = c.row + 1;
@@ -69,12 +71,11 @@ const std::string& CarTimer::lapLine(int n) const {
 }
 
 void TimingState::setColumns() {
-  static constexpr float kColumns[] = {6, 23, 41, 59};
-  for (int n = 1; n <= kCars; ++n) cars[n].column = kColumns[(n - 1) % 4];
+  for (int n = 1; n <= kCars; ++n) cars[n].column = static_cast<float>(layout::carColumn(n));
 }
 
 void TimingState::setRows() {
-  for (int n = 1; n <= kCars; ++n) cars[n].row = n <= 4 ? 4 : 14;
+  for (int n = 1; n <= kCars; ++n) cars[n].row = firstRow(n);
 }
 
 void TimingState::resetRun() {
@@ -98,12 +99,12 @@ bool TimingState::withdrawLastPress(int car) {
   // Played again from the start key on, the remaining presses give every number and text
   // exactly as a run without the withdrawn one, midnight and the 200-lap log included.
   resetLaps(c);
-  c.row = car <= 4 ? 4 : 14;
+  c.row = firstRow(car);
   for (const CarPress& press : kept) applyPress(c, car, press.clock);
   c.presses = std::move(kept);
 
   // A full column stands as the refresh loop's scroll leaves it.
-  if (c.row >= scrollRow(car)) c.row = runningRowOfFullColumn(car);
+  if (c.row >= scrollRow(car)) c.row = lastRow(car);
   // A car left without a running lap was never refreshed after the withdrawn press; with one,
   // its refreshes fell at the same moments as they would have without that press.
   if (c.lapStart == 0) c.lastRefresh = withdrawn.lastRefresh;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
 #include "e2e/session_steps.hpp"
-#include "expected_report.hpp"
+#include "frame/maker.hpp"
 #include "report/report.hpp"
-#include "shell/maker.hpp"
+#include "support/expected_report.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {
