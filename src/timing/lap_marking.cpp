@@ -22,6 +22,8 @@ void LapTiming::markLap(int car) {
 
 void LapTiming::withdrawLastPress(int car) {
   if (!state_.withdrawLastPress(car)) return;
+  // Anything that follows the run press by press hears of the withdrawal here, before the
+  // column is drawn again.
   redrawColumn(car);
 }
 
