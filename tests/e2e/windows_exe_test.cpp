@@ -4,7 +4,10 @@
 // test, the Windows program and the Unix one see the same times for the same presses, so
 // their reports must be the same bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +231,59 @@ TEST_F(WindowsExe, ShortRunWritesTheReportTheUnixProgramWrites) {
     windowsReport = shortRunReport(session, clock);
   }
   EXPECT_EQ(windowsReport, unixReport);
+}
+
+// One file to copy: every DLL the program loads is one Windows itself has. No user32 either:
+// with it in the process, Windows would not tell the program of a log-off or shutdown. The
+// program's addresses are randomised and its data not executable, as the hardened Unix build's.
+TEST(WindowsPackage, TheProgramNeedsNoDllBesideItAndIsHardened) {
+  const CommandResult dump = runCommand({"x86_64-w64-mingw32-objdump", "-p", KORVELIN_WINDOWS_EXE});
+  ASSERT_EQ(dump.status, 0) << dump.describe();
+  std::vector<std::string> dlls;
+  for (const std::string& line : splitLines(dump.out)) {
+    const auto at = line.find("DLL Name: ");
+    if (at != std::string::npos) dlls.push_back(line.substr(at + 10));
+  }
+  EXPECT_FALSE(dlls.empty()) << dump.out;
+  for (std::string dll : dlls) {
+    for (char& c : dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(dll == "kernel32.dll" || dll == "msvcrt.dll" || dll == "advapi32.dll") << dll;
+  }
+  for (const char* flag : {"DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA"}) {
+    EXPECT_NE(dump.out.find(flag), std::string::npos) << flag;
+  }
+}
+
+// The Windows build's package target: a ZIP archive with one folder holding the program, the
+// README and the licence as text files.
+TEST(WindowsPackage, ZipHoldsTheProgramTheReadmeAndTheLicence) {
+  const fs::path build = fs::path(KORVELIN_WINDOWS_EXE).parent_path();
+  const fs::path out = fs::temp_directory_path() / ("korvelin-zip-" + std::to_string(::getpid()));
+  const CommandResult cpack =
+      runCommand({KORVELIN_CPACK_COMMAND, "--config", (build / "CPackConfig.cmake").string(), "-B",
+                  out.string()});
+  const fs::path zip = out / "korvelin-1.0-windows-x86_64.zip";
+  ASSERT_TRUE(fs::exists(zip)) << cpack.describe();
+  const CommandResult list = runCommand({KORVELIN_CMAKE_COMMAND, "-E", "tar", "tf", zip.string()});
+  ASSERT_EQ(list.status, 0) << list.describe();
+  std::vector<std::string> files;
+  for (const std::string& line : splitLines(list.out)) {
+    if (!line.empty() && line.back() != '/') files.push_back(line);
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"korvelin-1.0-windows-x86_64/LICENSE.txt",
+                                             "korvelin-1.0-windows-x86_64/README.txt",
+                                             "korvelin-1.0-windows-x86_64/korvelin.exe"}));
+  const CommandResult unpack =
+      runCommand({KORVELIN_CMAKE_COMMAND, "-E", "tar", "xf", zip.string()}, out.string());
+  ASSERT_EQ(unpack.status, 0) << unpack.describe();
+  const std::string readme = fileText((out / "korvelin-1.0-windows-x86_64/README.txt").string());
+  EXPECT_EQ(readme.rfind("# KORVELIN\r\n", 0), 0u) << readme.substr(0, 40);
+  EXPECT_NE(readme.find("\r\n## Windows\r\n"), std::string::npos);
+  const std::string licence = fileText((out / "korvelin-1.0-windows-x86_64/LICENSE.txt").string());
+  EXPECT_NE(licence.find("Copyright 2026 the KORVELIN authors\r\n"), std::string::npos);
+  std::error_code ignored;
+  if (!::testing::Test::HasFailure()) fs::remove_all(out, ignored);
 }
 
 }  // namespace
