@@ -136,6 +136,12 @@ void WindowsTerminal::State::checkSize() {
   windowColumns = columns;
   windowRows = rows;
   tooSmall = columns < kNeededColumns || rows < kNeededRows;
+  // The whole buffer blank in light grey on black first: a console set to other colours (a
+  // blue PowerShell window) would otherwise show them beside and below the screen.
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(buffer, L' ', cells, COORD{0, 0}, &written);
+  FillConsoleOutputAttribute(buffer, 0x07, cells, COORD{0, 0}, &written);
   if (tooSmall) {
     showSizeNotice();
   } else {
