@@ -92,6 +92,9 @@ TranslatedKey KeyEventTranslator::translate(const ConsoleKeyEvent& event) {
   for (const NavigationKey& k : kNavigationKeys) {
     if (vk != k.virtualKey || c != 0) continue;
     const bool ctrl = (state & (kLeftCtrl | kRightCtrl)) != 0;
+    // Alt and the keypad's own keys spell a character by its number, which comes with the
+    // release of Alt; the keys on the way are no keys of their own.
+    if ((state & (kLeftAlt | kRightAlt)) != 0 && (state & kEnhanced) == 0) return {};
     const bool keypad = k.keypadArrow && (state & kEnhanced) == 0;
     if (ctrl && k.ctrl != 0) {
       result.key = extendedKey(k.ctrl);

@@ -111,6 +111,7 @@ TEST(KeyEvent, ReleasesShiftKeysAndAltLettersGiveNothing) {
       down(0x5B, 91, 0, kEnhanced),                 // Windows key
       down(0x0C, 76),                               // keypad 5 without Num Lock
       down('X', 45, u'x', kLeftAlt),                // Alt+X
+      down(0x23, 79, 0, kLeftAlt),                  // Alt+keypad 1, spelling a character
       ConsoleKeyEvent{false, 1, 0x12, 56, 0, 0},    // Alt released with nothing typed
   };
   for (const ConsoleKeyEvent& event : events) {
