@@ -49,6 +49,9 @@ class LapTiming {
   void onFinishKey();
   /// A press of car's key (1 to 8): starts its first lap or completes a lap and starts the next.
   void markLap(int car);
+  /// Delete and car's key (1 to 8) during a run: takes the car's latest press back and draws
+  /// its column as it would stand without that press.
+  void withdrawLastPress(int car);
   /// The handler of F1: lap marking for car 1.
   void onCarKey1() { markLap(1); }
   /// The handler of F2: lap marking for car 2.
@@ -72,6 +75,11 @@ class LapTiming {
   void drawHeadingsAndCutNames();
   /// The running-lap step of the refresh pass for one car.
   void refreshRunningLap(int car);
+  /// The refresh loop's scroll of car's full column: its newest lap lines above the running
+  /// lap's row, which is blanked and becomes the car's row.
+  void scrollColumn(int car);
+  /// Draws car's whole column from its record, as the refresh loop shows it.
+  void redrawColumn(int car);
 
   console::Console& console_;
   TimingState& state_;
@@ -80,9 +88,5 @@ class LapTiming {
 /// Draws the headings of rows 3 and 13 and the elapsed-time label; cuts each name to its
 /// first 8 characters in place and leaves the cursor at row 5, column 1.
 void drawTimingHeadings(console::Console& console, std::array<std::string, kCars>& names);
-
-/// The lap line of a completed lap: the lap number right-aligned in three characters, blanks
-/// up to character 5, the lap text from character 6 (up to lap 9999) and one blank.
-std::string lapLineText(float lapNumber, std::string_view lapText);
 
 }  // namespace korvelin::timing

@@ -62,6 +62,9 @@ void LapTiming::setUpTimingScreen() {
   console_.bindKey(6, [this] { onCarKey6(); });
   console_.bindKey(7, [this] { onCarKey7(); });
   console_.bindKey(8, [this] { onCarKey8(); });
+  for (int car = 1; car <= kCars; ++car) {
+    console_.bindWithdrawal(car, [this, car] { withdrawLastPress(car); });
+  }
   console_.bindKey(kStartKey, [this] { onStartKey(); });
   console_.bindKey(kFinishKey, [this] { onFinishKey(); });
   console_.checkEvents();
@@ -84,6 +87,8 @@ void LapTiming::onStartKey() {
   // Off after its first press, so that a second press cannot throw away a run being timed.
   console_.disarmKey(kStartKey);
   for (int car = 1; car <= kCars; ++car) console_.armKey(car);
+  // From here to the finish key Delete never reaches the keyboard queue: it withdraws presses.
+  console_.trapWithdrawKey(true);
   state_.timingStarted = 1;
   state_.startTime = console_.clockSeconds();
   state_.lastElapsedRefresh = console_.clockSeconds();
@@ -93,6 +98,7 @@ void LapTiming::onStartKey() {
 void LapTiming::onFinishKey() {
   console_.hideKeyLegend();
   for (int key = 1; key <= kFinishKey; ++key) console_.disarmKey(key);
+  console_.trapWithdrawKey(false);
   state_.leaveTiming = 1;
   float largest = 0;
   for (int car = 1; car <= kCars; ++car) largest = std::max(largest, state_.car(car).lapCount);

@@ -24,6 +24,7 @@
 
 #include "console/input/cp437.hpp"
 #include "console/input/key_decoder.hpp"
+#include "console/posix/fatal_signals.hpp"
 #include "console/screen.hpp"
 
 namespace korvelin::console {
@@ -241,6 +242,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     sigprocmask(SIG_SETMASK, &s.previousMask, nullptr);
     throw std::runtime_error(why);
   };
+  saveShellModes(STDOUT_FILENO);
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) refuse("cannot use the terminal type '" + termName + "'");
   // Without cursor addressing (TERM=dumb, a printing terminal) nothing could be drawn where
@@ -254,6 +256,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
            "' cannot place the cursor (its terminfo entry has no cursor addressing, cup)");
   }
   s.active = true;
+  armFatalSignals();
   gActiveTerminal = this;
   gPreviousTerminate = std::set_terminate(restoreThenTerminate);
 
@@ -317,6 +320,7 @@ void NcursesTerminal::restore() {
     sigaction(kStopSignals[i], &s.previousActions[i], nullptr);
   }
   sigaction(SIGPIPE, &s.previousPipe, nullptr);
+  disarmFatalSignals();
   if (gActiveTerminal == this) {
     gActiveTerminal = nullptr;
     std::set_terminate(gPreviousTerminate);
