@@ -1,7 +1,7 @@
 # The tests of the Windows build: GoogleTest built with the same cross compiler from its
 # sources (Debian's libgtest-dev installs them in /usr/src/googletest), and the unit tests
 # built into one program that ctest runs under wine64 (the toolchain file's emulator). The
-# tests that need the POSIX file calls stay with the Unix build; the end-to-end tests of
+# tests that need POSIX calls stay with the Unix build; the end-to-end tests of
 # korvelin.exe run from the Unix build's harness (KORVELIN_WINDOWS_EXE there).
 set(KORVELIN_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, for the cross build")
 if(NOT EXISTS ${KORVELIN_GOOGLETEST_SOURCE}/CMakeLists.txt)
@@ -16,7 +16,9 @@ foreach(target IN ITEMS gtest gtest_main gmock gmock_main)
 endforeach()
 
 get_property(unit_tests GLOBAL PROPERTY KORVELIN_UNIT_TESTS)
-list(FILTER unit_tests EXCLUDE REGEX "/report/(report_file|write_report)_test\\.cpp$")
+# The report's save and rescue tests make a full disk with fork and a POSIX file size limit;
+# the Win32 file access has its own tests in console/windows.
+list(FILTER unit_tests EXCLUDE REGEX "/report/(rescue|write_report)_test\\.cpp$")
 add_executable(korvelin_unit_tests
   ${unit_tests}
   day_long_race_test.cpp

@@ -5,7 +5,7 @@ namespace korvelin::console {
 std::string_view fileFailureMessage(FileFailure failure) {
   switch (failure) {
     case FileFailure::kNone:
-      return {};
+      return "";
     case FileFailure::kBadFileName:
       return "Bad file name";
     case FileFailure::kPathNotFound:
@@ -28,7 +28,7 @@ std::string_view fileFailureMessage(FileFailure failure) {
     case FileFailure::kOutOfMemory:
       return "Out of memory";
     case FileFailure::kDeviceIoError:
-      return "Device I/O error";
+      break;
   }
   return "Device I/O error";
 }
