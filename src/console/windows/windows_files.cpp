@@ -175,7 +175,9 @@ FileFailure replaceFile(const std::string& name, std::string_view text) {
   std::wstring wide;
   if (!wideName(name, wide)) return FileFailure::kBadFileName;
 
-  // What the name is now: nothing yet, a regular file, a folder, or a device or pipe.
+  // What the name is now: nothing yet, a regular file, a folder, or a device or pipe. A
+  // symbolic link is followed: the file it points to is the one replaced.
+  std::wstring target = wide;
   {
     Handle existing(CreateFileW(wide.c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -191,6 +193,15 @@ FileFailure replaceFile(const std::string& name, std::string_view text) {
         return FileFailure::kAccessError;
       }
       if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) return FileFailure::kAccessError;
+      std::wstring final(MAX_PATH, L'\0');
+      DWORD length = GetFinalPathNameByHandleW(existing.get(), final.data(),
+                                               static_cast<DWORD>(final.size()), 0);
+      if (length >= final.size()) {
+        final.assign(length + 1, L'\0');
+        length = GetFinalPathNameByHandleW(existing.get(), final.data(),
+                                           static_cast<DWORD>(final.size()), 0);
+      }
+      if (length > 0 && length < final.size()) target.assign(final.data(), length);
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
       return lastFailure();
     }
@@ -201,7 +212,7 @@ FileFailure replaceFile(const std::string& name, std::string_view text) {
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = wide + L".korvelin-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+    temporary = target + L".korvelin-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                 std::to_wstring(attempt) + L".tmp";
     file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -211,7 +222,9 @@ FileFailure replaceFile(const std::string& name, std::string_view text) {
   Handle temporaryFile(file);
   const FileFailure failure = fillNewFile(temporaryFile, temporary, text);
   if (failure != FileFailure::kNone) return failure;
-  if (!MoveFileExW(temporary.c_str(), wide.c_str(),
+  // MoveFileExW rather than ReplaceFileW: a ReplaceFileW that fails may leave a file of its own
+  // behind in the folder.
+  if (!MoveFileExW(temporary.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const FileFailure moveFailure = lastFailure();
     DeleteFileW(temporary.c_str());

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/files.hpp"
 
@@ -90,9 +92,13 @@ class WindowsFiles : public ::testing::Test {
   }
 
   // The names in the folder, to show that no temporary file was left behind.
-  std::size_t entries() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(directory_), fs::directory_iterator()));
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   fs::path directory_;
@@ -106,7 +112,7 @@ TEST_F(WindowsFiles, ReplaceFileCreatesAndReplacesLeavingNothingElse) {
   EXPECT_EQ(content(report), "second, longer\r\n");
   EXPECT_EQ(replaceFile(report, ""), FileFailure::kNone);
   EXPECT_EQ(content(report), "");
-  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(entries(), std::vector<std::string>{"run.txt"});
 }
 
 TEST_F(WindowsFiles, UnicodeNamesArriveAsTyped) {
@@ -135,7 +141,7 @@ TEST_F(WindowsFiles, FailuresLeaveTheOldFileAsItWas) {
   CloseHandle(held);
   EXPECT_NE(failure, FileFailure::kNone);
   EXPECT_EQ(content(report), "old\r\n");
-  EXPECT_EQ(entries(), 2u);  // held.txt and the folder
+  EXPECT_EQ(entries(), (std::vector<std::string>{"folder", "held.txt"}));
 }
 
 TEST_F(WindowsFiles, CreateNewFileNeverReplaces) {
