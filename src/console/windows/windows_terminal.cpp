@@ -39,6 +39,15 @@ void restoreThenTerminate() {
   std::abort();
 }
 
+// A crash (an access violation, a stack overflow) gives the console back before Windows ends
+// the process, as the fatal signals do on Unix.
+LPTOP_LEVEL_EXCEPTION_FILTER gPreviousFilter = nullptr;
+
+LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS* exception) {
+  if (gActiveTerminal != nullptr) gActiveTerminal->restore();
+  return gPreviousFilter != nullptr ? gPreviousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
 // Runs on a thread of its own that Windows starts for each console event. Ctrl+C and
 // Ctrl+Break reach the program as keys; a close, log-off or shutdown asks the program's own
 // thread to stop, which writes the rescue report and gives the console back, and this thread
@@ -257,6 +266,7 @@ WindowsTerminal::WindowsTerminal() : state_(std::make_unique<State>()) {
   s.active = true;
   gActiveTerminal = this;
   gPreviousTerminate = std::set_terminate(restoreThenTerminate);
+  gPreviousFilter = SetUnhandledExceptionFilter(restoreOnCrash);
 
   // Raw input: no line editing or echo, Ctrl+C a key and not a signal; window events for
   // resizes; no quick-edit selection, whose click would stop the program's output (and with
@@ -283,6 +293,7 @@ void WindowsTerminal::restore() {
   if (gActiveTerminal == this) {
     gActiveTerminal = nullptr;
     std::set_terminate(gPreviousTerminate);
+    SetUnhandledExceptionFilter(gPreviousFilter);
   }
   // A close that waits for the rescue report may now let Windows end the process.
   SetEvent(gFinishedEvent);
