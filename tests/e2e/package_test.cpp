@@ -171,7 +171,8 @@ TEST_F(DebianPackage, CopyrightAndChangelogAreWhereDebianKeepsThem) {
 
 // lintian is Debian's check of a package against its policy: every error and warning counts,
 // and so do its notes on the hardening flags (bind now, fortified functions, PIE, stack
-// protection), which it gives only as information.
+// protection), which it gives only as information, in a build that has them (not the
+// sanitizer and debug builds).
 TEST_F(DebianPackage, LintianFindsNoErrorNoWarningAndTheHardeningFlags) {
   const CommandResult lintian =
       runCommand({"lintian", "--display-info", "--fail-on", "error,warning", deb_.string()});
@@ -179,7 +180,9 @@ TEST_F(DebianPackage, LintianFindsNoErrorNoWarningAndTheHardeningFlags) {
   EXPECT_EQ(lintian.status, 0) << lintian.describe();
   for (const std::string& line : splitLines(lintian.out)) {
     EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
-    EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+    if (KORVELIN_HARDENED) {
+      EXPECT_EQ(line.find(" hardening-"), std::string::npos) << line;
+    }
   }
 }
 
