@@ -233,6 +233,28 @@ TEST_F(WindowsExe, ShortRunWritesTheReportTheUnixProgramWrites) {
   EXPECT_EQ(windowsReport, unixReport);
 }
 
+// A typed name with a character beyond ASCII reaches the disk as that character: the key
+// event's UTF-16 character becomes code page 437 in the program, UTF-8 for files.hpp and UTF-16
+// for CreateFileW again, which wine stores in UTF-8 on the Linux side.
+TEST_F(WindowsExe, ReportNamesKeepTheirAccents) {
+  PtySession session(windowsProgram());
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session, "m"));
+  session.send("8");
+  ASSERT_TRUE(
+      session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
+      << session.screenText();
+  session.send("R\xC3\xA9sum\xC3\xA9.txt\r");  // "Résumé.txt", as the terminal sends it
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  EXPECT_TRUE(fs::exists(fs::path(session.directory()) / "R\xC3\xA9sum\xC3\xA9.txt"))
+      << session.screenText();
+  session.sendKey("Esc");
+  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  EXPECT_EQ(session.waitForExit(kPatience), 0);
+}
+
 // One file to copy: every DLL the program loads is one Windows itself has. No user32 either:
 // with it in the process, Windows would not tell the program of a log-off or shutdown. The
 // program's addresses are randomised and its data not executable, as the hardened Unix build's.
