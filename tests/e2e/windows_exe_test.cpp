@@ -151,8 +151,8 @@ TEST_F(WindowsExe, MainMenuColoursLegendAndQuitWithStatus0) {
 }
 
 // The same short run on either program: cars 1 to 3 each start a lap and end it some whole
-// seconds later on F1 to F3, F10 ends timing, and key 8 saves the report as run.txt. Returns
-// the report's bytes.
+// seconds later on F1 to F3 (also with Shift, Ctrl and Alt), F10 ends timing, and key 8 saves the
+// report as run.txt. Returns the report's bytes.
 std::string shortRunReport(PtySession& session, SteppedClock& clock) {
   clock.set(0);
   reachMainMenu(session, "m");
@@ -169,17 +169,20 @@ std::string shortRunReport(PtySession& session, SteppedClock& clock) {
   EXPECT_TRUE(session.waitForRowContaining(24, "0:02", kPatience)) << session.screenText();
 
   struct Press {
-    int at;   // seconds after 10:00:00
-    int car;  // 1 to 3
+    int at;           // seconds after 10:00:00
+    int car;          // 1 to 3
+    const char* key;  // the car's function key, alone or with a shift key, which counts the same
   };
   // Each car's first press starts its first lap, every later one ends a lap.
-  const Press presses[] = {{3, 1}, {4, 2}, {6, 3}, {15, 1}, {16, 1}, {20, 2}, {22, 3}, {84, 2}};
+  const Press presses[] = {{3, 1, "F1"},      {4, 2, "F2"},        {6, 3, "F3"},
+                           {15, 1, "F1"},     {16, 1, "Shift+F1"}, {20, 2, "Ctrl+F2"},
+                           {22, 3, "Alt+F3"}, {84, 2, "F2"}};
   int laps[4] = {0, 0, 0, 0};
   bool running[4] = {false, false, false, false};
   for (const Press& press : presses) {
     clock.set(press.at);
     const int column = press.car == 1 ? 6 : press.car == 2 ? 23 : 41;
-    session.sendKey("F" + std::to_string(press.car));
+    session.sendKey(press.key);
     if (running[press.car]) ++laps[press.car];
     running[press.car] = true;
     // Shown once handled: the first press shows the car's running lap, a later one the
