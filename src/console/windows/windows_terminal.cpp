@@ -90,6 +90,7 @@ struct WindowsTerminal::State {
   HANDLE original = INVALID_HANDLE_VALUE;  // the console's own screen buffer
   HANDLE buffer = INVALID_HANDLE_VALUE;    // the program's
   DWORD savedInputMode = 0;
+  std::wstring savedTitle;
   bool active = false;
   KeyEventTranslator translator;
 
@@ -274,6 +275,12 @@ WindowsTerminal::WindowsTerminal() : state_(std::make_unique<State>()) {
   SetConsoleMode(s.input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 
+  // The window's title names the program while it runs, and gets its old one back after.
+  std::array<wchar_t, 1024> title{};
+  const DWORD titleLength = GetConsoleTitleW(title.data(), static_cast<DWORD>(title.size()));
+  if (titleLength > 0) s.savedTitle.assign(title.data(), std::min<DWORD>(titleLength, 1023));
+  SetConsoleTitleW(L"KORVELIN");
+
   for (auto& row : s.shadow) row.fill(Cell{});
   s.fitWindow();
   s.showCursor(false);
@@ -290,6 +297,7 @@ void WindowsTerminal::restore() {
   CloseHandle(s.buffer);
   s.buffer = INVALID_HANDLE_VALUE;
   SetConsoleMode(s.input, s.savedInputMode);
+  if (!s.savedTitle.empty()) SetConsoleTitleW(s.savedTitle.c_str());
   if (gActiveTerminal == this) {
     gActiveTerminal = nullptr;
     std::set_terminate(gPreviousTerminate);
