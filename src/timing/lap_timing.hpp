@@ -81,8 +81,4 @@ class LapTiming {
 /// first 8 characters in place and leaves the cursor at row 5, column 1.
 void drawTimingHeadings(console::Console& console, std::array<std::string, kCars>& names);
 
-/// The lap line of a completed lap: the lap number right-aligned in three characters, blanks
-/// up to character 5, the lap text from character 6 (up to lap 9999) and one blank.
-std::string lapLineText(float lapNumber, std::string_view lapText);
-
 }  // namespace korvelin::timing

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvelin::timing {
@@ -11,6 +12,12 @@ namespace korvelin::timing {
 inline constexpr int kCars = 8;
 /// Lap lines a car's log holds before it has to grow.
 inline constexpr int kLapLogSize = 200;
+
+/// One press of a car's key in the run, kept so that the latest can be withdrawn.
+struct CarPress {
+  float clock = 0;        ///< The clock value the press was timed at.
+  float lastRefresh = 0;  ///< The car's lastRefresh just before the press.
+};
 
 /// The timing record of one car. Numbers are single precision, as everywhere in the timing.
 struct CarTimer {
@@ -26,6 +33,8 @@ struct CarTimer {
   /// Lap line of each completed lap at index lapCount; entry 0 is never used. Holds 200 laps
   /// and grows when a car completes more.
   std::vector<std::string> lapLog = std::vector<std::string>(kLapLogSize + 1);
+  /// Every press of the car's key since the start key, in order.
+  std::vector<CarPress> presses;
 
   /// Lap line n, or the empty text for a lap the car has not completed.
   const std::string& lapLine(int n) const;
@@ -52,6 +61,19 @@ struct TimingState {
   void setRows();
   /// The run reset of the start key: every car's lap data emptied and its row set back.
   void resetRun();
+
+  /// Records a press of car's key at clock: the car's first lap starts, or its running lap
+  /// completes (counted, its time text and lap line stored, its row moved on) and the next
+  /// starts. True when a lap completed.
+  bool recordPress(int car, float clock);
+  /// Takes back car's latest press in the run, leaving the car as it would stand had the press
+  /// never been made; a full column's row is where the refresh loop's scroll leaves it. False,
+  /// and nothing changed, when the car has no press to take back.
+  bool withdrawLastPress(int car);
 };
+
+/// The lap line of a completed lap: the lap number right-aligned in three characters, blanks
+/// up to character 5, the lap text from character 6 (up to lap 9999) and one blank.
+std::string lapLineText(float lapNumber, std::string_view lapText);
 
 }  // namespace korvelin::timing
