@@ -4,7 +4,7 @@
 
 #include "console/console.hpp"
 #include "console/number_text.hpp"
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -37,7 +37,8 @@ void BM_FormatNumberFieldSpeed(benchmark::State& state) {
   const float values[] = {38.43416f, -12.3456f, 0.5f, 999.9995f, 1234.5f, 0.0f};
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(formatNumberField("     Fast lap speed = ###.### mph", values[i++ % 6]));
+    benchmark::DoNotOptimize(
+        formatNumberField("     Fast lap speed = ###.### mph", values[i++ % 6]));
   }
 }
 BENCHMARK(BM_FormatNumberFieldSpeed);

@@ -30,19 +30,15 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
-
-namespace korvelin::e2e {
-// No test runs here: the sessions' folders are always removed.
-bool currentTestFailed() { return false; }
-}  // namespace korvelin::e2e
+#include "support/pty_session.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace {
 
 using korvelin::e2e::PtySession;
+namespace layout = korvelin::timing::layout;
 
 constexpr int kCars = 8;
-constexpr std::array<int, kCars + 1> kColumn = {0, 6, 23, 41, 59, 6, 23, 41, 59};
 
 struct Settings {
   int cpuRounds = 4;    // turns of each build in the processor-time phase
@@ -101,12 +97,12 @@ struct ShownLap {
 // Finds lap number lap of car in the car's column: either as lap marking printed it (" ##",
 // or " %123" from lap 100) or as a scrolled lap line ("123  "), with its time text.
 ShownLap findLap(const PtySession& session, int car, int lap) {
-  const int first = car <= 4 ? 4 : 14;
-  const int last = car <= 4 ? 12 : 23;
-  const int column = kColumn[car];
+  const int first = layout::groupOf(car).firstRow;
+  const int last = layout::groupOf(car).lastRow;
+  const int column = layout::carColumn(car);
   const std::string wanted = std::to_string(lap);
   for (int row = first; row <= last; ++row) {
-    std::string field = textAt(session, row, column - 5, 5);
+    std::string field = textAt(session, row, column - layout::kLapNumberOffset, 5);
     field.erase(
         std::remove_if(field.begin(), field.end(), [](char c) { return c == ' ' || c == '%'; }),
         field.end());
@@ -190,7 +186,8 @@ void startEightCars(Build& build) {
   // Each car's first running lap shows at once, as 0:00.000.
   auto allRunning = [&] {
     for (int car = 1; car <= kCars; ++car) {
-      if (textAt(s, car <= 4 ? 4 : 14, kColumn[car], 9).find(':') == std::string::npos)
+      if (textAt(s, layout::groupOf(car).firstRow, layout::carColumn(car), 9).find(':') ==
+          std::string::npos)
         return false;
     }
     return true;

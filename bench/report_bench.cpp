@@ -7,7 +7,7 @@
 
 #include "report/report.hpp"
 #include "report/report_file.hpp"
-#include "report/report_test_laps.hpp"
+#include "support/report_fixtures.hpp"
 
 namespace {
 

@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
-
-namespace korvelin::e2e {
-bool currentTestFailed() { return false; }
-}  // namespace korvelin::e2e
+#include "support/pty_session.hpp"
 
 using korvelin::e2e::PtySession;
 
@@ -26,8 +22,9 @@ void printFigures(const char* what, std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   double sum = 0;
   for (double m : ms) sum += m;
-  std::printf("%-44s n=%zu  median %.3f ms  mean %.3f ms  min %.3f ms  max %.3f ms\n", what, ms.size(),
-              ms[ms.size() / 2], sum / static_cast<double>(ms.size()), ms.front(), ms.back());
+  std::printf("%-44s n=%zu  median %.3f ms  mean %.3f ms  min %.3f ms  max %.3f ms\n", what,
+              ms.size(), ms[ms.size() / 2], sum / static_cast<double>(ms.size()), ms.front(),
+              ms.back());
 }
 
 // Time on the CPU in seconds from the scheduler's own count, finer than stat's clock ticks.
@@ -76,8 +73,10 @@ int main(int argc, char** argv) {
   session.drain(idleSeconds);
   const double cpuAfter = session.cpuSeconds();
   const double schedAfter = schedSeconds(session.pid());
-  std::printf("CPU time while idle in the main menu for %.0f s: %.1f ms by /proc/PID/stat (clock ticks), "
-              "%.3f ms by /proc/PID/schedstat; since start %.1f ms\n",
-              idleSeconds, (cpuAfter - cpuBefore) * 1000, (schedAfter - schedBefore) * 1000, cpuAfter * 1000);
+  std::printf(
+      "CPU time while idle in the main menu for %.0f s: %.1f ms by /proc/PID/stat (clock ticks), "
+      "%.3f ms by /proc/PID/schedstat; since start %.1f ms\n",
+      idleSeconds, (cpuAfter - cpuBefore) * 1000, (schedAfter - schedBefore) * 1000,
+      cpuAfter * 1000);
   return 0;
 }

@@ -19,7 +19,7 @@ install(FILES ${korvelin_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The maintainer and the homepage come from the maker's settings in the code, so that a
 # distributor changes them in one place.
-file(STRINGS ${PROJECT_SOURCE_DIR}/src/shell/maker.hpp korvelin_maker_lines
+file(STRINGS ${PROJECT_SOURCE_DIR}/src/frame/maker.hpp korvelin_maker_lines
      REGEX "^inline constexpr std::string_view k[A-Za-z]+ = \"[^\"]*\";")
 foreach(line IN LISTS korvelin_maker_lines)
   if(line MATCHES "(k[A-Za-z]+) = \"([^\"]*)\"")
@@ -28,7 +28,7 @@ foreach(line IN LISTS korvelin_maker_lines)
 endforeach()
 foreach(setting IN ITEMS kName kEmailHome kWebHome)
   if(NOT korvelin_maker_${setting})
-    message(FATAL_ERROR "src/shell/maker.hpp has no ${setting} for the package's control fields")
+    message(FATAL_ERROR "src/frame/maker.hpp has no ${setting} for the package's control fields")
   endif()
 endforeach()
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <optional>
 
+#include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
-#include "console/real/key_decoder.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "report/report.hpp"

@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_terminal.hpp"
-#include "expected_report.hpp"
+#include "frame/maker.hpp"
 #include "report/report.hpp"
-#include "shell/maker.hpp"
 #include "shell/shell.hpp"
+#include "support/expected_report.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -168,7 +168,8 @@ TEST_F(ConsoleTest, ALineOnRow24ScrollsAndStaysInOnePiece) {
 
 TEST_F(ConsoleTest, AFullLineRingsOnFurtherCharacters) {
   // Typed over some seconds, as a hand would, so that the keyboard queue never fills.
-  for (int second = 1; second <= 4; ++second) terminal_.at(1000 + second).type(std::string(64, 'q'));
+  for (int second = 1; second <= 4; ++second)
+    terminal_.at(1000 + second).type(std::string(64, 'q'));
   terminal_.at(1005).type("qq").press(kEnter);
   EXPECT_EQ(console_.inputText("T"), std::string(Console::kLineLength, 'q'));
   EXPECT_EQ(terminal_.bells(), 3);
@@ -304,8 +305,8 @@ TEST_F(KeyEventTest, DueHandlersRunInAscendingKeyOrder) {
     std::vector<std::string> runs;
   };
   for (const Case& c : std::vector<Case>{{{10, 1}, {"F1", "F10"}},
-                                        {{9, 3}, {"F3", "F9"}},
-                                        {{8, 2, 9, 5}, {"F2", "F5", "F8", "F9"}}}) {
+                                         {{9, 3}, {"F3", "F9"}},
+                                         {{8, 2, 9, 5}, {"F2", "F5", "F8", "F9"}}}) {
     log_.clear();
     console_.armKey(0);
     console_.holdKey(0);
@@ -456,9 +457,9 @@ TEST_F(ConsoleTest, WaitUntilADeadlineBehindTheClockReturnsAtOnce) {
   };
   // The script is empty: a wait that blocked would end the scenario.
   for (const Case& c : std::vector<Case>{{1000, 999.5f},
-                                        {1000, 0.0f},
-                                        {86400.5, 86399.5f},    // set just before midnight
-                                        {86400.5, 86000.0f}}) {
+                                         {1000, 0.0f},
+                                         {86400.5, 86399.5f},  // set just before midnight
+                                         {86400.5, 86000.0f}}) {
     clock_.set(c.now);
     EXPECT_NO_THROW(console_.waitUntil(c.deadline)) << c.now << ' ' << c.deadline;
     EXPECT_EQ(clock_.now(), c.now);

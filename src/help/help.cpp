@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "frame/main_screens.hpp"
 #include "help/help_texts.hpp"
-#include "shell/main_screens.hpp"
 
 namespace korvelin::help {
 
@@ -22,8 +22,8 @@ std::string nextKey(console::Console& console) {
 
 void backToMainMenu(console::Console& console) {
   console.clearScreen();
-  shell::drawHeader(console);
-  shell::drawMainMenu(console);
+  frame::drawHeader(console);
+  frame::drawMainMenu(console);
 }
 
 // The common end of the about, contact and registering pages: the prompt, one key that is
@@ -48,14 +48,14 @@ void drawHelpMenu(console::Console& console) {
 
 void showHelpMenu(console::Console& console) {
   console.clearScreen();
-  shell::drawHeader(console);
+  frame::drawHeader(console);
   drawHelpMenu(console);
   for (;;) {
     const std::string key = nextKey(console);
     if (key == "9") break;
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') showHelpPage(console, key[0] - '0');
     // Every other key, ESC and the extended keys included, leaves the menu as it is.
-    shell::drawHeader(console);
+    frame::drawHeader(console);
     drawHelpMenu(console);
   }
   backToMainMenu(console);
@@ -64,7 +64,7 @@ void showHelpMenu(console::Console& console) {
 void showHelpPage(console::Console& console, int page) {
   for (const HelpScreen& screen : helpPage(page)) {
     console.clearScreen();
-    shell::drawHeader(console);
+    frame::drawHeader(console);
     console.moveCursor(5, 1);
     for (std::string_view line : screen.lines) console.printText(line, true);
     console.moveCursor(23, 23);
@@ -72,27 +72,27 @@ void showHelpPage(console::Console& console, int page) {
     nextKey(console);
   }
   console.clearScreen();
-  shell::drawHeader(console);
+  frame::drawHeader(console);
   drawHelpMenu(console);
 }
 
 void showAboutPage(console::Console& console) {
   console.clearScreen();
-  shell::drawHeader(console);
+  frame::drawHeader(console);
   printLines(console, aboutLines());
   finishInfoPage(console, 23, true);
 }
 
 void showContactPage(console::Console& console) {
   console.clearScreen();
-  shell::drawHeader(console);
+  frame::drawHeader(console);
   printLines(console, contactLines());
   finishInfoPage(console, 23, true);
 }
 
 void showRegisteringPage(console::Console& console) {
   // Drawn over the main menu without a clear: the padded rows cover every menu row.
-  shell::drawHeader(console);
+  frame::drawHeader(console);
   printLines(console, registeringLines());
   // Ending the line on row 24 would scroll the page up.
   finishInfoPage(console, 24, false);

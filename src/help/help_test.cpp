@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_terminal.hpp"
-#include "expected_main_menu.hpp"
+#include "frame/main_screens.hpp"
+#include "frame/maker.hpp"
 #include "help/help_texts.hpp"
-#include "shell/main_screens.hpp"
-#include "shell/maker.hpp"
+#include "support/expected_main_menu.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin::help {
 namespace {
@@ -84,16 +84,16 @@ const std::vector<std::string> kHelpMenuRows = {
 using expected::kMainMenuRows;
 
 std::vector<std::string> helpMenuScreen() {
-  return ExpectedScreen().put(1, 1, shell::headerText()).lines(13, kHelpMenuRows).rows();
+  return ExpectedScreen().put(1, 1, frame::headerText()).lines(13, kHelpMenuRows).rows();
 }
 
 std::vector<std::string> mainMenuScreen() {
-  return ExpectedScreen().put(1, 1, shell::headerText()).lines(13, kMainMenuRows).rows();
+  return ExpectedScreen().put(1, 1, frame::headerText()).lines(13, kMainMenuRows).rows();
 }
 
 std::vector<std::string> helpScreenShown(const HelpScreen& screen) {
   ExpectedScreen expected;
-  expected.put(1, 1, shell::headerText());
+  expected.put(1, 1, frame::headerText());
   int row = 5;
   for (std::string_view line : screen.lines) expected.put(row++, 1, line);
   return expected.put(23, 23, screen.prompt).rows();
@@ -338,11 +338,11 @@ TEST(InfoPages, EachPageShowsItsRowsAndPromptOverTheMainMenu) {
   for (const InfoPage& page : kInfoPages) {
     SCOPED_TRACE(page.name);
     Rig rig;
-    shell::drawHeader(rig.console);
-    shell::drawMainMenu(rig.console);
+    frame::drawHeader(rig.console);
+    frame::drawMainMenu(rig.console);
     ASSERT_TRUE(rig.runUntilScriptEnds(page.show));
     const auto expected = ExpectedScreen()
-                              .put(1, 1, shell::headerText())
+                              .put(1, 1, frame::headerText())
                               .lines(4, page.lines())
                               .put(page.promptRow, 23, "Press any key to continue")
                               .rows();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/maker.hpp"
+#include "frame/maker.hpp"
 
 namespace korvelin::help {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/real/cp437.hpp"
+#include "console/input/cp437.hpp"
 #include "journal/journal_format.hpp"
 
 namespace korvelin::journal {

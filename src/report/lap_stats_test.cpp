@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "report/report.hpp"
-#include "report/report_test_laps.hpp"
+#include "support/report_fixtures.hpp"
 
 namespace korvelin::report {
 namespace {

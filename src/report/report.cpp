@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/number_text.hpp"
+#include "frame/main_screens.hpp"
 #include "report/report_file.hpp"
-#include "shell/main_screens.hpp"
 #include "timing/time_text.hpp"
 
 namespace korvelin::report {
@@ -76,7 +76,7 @@ std::string reportText(const timing::TimingState& state, float maxLapCount, std:
   text.reserve(512 + 2 * 76 * static_cast<std::size_t>(rows));
   text += kReportTitle;
   text += kLineEnd;
-  text += shell::headerText();
+  text += frame::headerText();
   text += std::string(12, ' ');
   text += kLineEnd;
   text += kLineEnd;
@@ -110,8 +110,8 @@ void writeReport(console::Console& console, const timing::TimingState& state,
   }
 
   console.clearScreen();
-  shell::drawHeader(console);
-  shell::drawMainMenu(console);
+  frame::drawHeader(console);
+  frame::drawMainMenu(console);
 }
 
 }  // namespace korvelin::report

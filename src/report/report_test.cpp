@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/scripted_terminal.hpp"
-#include "report/report_test_laps.hpp"
-#include "shell/maker.hpp"
+#include "frame/maker.hpp"
+#include "support/report_fixtures.hpp"
+#include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
 
 namespace korvelin::report {

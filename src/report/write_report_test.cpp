@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/scripted_terminal.hpp"
+#include "frame/main_screens.hpp"
 #include "report/report.hpp"
-#include "report/report_test_laps.hpp"
-#include "shell/main_screens.hpp"
+#include "support/report_fixtures.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin::report {
 namespace {
@@ -67,8 +67,8 @@ class WriteReportTest : public ::testing::Test {
 
   // Main-menu key 8 as the shell runs it: the menu on screen, then writeReport.
   void save() {
-    shell::drawHeader(console_);
-    shell::drawMainMenu(console_);
+    frame::drawHeader(console_);
+    frame::drawMainMenu(console_);
     writeReport(console_, state_, kEnglish, 0.75f);
   }
 
@@ -77,7 +77,7 @@ class WriteReportTest : public ::testing::Test {
   // The screen is back at the main menu and nothing of the prompt or a message is left.
   void expectMainMenu() {
     const console::Screen& screen = console_.screen();
-    EXPECT_EQ(screen.rowText(1), padded(shell::headerText()));
+    EXPECT_EQ(screen.rowText(1), padded(frame::headerText()));
     EXPECT_EQ(screen.rowText(10), padded(""));
     EXPECT_EQ(screen.rowText(11), padded(""));
     EXPECT_EQ(screen.rowText(13), padded("  PRESS KEY TO SELECT"));
@@ -157,7 +157,7 @@ TEST_F(WriteReportTest, FailedSaveShowsItsMessageAndKeepsEveryLap) {
     while (row < 24 && shown[row - 1].rfind(c.message, 0) != 0) ++row;
     EXPECT_EQ(shown[row - 1], padded(c.message));
     EXPECT_EQ(shown[row], padded("Press any key to continue"));
-    EXPECT_EQ(shown[0], padded(shell::headerText()));
+    EXPECT_EQ(shown[0], padded(frame::headerText()));
     EXPECT_EQ(clock_.now(), keyTime);  // it waited for the key, and only for the key
     EXPECT_FALSE(std::filesystem::exists(good));
     expectMainMenu();

@@ -1,8 +1,8 @@
 #include "shell/shell.hpp"
 
+#include "frame/main_screens.hpp"
 #include "help/help.hpp"
 #include "report/report.hpp"
-#include "shell/main_screens.hpp"
 
 namespace korvelin::shell {
 
@@ -24,7 +24,7 @@ void Shell::startUp() {
 void Shell::askUnits() {
   while (unitSystem_ == 0) {
     console_.clearScreen();
-    drawHeader(console_);
+    frame::drawHeader(console_);
     console_.moveCursor(10, 1);
     const std::string answer = console_.inputText("  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH?");
     if (answer.empty()) continue;
@@ -46,8 +46,8 @@ void Shell::askUnits() {
 
 void Shell::mainMenu() {
   console_.clearScreen();
-  drawHeader(console_);
-  drawMainMenu(console_);
+  frame::drawHeader(console_);
+  frame::drawMainMenu(console_);
   for (;;) {
     console_.checkEvents();
     const std::string keyText = console_.readKey();
@@ -87,8 +87,8 @@ void Shell::mainMenu() {
         confirmQuit();
         console_.clearScreen();
         if (quitConfirmed_ != 0) return;
-        drawHeader(console_);
-        drawMainMenu(console_);
+        frame::drawHeader(console_);
+        frame::drawMainMenu(console_);
         break;
       default:
         break;  // 0, 1, 3 to 6, 9 and every other key: the menu stays as it is
@@ -101,8 +101,8 @@ void Shell::askTrackLength() {
   trackLength_ = console_.inputNumber(unitSystem_ == -1 ? "Enter track length in miles"
                                                         : "Enter track length in kilometers");
   console_.clearScreen();
-  drawHeader(console_);
-  drawMainMenu(console_);
+  frame::drawHeader(console_);
+  frame::drawMainMenu(console_);
 }
 
 void Shell::confirmQuit() {

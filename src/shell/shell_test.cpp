@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_terminal.hpp"
-#include "expected_main_menu.hpp"
-#include "shell/main_screens.hpp"
+#include "frame/main_screens.hpp"
+#include "support/expected_main_menu.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin::shell {
 namespace {
@@ -50,7 +50,7 @@ class ShellTest : public ::testing::Test {
   }
 
   void expectMainMenu() {
-    EXPECT_EQ(row(console_, 1), headerText());
+    EXPECT_EQ(row(console_, 1), frame::headerText());
     for (int r = 2; r <= 12; ++r) EXPECT_EQ(row(console_, r), "") << "row " << r;
     for (int r = 13; r <= 22; ++r) EXPECT_EQ(row(console_, r), menuRow(r)) << "row " << r;
     EXPECT_EQ(console_.screen().cursorRow(), 23);

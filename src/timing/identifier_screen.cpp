@@ -2,7 +2,7 @@
 // operation that leads from it to the timing screen and back to the main menu.
 #include <string>
 
-#include "shell/main_screens.hpp"
+#include "frame/main_screens.hpp"
 #include "timing/lap_timing.hpp"
 
 namespace korvelin::timing {
@@ -60,9 +60,9 @@ void LapTiming::runLapTiming() {
   console_.checkEvents();
   console_.clearScreen();
   console_.checkEvents();
-  shell::drawHeader(console_);
+  frame::drawHeader(console_);
   console_.checkEvents();
-  shell::drawMainMenu(console_);
+  frame::drawMainMenu(console_);
 }
 
 void LapTiming::identifierLoop() {
@@ -70,7 +70,7 @@ void LapTiming::identifierLoop() {
   while (done < 1) {
     console_.checkEvents();
     console_.clearScreen();
-    shell::drawHeader(console_);
+    frame::drawHeader(console_);
     console_.checkEvents();
     drawIdentifierList();
     console_.checkEvents();

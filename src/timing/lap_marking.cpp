@@ -3,6 +3,7 @@
 
 #include "console/number_text.hpp"
 #include "timing/lap_timing.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 
@@ -13,7 +14,7 @@ void LapTiming::markLap(int car) {
   const CarTimer& c = state_.car(car);
   const int row = static_cast<int>(std::lrint(c.row)) - 1;
   const int column = static_cast<int>(std::lrint(c.column));
-  console_.moveCursor(row, column - 5);
+  console_.moveCursor(row, column - layout::kLapNumberOffset);
   console_.printText(console::formatNumberField(" ##", c.lapCount));
   console_.moveCursor(row, column);
   console_.printText(c.lapText);

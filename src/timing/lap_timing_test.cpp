@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/scripted_terminal.hpp"
-#include "shell/main_screens.hpp"
+#include "frame/main_screens.hpp"
+#include "support/scripted_terminal.hpp"
 #include "timing/time_text.hpp"
 
 namespace korvelin::timing {
@@ -93,7 +93,7 @@ const char* const kSelectionRows[9] = {
 
 Expected identifierScreen(const std::array<std::string, 8>& names) {
   Expected e;
-  e.put(1, 1, shell::headerText());
+  e.put(1, 1, frame::headerText());
   for (int car = 1; car <= 8; ++car) {
     const int row = 4 + (car - 1) % 4;
     const int column = car <= 4 ? 1 : 40;
@@ -108,7 +108,7 @@ Expected identifierScreen(const std::array<std::string, 8>& names) {
 Expected timingScreen(const std::array<std::string, 8>& names, const std::string& legend) {
   static constexpr int kColumns[4] = {1, 19, 37, 54};
   Expected e;
-  e.put(1, 1, shell::headerText());
+  e.put(1, 1, frame::headerText());
   for (int i = 0; i < 4; ++i) {
     const std::string lap = i == 0 ? " Lap " : "Lap ";
     e.put(3, kColumns[i], lap + names[i]);
@@ -404,6 +404,22 @@ TEST_F(LapTimingTest, ElapsedTimeOfOneHour) {
   ASSERT_TRUE(resume());
   EXPECT_EQ(row(24), "  ELAPSED TIME = 60:00.");
   EXPECT_EQ(state_.elapsedText, "60:00.");
+}
+
+// The elapsed time counts whole seconds since the start key, cut down: with the start key 0.3 s
+// into a second, the next second shows 0.7 s gone as 0:00, the one after 1.7 s as 0:01 and
+// 60.7 s as 1:00.
+TEST_F(LapTimingTest, ElapsedTimeCutsFractionalSecondsDown) {
+  script().at(kTen + 1).type("9").at(kTen + 10.3).press(functionKey(9));
+  script().at(kTen + 11.2);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  0:00.");
+  script().at(kTen + 12.2);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  0:01.");
+  script().at(kTen + 71.2);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(24), "  ELAPSED TIME =  1:00.");
 }
 
 TEST_F(LapTimingTest, CarKeysBeforeStartKeyWaitForTheNextKeyRead) {

@@ -6,24 +6,12 @@
 #include "timing/lap_timing.hpp"
 #include "timing/run_clock.hpp"
 #include "timing/time_text.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 namespace {
 
 constexpr int kFunctionKeys = 10;
-
-// The two groups of the timing screen: cars 1 to 4 on rows 4 to 12, cars 5 to 8 on 14 to 23.
-struct Group {
-  float scrollRow;   // a row that has reached this is a full column
-  float runningRow;  // where the running lap stands once the column is full
-  int refillBottom;  // the rows a scroll refills with lap lines, bottom up
-  int refillTop;
-};
-
-constexpr Group kUpper{13, 12, 11, 4};
-constexpr Group kLower{24, 23, 22, 14};
-
-const Group& groupOf(int car) { return car <= 4 ? kUpper : kLower; }
 
 // Rows, columns and lap indexes are held as singles; they are used rounded to the nearest
 // whole number, ties to even.
@@ -49,7 +37,7 @@ bool LapTiming::refreshPass() {
   if (isDue(state_.lastElapsedRefresh, console_.clockSeconds()) && state_.timingStarted > 0) {
     const float seconds = std::floor(clockDifference(console_.clockSeconds(), state_.startTime));
     state_.elapsedText = timeText(seconds, 0);
-    console_.moveCursor(24, 18);
+    console_.moveCursor(layout::kElapsedRow, layout::kElapsedColumn);
     console_.printText(state_.elapsedText);
     state_.lastElapsedRefresh = console_.clockSeconds();
   }
@@ -74,19 +62,21 @@ void LapTiming::refreshRunningLap(int car) {
   if (c.lapStart == 0) return;
   if (!isDue(c.lastRefresh, console_.clockSeconds())) return;
 
-  const Group& group = groupOf(car);
+  const layout::Group& group = layout::groupOf(car);
   const int column = whole(c.column);
-  if (c.row >= group.scrollRow) {
-    c.row = group.runningRow;
+  if (c.row >= static_cast<float>(group.scrollRow)) {
+    // A full column: the running lap takes the last row and the rows above it show the
+    // latest completed laps from the log, bottom up.
+    c.row = static_cast<float>(group.lastRow);
     float n = c.lapCount;
-    for (int row = group.refillBottom; row >= group.refillTop; --row) {
-      console_.moveCursor(row, column - 5);
+    for (int row = group.lastRow - 1; row >= group.firstRow; --row) {
+      console_.moveCursor(row, column - layout::kLapNumberOffset);
       console_.printText(c.lapLine(whole(n)), true);
       n = n - 1;
     }
-    console_.moveCursor(whole(group.runningRow), column - 5);
+    console_.moveCursor(group.lastRow, column - layout::kLapNumberOffset);
     console_.printText(std::string(10, ' '));
-    c.row = group.runningRow;
+    c.row = static_cast<float>(group.lastRow);
     console_.moveCursor(whole(c.row), column);
   } else {
     console_.moveCursor(whole(c.row), column);

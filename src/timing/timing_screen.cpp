@@ -1,8 +1,9 @@
 // The timing screen: its headings, its set-up, and the start and finish keys that frame a run.
 #include <algorithm>
 
-#include "shell/main_screens.hpp"
+#include "frame/main_screens.hpp"
 #include "timing/lap_timing.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 namespace {
@@ -10,15 +11,14 @@ namespace {
 constexpr int kStartKey = 9;
 constexpr int kFinishKey = 10;
 
-// Where each heading of a group starts; the first one carries a blank in front.
-constexpr int kHeadingColumns[4] = {1, 19, 37, 54};
+// The first heading of a group carries a blank in front.
 constexpr const char* kHeadingTexts[4] = {" Lap ", "Lap ", "Lap ", "Lap "};
 
 void drawHeadingRow(console::Console& console, int row, const std::string* names) {
   console.moveCursor(row, 1);
   console.printText(std::string(78, ' '), true);
   for (int i = 0; i < 4; ++i) {
-    console.moveCursor(row, kHeadingColumns[i]);
+    console.moveCursor(row, layout::kHeadingColumns[i]);
     console.printText(kHeadingTexts[i] + names[i], true);
   }
 }
@@ -27,9 +27,9 @@ void drawHeadingRow(console::Console& console, int row, const std::string* names
 
 void drawTimingHeadings(console::Console& console, std::array<std::string, kCars>& names) {
   for (std::string& name : names) name = name.substr(0, 8);
-  drawHeadingRow(console, 3, &names[0]);
-  drawHeadingRow(console, 13, &names[4]);
-  console.moveCursor(24, 1);
+  drawHeadingRow(console, layout::kUpperGroup.headingRow, &names[0]);
+  drawHeadingRow(console, layout::kLowerGroup.headingRow, &names[4]);
+  console.moveCursor(layout::kElapsedRow, 1);
   console.printText("  ELAPSED TIME =          ");
   console.moveCursor(5, 1);
 }
@@ -48,7 +48,7 @@ void LapTiming::drawHeadingsAndCutNames() {
 void LapTiming::setUpTimingScreen() {
   console_.checkEvents();
   console_.clearScreen();
-  shell::drawHeader(console_);
+  frame::drawHeader(console_);
   console_.checkEvents();
   drawHeadingsAndCutNames();
   console_.checkEvents();
@@ -78,7 +78,7 @@ void LapTiming::setUpTimingScreen() {
 
 void LapTiming::onStartKey() {
   console_.clearScreen();
-  shell::drawHeader(console_);
+  frame::drawHeader(console_);
   drawHeadingsAndCutNames();
   console_.setKeyLabel(kStartKey, "");
   // Off after its first press, so that a second press cannot throw away a run being timed.

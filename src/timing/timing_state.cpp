@@ -7,14 +7,15 @@
 #include "console/number_text.hpp"
 #include "timing/run_clock.hpp"
 #include "timing/time_text.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 namespace {
 
 // The row at which a car's column is full and the refresh loop scrolls it, and the row where
 // the scroll leaves its running lap.
-float scrollRow(int car) { return car <= 4 ? 13 : 24; }
-float runningRowOfFullColumn(int car) { return car <= 4 ? 12 : 23; }
+float scrollRow(int car) { return static_cast<float>(layout::groupOf(car).scrollRow); }
+float runningRowOfFullColumn(int car) { return static_cast<float>(layout::groupOf(car).lastRow); }
 
 // What a press does to the car's record; the screen is lap marking's business.
 bool applyPress(CarTimer& c, int car, float clock) {
@@ -69,12 +70,11 @@ const std::string& CarTimer::lapLine(int n) const {
 }
 
 void TimingState::setColumns() {
-  static constexpr float kColumns[] = {6, 23, 41, 59};
-  for (int n = 1; n <= kCars; ++n) cars[n].column = kColumns[(n - 1) % 4];
+  for (int n = 1; n <= kCars; ++n) cars[n].column = static_cast<float>(layout::carColumn(n));
 }
 
 void TimingState::setRows() {
-  for (int n = 1; n <= kCars; ++n) cars[n].row = n <= 4 ? 4 : 14;
+  for (int n = 1; n <= kCars; ++n) cars[n].row = static_cast<float>(layout::groupOf(n).firstRow);
 }
 
 void TimingState::resetRun() {
@@ -98,7 +98,7 @@ bool TimingState::withdrawLastPress(int car) {
   // Played again from the start key on, the remaining presses give every number and text
   // exactly as a run without the withdrawn one, midnight and the 200-lap log included.
   resetLaps(c);
-  c.row = car <= 4 ? 4 : 14;
+  c.row = static_cast<float>(layout::groupOf(car).firstRow);
   for (const CarPress& press : kept) applyPress(c, car, press.clock);
   c.presses = std::move(kept);
 

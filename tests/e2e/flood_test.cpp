@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
-#include "console/real/key_decoder.hpp"
-#include "e2e/pty_session.hpp"
 #include "e2e/session_steps.hpp"
 #include "help/help_texts.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
-#include "expected_main_menu.hpp"
-#include "shell/main_screens.hpp"
+#include "frame/main_screens.hpp"
+#include "support/expected_main_menu.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {
@@ -48,7 +48,7 @@ TEST(MainMenuE2e, UnitsQuestionAsksAgainUntilMOrI) {
 
 TEST(MainMenuE2e, MenuRowsToTheCharacter) {
   MenuSession session;
-  EXPECT_EQ(session.rowText(1), padded(shell::headerText()));
+  EXPECT_EQ(session.rowText(1), padded(frame::headerText()));
   for (int row : {2, 3, 4, 10, 11, 12, 23, 24, 25}) EXPECT_EQ(session.rowTrimmed(row), "") << row;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(session.rowText(13 + i), padded(kMenu[i])) << 13 + i;
   EXPECT_EQ(session.cell(20, 8).text, "T");

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "e2e/command.hpp"
-#include "e2e/pty_session.hpp"
-#include "shell/maker.hpp"
+#include "frame/maker.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 

@@ -1,9 +1,11 @@
 // What only the real terminal shows: its size, signals, the way out, and key decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {
@@ -108,12 +110,40 @@ TEST(TerminalE2e, LoneEscIsToldFromAnEscapeSequence) {
   session.send("\x1b");
   session.send("[15~");
   session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?")) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?"))
+      << session.screenText();
   session.send("\r");
-  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); })) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); }))
+      << session.screenText();
   // ESC on its own is the ESC key.
   session.sendKey("Esc");
   ASSERT_TRUE(session.waitForRow(10, "  Has data been saved?")) << session.screenText();
+}
+
+// A lone ESC is settled soon after its byte: the quit question comes within about 100 ms, and
+// bytes that follow after a longer pause are keys of their own, not the rest of a sequence.
+TEST(TerminalE2e, LoneEscSettlesWithinItsShortDelay) {
+  MenuSession session;
+  // The quickest of three tries, so that a busy machine does not count against the delay.
+  double quickest = 1e9;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto sent = std::chrono::steady_clock::now();
+    session.send("\x1b");
+    ASSERT_TRUE(session.waitForRow(11, "  Really want to quit (Y/N)?")) << session.screenText();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    quickest = std::min(quickest, took.count());
+    session.send("n\r");
+    ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(11).empty(); }))
+        << session.screenText();
+  }
+  EXPECT_LT(quickest, 0.1);
+
+  // ESC, a pause, then "[A": the ESC key and two characters typed at the quit question, no
+  // cursor key.
+  session.send("\x1b");
+  session.drain(0.15);
+  session.send("[A");
+  EXPECT_TRUE(session.waitForRow(11, "  Really want to quit (Y/N)? [A", 3)) << session.screenText();
 }
 
 // Shifted function keys arrive as one key each: typed as loose characters, "[1;2P" would
@@ -121,15 +151,19 @@ TEST(TerminalE2e, LoneEscIsToldFromAnEscapeSequence) {
 TEST(TerminalE2e, ModifiedFunctionKeysAreNoLooseCharacters) {
   MenuSession session;
   session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?")) << session.screenText();
-  for (const char* key : {"Shift+F1", "Ctrl+F1", "Alt+F1", "Shift+F10", "Ctrl+F12", "Ctrl+Shift+F3"}) {
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?"))
+      << session.screenText();
+  for (const char* key :
+       {"Shift+F1", "Ctrl+F1", "Alt+F1", "Shift+F10", "Ctrl+F12", "Ctrl+Shift+F3"}) {
     session.sendKey(key);
   }
   session.send("\x1b[99;7~");  // a key no table knows: dropped whole
   session.send("2.5");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers? 2.5")) << session.screenText();
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers? 2.5"))
+      << session.screenText();
   session.send("\r");
-  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); })) << session.screenText();
+  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); }))
+      << session.screenText();
   EXPECT_EQ(session.rowTrimmed(12), "");
 }
 

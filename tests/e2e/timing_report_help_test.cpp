@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
 #include "e2e/session_steps.hpp"
-#include "expected_report.hpp"
+#include "frame/main_screens.hpp"
+#include "frame/maker.hpp"
 #include "help/help_texts.hpp"
 #include "report/report.hpp"
-#include "shell/main_screens.hpp"
-#include "shell/maker.hpp"
+#include "support/expected_report.hpp"
+#include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
 namespace {
@@ -291,7 +291,7 @@ TEST(HelpE2e, HelpMenuPageScreensAndAnInformationPage) {
         },
         kPatience))
         << session.screenText();
-    EXPECT_EQ(session.rowTrimmed(1), shell::headerText());
+    EXPECT_EQ(session.rowTrimmed(1), frame::headerText());
     session.send(" ");
   }
   ASSERT_TRUE(session.waitForRow(22, trimmed(menu[9]), kPatience)) << session.screenText();

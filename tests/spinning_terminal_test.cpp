@@ -1,9 +1,9 @@
-#include "console/spinning_terminal.hpp"
+#include "spinning_terminal.hpp"
 
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 namespace korvelin::console {
 namespace {

@@ -1,8 +1,8 @@
-#include "shell/main_screens.hpp"
+#include "frame/main_screens.hpp"
 
-#include "shell/maker.hpp"
+#include "frame/maker.hpp"
 
-namespace korvelin::shell {
+namespace korvelin::frame {
 
 std::string headerText() {
   std::string text(13, ' ');
@@ -37,4 +37,4 @@ void drawMainMenu(console::Console& console) {
   for (const char* line : kLines) console.printText(line, true);
 }
 
-}  // namespace korvelin::shell
+}  // namespace korvelin::frame

@@ -1,4 +1,4 @@
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +39,8 @@ struct VTermCallbacks {
 
 namespace {
 
+bool (*gCurrentTestFailed)() = nullptr;
+
 double now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -71,6 +73,8 @@ int colourIndex(const VTermColor& colour) {
 }
 
 }  // namespace
+
+void setFailureCheck(bool (*currentTestFailed)()) { gCurrentTestFailed = currentTestFailed; }
 
 PtySession::PtySession() : PtySession(Options{}) {}
 
@@ -122,7 +126,7 @@ PtySession::~PtySession() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
-  const bool failed = currentTestFailed();
+  const bool failed = gCurrentTestFailed != nullptr && gCurrentTestFailed();
   if (failed) writeLog();
   if (pidfd_ >= 0) close(pidfd_);
   if (master_ >= 0) close(master_);
@@ -137,8 +141,9 @@ PtySession::~PtySession() {
 void PtySession::writeLog() const {
   const std::string path = directory_ + "/session.log";
   std::ofstream log(path);
-  log << "screen (" << rows_ << "x" << columns_ << ", cursor " << cursorRow() << "," << cursorColumn()
-      << (cursorVisible_ ? " visible" : " hidden") << (altScreen_ ? ", alternate screen" : "") << "):\n"
+  log << "screen (" << rows_ << "x" << columns_ << ", cursor " << cursorRow() << ","
+      << cursorColumn() << (cursorVisible_ ? " visible" : " hidden")
+      << (altScreen_ ? ", alternate screen" : "") << "):\n"
       << screenText() << "\nbytes received:\n";
   for (unsigned char c : received_) {
     if (c == 0x1b) {
@@ -190,10 +195,11 @@ std::string PtySession::keyBytes(std::string_view name) {
     char final;
     bool ss3;
   };
-  for (const Letter& k : {Letter{"F1", 'P', true}, Letter{"F2", 'Q', true}, Letter{"F3", 'R', true},
-                          Letter{"F4", 'S', true}, Letter{"Up", 'A', false}, Letter{"Down", 'B', false},
-                          Letter{"Right", 'C', false}, Letter{"Left", 'D', false}, Letter{"Home", 'H', false},
-                          Letter{"End", 'F', false}}) {
+  for (const Letter& k :
+       {Letter{"F1", 'P', true}, Letter{"F2", 'Q', true}, Letter{"F3", 'R', true},
+        Letter{"F4", 'S', true}, Letter{"Up", 'A', false}, Letter{"Down", 'B', false},
+        Letter{"Right", 'C', false}, Letter{"Left", 'D', false}, Letter{"Home", 'H', false},
+        Letter{"End", 'F', false}}) {
     if (name == k.name) {
       if (mods) return "\x1b[1;" + m + k.final;
       return std::string(k.ss3 ? "\x1bO" : "\x1b[") + k.final;
@@ -203,9 +209,10 @@ std::string PtySession::keyBytes(std::string_view name) {
     const char* name;
     int number;
   };
-  for (const Tilde& k : {Tilde{"F5", 15}, Tilde{"F6", 17}, Tilde{"F7", 18}, Tilde{"F8", 19}, Tilde{"F9", 20},
-                         Tilde{"F10", 21}, Tilde{"F11", 23}, Tilde{"F12", 24}, Tilde{"Insert", 2},
-                         Tilde{"Delete", 3}, Tilde{"PageUp", 5}, Tilde{"PageDown", 6}}) {
+  for (const Tilde& k :
+       {Tilde{"F5", 15}, Tilde{"F6", 17}, Tilde{"F7", 18}, Tilde{"F8", 19}, Tilde{"F9", 20},
+        Tilde{"F10", 21}, Tilde{"F11", 23}, Tilde{"F12", 24}, Tilde{"Insert", 2},
+        Tilde{"Delete", 3}, Tilde{"PageUp", 5}, Tilde{"PageDown", 6}}) {
     if (name == k.name) return "\x1b[" + std::to_string(k.number) + (mods ? ";" + m : "") + "~";
   }
   if (name == "Enter") return "\r";
@@ -340,7 +347,8 @@ std::optional<int> PtySession::waitForExit(double timeoutSeconds) {
     // Wake up for output or for the end of the program (its pidfd becomes readable).
     pollfd fds[2] = {{hangUp_ ? -1 : master_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
     if (hangUp_ && pidfd_ < 0) fds[1].fd = -1;
-    const int timeoutMs = pidfd_ >= 0 ? static_cast<int>(left * 1000) + 1 : std::min(50, static_cast<int>(left * 1000) + 1);
+    const int timeoutMs = pidfd_ >= 0 ? static_cast<int>(left * 1000) + 1
+                                      : std::min(50, static_cast<int>(left * 1000) + 1);
     if (poll(fds, 2, timeoutMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP))) readOnce(0);
   }
 }

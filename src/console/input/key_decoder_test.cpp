@@ -1,4 +1,4 @@
-#include "console/real/key_decoder.hpp"
+#include "console/input/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,9 @@ TEST(KeyDecoder, OrdinaryAndControlCharacters) {
       {"Tab", "\t", {ch(9)}},
       {"Backspace as DEL", "\x7f", {ch(8)}},
       {"Backspace as BS", "\x08", {ch(8)}},
-      {"Ctrl+C, Ctrl+Z, Ctrl+\\, Ctrl+S are keys", "\x03\x1a\x1c\x13", {ch(3), ch(26), ch(28), ch(19)}},
+      {"Ctrl+C, Ctrl+Z, Ctrl+\\, Ctrl+S are keys",
+       "\x03\x1a\x1c\x13",
+       {ch(3), ch(26), ch(28), ch(19)}},
       {"Ctrl+T", "\x14", {ch(20)}},
       {"Ctrl+Space", std::string(1, '\0'), {ex(3)}},
   });
@@ -138,8 +140,8 @@ TEST(KeyDecoder, KeypadOnlyWhereTheTerminalTellsIt) {
 }
 
 TEST(KeyDecoder, TrappingSeesEveryShiftStateOfF1AsF1) {
-  for (const char* bytes : {"\x1bOP", "\x1b[1;2P", "\x1b[1;5P", "\x1b[1;3P", "\x1b[11~", "\x1b[11^",
-                            "\x1b[[A"}) {
+  for (const char* bytes :
+       {"\x1bOP", "\x1b[1;2P", "\x1b[1;5P", "\x1b[1;3P", "\x1b[11~", "\x1b[11^", "\x1b[[A"}) {
     const auto keys = decodeAll(bytes);
     ASSERT_EQ(keys.size(), 1u) << bytes + 1;
     EXPECT_EQ(trappableKey(keys[0].key), 1) << bytes + 1;
@@ -153,7 +155,10 @@ TEST(KeyDecoder, UnknownOrBrokenSequencesAreDroppedWhole) {
       {"unknown SS3 key", "\x1bOZc", {ch('c')}},
       {"unknown Linux console key", "\x1b[[Zd", {ch('d')}},
       {"Alt and a letter", "\x1bxe", {ch('e')}},
-      {"Alt and a non-ASCII letter", "\x1b\xc3\xa9" "f", {ch('f')}},
+      {"Alt and a non-ASCII letter",
+       "\x1b\xc3\xa9"
+       "f",
+       {ch('f')}},
       {"sequence cut by a control byte", "\x1b[12\x03", {ch(3)}},
       {"sequence cut by ESC", "\x1b[1;5\x1b[A", {ex(72)}},
       {"unfinished at the end", "\x1b[1;5", {}},
@@ -199,9 +204,15 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
       {"euro sign is not in the code page", "\xe2\x82\xac", {kRefused}},
       {"a smiling face stands for control code 1", "\xe2\x98\xba", {kRefused}},
       {"emoji", "\xf0\x9f\x98\x80", {kRefused}},
-      {"invalid lead byte", "\xff" "a", {kRefused, ch('a')}},
+      {"invalid lead byte",
+       "\xff"
+       "a",
+       {kRefused, ch('a')}},
       {"lone continuation byte", "\x80", {kRefused}},
-      {"character cut short", "\xc3" "a", {kRefused, ch('a')}},
+      {"character cut short",
+       "\xc3"
+       "a",
+       {kRefused, ch('a')}},
       {"surrogate", "\xed\xa0\x80", {kRefused, kRefused, kRefused}},
       {"unfinished at the end", "\xe2\x96", {kRefused}},
   });
@@ -243,7 +254,8 @@ TEST(KeyDecoder, TerminfoStringLongerThanATableEntryWaitsForItsRest) {
 // Whatever the bytes, splitting them into pieces must not change what they mean, and no
 // byte stream may crash the decoder.
 TEST(KeyDecoder, PiecesDecodeAsTheWhole) {
-  const std::string alphabet = "\x1b\x1b\x1b[[[OO0123456789;;~~$^@ABCDPQRSHFxa\x7f\r\x03\xc3\xa9\xe2\x80\xff";
+  const std::string alphabet =
+      "\x1b\x1b\x1b[[[OO0123456789;;~~$^@ABCDPQRSHFxa\x7f\r\x03\xc3\xa9\xe2\x80\xff";
   std::mt19937 random(12345);
   KeyDecoder wholeDecoder;
   KeyDecoder decoder;

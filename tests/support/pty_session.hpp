@@ -16,9 +16,9 @@ struct VTermScreen;
 
 namespace korvelin::e2e {
 
-/// True when the test that runs the session has failed; its log is then kept. Defined by the
-/// test binary (GoogleTest) and by the measurement program.
-bool currentTestFailed();
+/// Tells every session how to learn that the test running it has failed, so that its log is
+/// kept; until a test binary sets one, no session keeps its log.
+void setFailureCheck(bool (*currentTestFailed)());
 
 /// What one cell of the emulated terminal shows.
 struct CellView {

@@ -1,12 +1,10 @@
-#include "console/scripted_terminal.hpp"
+#include "support/scripted_terminal.hpp"
 
 #include <cmath>
 
 namespace korvelin::console {
 
-float ScriptedClock::clockSeconds() {
-  return static_cast<float>(std::fmod(now_, 86400.0));
-}
+float ScriptedClock::clockSeconds() { return static_cast<float>(std::fmod(now_, 86400.0)); }
 
 ScriptedTerminal& ScriptedTerminal::at(double seconds) {
   cursorTime_ = seconds;

@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 
-namespace korvelin::shell {
+namespace korvelin::frame {
 
 /// The header line's text: 13 blanks, the title, 2 blanks, the version, 2 blanks, the notice.
 std::string headerText();
@@ -16,4 +16,4 @@ void drawHeader(console::Console& console);
 /// Prints the ten lines of the main menu from row 13; the cursor ends at row 23, column 1.
 void drawMainMenu(console::Console& console);
 
-}  // namespace korvelin::shell
+}  // namespace korvelin::frame

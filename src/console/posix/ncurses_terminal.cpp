@@ -1,7 +1,7 @@
 // The only file that talks to ncurses. Input does not go through ncurses at all: the bytes are
 // read from standard input in the one wait and decoded by KeyDecoder, so that every terminal
 // variant of a key is handled in one table and a lone ESC is told within KeyDecoder's delay.
-#include "console/real/ncurses_terminal.hpp"
+#include "console/posix/ncurses_terminal.hpp"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -22,10 +22,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/real/cp437.hpp"
-#include "console/real/key_decoder.hpp"
+#include "console/input/cp437.hpp"
+#include "console/input/key_decoder.hpp"
 #include "console/screen.hpp"
-
 
 namespace korvelin::console {
 namespace {
@@ -54,8 +53,9 @@ bool localeIsUtf8() {
 }
 
 // The PC palette's order (blue before red) against the curses one (red before blue).
-constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                              COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                              COLOR_YELLOW, COLOR_WHITE};
 
 NcursesTerminal* gActiveTerminal = nullptr;
 std::terminate_handler gPreviousTerminate = nullptr;
@@ -88,7 +88,7 @@ struct NcursesTerminal::State {
   std::array<wchar_t, 256> glyphs{};
 
   struct sigaction previousActions[kStopSignals.size()]{};
-  struct sigaction previousPipe{};
+  struct sigaction previousPipe {};
   sigset_t previousMask{};
   sigset_t waitMask{};
 
@@ -168,8 +168,8 @@ void NcursesTerminal::State::placeCursor() {
 
 void NcursesTerminal::State::showSizeNotice() {
   werase(stdscr);
-  const std::string notice = "KORVELIN needs a terminal of " + std::to_string(kNeededColumns) + "x" +
-                             std::to_string(kNeededRows) + " (columns x rows); this one is " +
+  const std::string notice = "KORVELIN needs a terminal of " + std::to_string(kNeededColumns) +
+                             "x" + std::to_string(kNeededRows) + " (columns x rows); this one is " +
                              std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
   mvwaddstr(stdscr, 0, 0, notice.c_str());
 }
@@ -204,7 +204,8 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   std::setlocale(LC_ALL, "");
   if (!localeIsUtf8()) {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
-    if (current != nullptr && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)) {
+    if (current != nullptr &&
+        (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)) {
       std::setlocale(LC_CTYPE, "C.UTF-8");
     }
   }
@@ -217,13 +218,13 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   sigset_t ours;
   sigemptyset(&ours);
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     sigaction(kStopSignals[i], &action, &s.previousActions[i]);
     sigaddset(&ours, kStopSignals[i]);
   }
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &s.previousPipe);
   sigprocmask(SIG_BLOCK, &ours, &s.previousMask);
@@ -238,7 +239,8 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     }
     sigaction(SIGPIPE, &s.previousPipe, nullptr);
     sigprocmask(SIG_SETMASK, &s.previousMask, nullptr);
-    throw std::runtime_error(std::string("cannot use the terminal type '") + (term ? term : "") + "'");
+    throw std::runtime_error(std::string("cannot use the terminal type '") + (term ? term : "") +
+                             "'");
   }
   s.active = true;
   gActiveTerminal = this;
@@ -338,7 +340,8 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
   State& s = *state_;
   if (!s.active) return;
   const double start = monotonicSeconds();
-  const double deadline = timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : start + timeoutSeconds;
+  const double deadline =
+      timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : start + timeoutSeconds;
   std::vector<DecodedKey> decoded;
   const std::size_t before = keys.size();
   bool lastLook = false;
@@ -418,5 +421,13 @@ void NcursesTerminal::bell() {
 bool NcursesTerminal::stopRequested() const { return gStopSignal != 0; }
 
 int NcursesTerminal::stopSignal() const { return gStopSignal; }
+
+int NcursesTerminal::stopExitStatus() const { return 128 + gStopSignal; }
+
+bool standardStreamsAreTerminal() {
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
+}
+
+std::unique_ptr<SystemTerminal> openSystemTerminal() { return std::make_unique<NcursesTerminal>(); }
 
 }  // namespace korvelin::console

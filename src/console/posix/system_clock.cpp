@@ -1,17 +1,19 @@
+// The system clock of Unix: the local time of day from CLOCK_REALTIME.
 #include <ctime>
 
-#include "console/real/ncurses_terminal.hpp"
+#include "console/system_terminal.hpp"
 
 namespace korvelin::console {
 
-float RealClock::clockSeconds() {
+float SystemClock::clockSeconds() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
   // A leap second (tm_sec 60) counts as the last second of its minute.
   const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
-  return clockValue(local.tm_hour, local.tm_min, seconds, static_cast<int>(now.tv_nsec / 10'000'000));
+  return clockValue(local.tm_hour, local.tm_min, seconds,
+                    static_cast<int>(now.tv_nsec / 10'000'000));
 }
 
 }  // namespace korvelin::console

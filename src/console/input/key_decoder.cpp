@@ -1,8 +1,8 @@
-#include "console/real/key_decoder.hpp"
+#include "console/input/key_decoder.hpp"
 
 #include <array>
 
-#include "console/real/cp437.hpp"
+#include "console/input/cp437.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -190,7 +190,9 @@ void KeyDecoder::addTerminfoKey(std::string_view capability, std::string_view by
   }
 }
 
-void KeyDecoder::add(const std::string& bytes, Meaning meaning) { sequences_.emplace(bytes, meaning); }
+void KeyDecoder::add(const std::string& bytes, Meaning meaning) {
+  sequences_.emplace(bytes, meaning);
+}
 
 void KeyDecoder::feed(std::string_view bytes, std::vector<DecodedKey>& out) {
   pending_.append(bytes);
@@ -301,7 +303,8 @@ std::size_t KeyDecoder::stepEscape(std::string_view p, bool final, std::vector<D
   return 2;
 }
 
-std::size_t KeyDecoder::stepCharacter(std::string_view p, bool final, std::vector<DecodedKey>& out) {
+std::size_t KeyDecoder::stepCharacter(std::string_view p, bool final,
+                                      std::vector<DecodedKey>& out) {
   const auto b = static_cast<unsigned char>(p[0]);
   if (b == 0x7F || b == 0x08) {
     out.push_back({charKey(8)});

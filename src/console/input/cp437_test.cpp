@@ -1,4 +1,4 @@
-#include "console/real/cp437.hpp"
+#include "console/input/cp437.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@ TEST(Cp437, GlyphsOfTheCodePage) {
     std::uint8_t byte;
     char32_t glyph;
   };
-  for (const Case& c : {Case{0, U' '}, Case{1, U'\u263A'}, Case{20, U'\u00B6'}, Case{65, U'A'},
-                        Case{127, U'\u2302'}, Case{130, U'\u00E9'}, Case{176, U'\u2591'},
-                        Case{196, U'\u2500'}, Case{219, U'\u2588'}, Case{225, U'\u00DF'},
-                        Case{254, U'\u25A0'}, Case{255, U'\u00A0'}}) {
+  for (const Case& c :
+       {Case{0, U' '}, Case{1, U'\u263A'}, Case{20, U'\u00B6'}, Case{65, U'A'},
+        Case{127, U'\u2302'}, Case{130, U'\u00E9'}, Case{176, U'\u2591'}, Case{196, U'\u2500'},
+        Case{219, U'\u2588'}, Case{225, U'\u00DF'}, Case{254, U'\u25A0'}, Case{255, U'\u00A0'}}) {
     EXPECT_EQ(cp437ToUnicode(c.byte), c.glyph) << int(c.byte);
   }
 }

@@ -1,0 +1,15 @@
+// The whole program over a system terminal: the shell, and every way out turned into an exit
+// status, with the laps rescued first when the program is ended from outside.
+#pragma once
+
+#include "console/system_terminal.hpp"
+
+namespace korvelin::shell {
+
+/// Runs the program on system, showing it through display (system itself, or a terminal that
+/// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
+/// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
+/// out.
+int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock);
+
+}  // namespace korvelin::shell
