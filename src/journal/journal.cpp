@@ -12,6 +12,8 @@ namespace {
 constexpr int kMaxNameTries = 100;
 // The widest notice that fits the row it is shown on.
 constexpr std::size_t kNoticeWidth = 79;
+// Row 2 stays blank under the header line on every screen of the program.
+constexpr int kNoticeRow = 2;
 
 bool makeDirectoriesOnDisk(const std::string& directory) {
   std::error_code error;
@@ -42,8 +44,10 @@ std::string stateDirectory() {
   return {};
 }
 
-Journal::Journal(console::Clock& clock, std::string fallbackDirectory, JournalFiles files)
-    : clock_(clock), fallbackDirectory_(std::move(fallbackDirectory)), files_(std::move(files)) {
+Journal::Journal(console::Console& console, std::string fallbackDirectory, JournalFiles files)
+    : console_(console),
+      fallbackDirectory_(std::move(fallbackDirectory)),
+      files_(std::move(files)) {
   if (!files_.makeDirectories) files_.makeDirectories = makeDirectoriesOnDisk;
 }
 
@@ -110,31 +114,31 @@ void Journal::carPressed(int car, float clock) {
 }
 
 void Journal::pressWithdrawn(int car, float clock) {
-  append(eventLine(clock_.clockSeconds(), event::kWithdraw,
+  append(eventLine(console_.clockSeconds(), event::kWithdraw,
                    std::to_string(car) + " " + numberField(clock)));
 }
 
 void Journal::runFinished() {
-  const float clock = clock_.clockSeconds();
+  const float clock = console_.clockSeconds();
   append(eventLine(clock, event::kFinish, numberField(clock)));
 }
 
 void Journal::identifierChanged(int car, const std::string& name) {
-  append(eventLine(clock_.clockSeconds(), event::kName,
+  append(eventLine(console_.clockSeconds(), event::kName,
                    std::to_string(car) + " " + quotedField(name)));
 }
 
 void Journal::trackLengthChanged(float trackLength) {
   trackLength_ = trackLength;
-  append(eventLine(clock_.clockSeconds(), event::kTrack, numberField(trackLength)));
+  append(eventLine(console_.clockSeconds(), event::kTrack, numberField(trackLength)));
 }
 
 void Journal::reportSaved(const std::string& name) {
-  append(eventLine(clock_.clockSeconds(), event::kSaved, quotedField(name)));
+  append(eventLine(console_.clockSeconds(), event::kSaved, quotedField(name)));
 }
 
 void Journal::programQuit() {
-  append(eventLine(clock_.clockSeconds(), event::kQuit));
+  append(eventLine(console_.clockSeconds(), event::kQuit));
   sync();
 }
 
@@ -147,7 +151,7 @@ bool Journal::continueJournal(const std::string& path) {
     return false;
   }
   path_ = path;
-  append(eventLine(clock_.clockSeconds(), event::kResumed));
+  append(eventLine(console_.clockSeconds(), event::kResumed));
   return file_ != nullptr;
 }
 
@@ -180,6 +184,12 @@ std::string Journal::takeNotice() {
   std::string notice = std::move(notice_);
   notice_.clear();
   return notice;
+}
+
+void Journal::beforeBlocking() {
+  sync();
+  if (notice_.empty()) return;
+  console_.screen().putText(kNoticeRow, 1, takeNotice());
 }
 
 }  // namespace korvelin::journal

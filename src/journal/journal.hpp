@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "console/console.hpp"
 #include "console/files.hpp"
-#include "console/terminal.hpp"
 #include "timing/run_events.hpp"
 
 namespace korvelin::journal {
@@ -39,9 +39,10 @@ std::string stateDirectory();
 /// stops the journal for the rest of the run and leaves a notice, and timing goes on.
 class Journal final : public timing::RunEvents {
  public:
-  /// A journal that reads clock values for the events that carry none of their own; new
-  /// journals go to the working directory, or to fallbackDirectory when it takes none.
-  Journal(console::Clock& clock, std::string fallbackDirectory, JournalFiles files = {});
+  /// A journal that reads the console's clock for the events that carry no clock value of
+  /// their own and shows its notices there; new journals go to the working directory, or to
+  /// fallbackDirectory when it takes none.
+  Journal(console::Console& console, std::string fallbackDirectory, JournalFiles files = {});
 
   /// The units and the track length the next run's set-up line records.
   void setSettings(std::int16_t unitSystem, float trackLength);
@@ -77,13 +78,17 @@ class Journal final : public timing::RunEvents {
   /// it stopped), taken out; empty when there is none.
   std::string takeNotice();
 
+  /// What the console's wait does before it blocks: sync, then show a waiting notice on row 2,
+  /// which no screen of the program uses, without moving the cursor.
+  void beforeBlocking();
+
  private:
   void append(const std::string& line);
   void stop(console::FileFailure failure);
   std::unique_ptr<console::AppendFile> createIn(const std::string& directory, const std::tm& local,
                                                 std::string& path, console::FileFailure& failure);
 
-  console::Clock& clock_;
+  console::Console& console_;
   std::string fallbackDirectory_;
   JournalFiles files_;
   std::unique_ptr<console::AppendFile> file_;

@@ -8,7 +8,10 @@
 namespace korvelin::timing {
 
 void LapTiming::markLap(int car) {
-  if (!state_.recordPress(car, console_.clockSeconds())) return;
+  const float clock = console_.clockSeconds();
+  // Recorded before the lap shows: what the screen has shown, the journal holds.
+  events_->carPressed(car, clock);
+  if (!state_.recordPress(car, clock)) return;
 
   // The lap went onto the row before the one the record now points at.
   const CarTimer& c = state_.car(car);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "timing/run_events.hpp"
 #include "timing/timing_state.hpp"
 
 namespace korvelin::timing {
@@ -20,6 +21,14 @@ class LapTiming {
   /// The identifier screen, the timing screen set-up and the live refresh loop; ends with the
   /// main menu drawn again.
   void runLapTiming();
+
+  /// Sends the run's events to events from now on; without it nobody follows them.
+  void setRunEvents(RunEvents& events) { events_ = &events; }
+
+  /// The timing screen of a run rebuilt after a restart, as the start key left it and with
+  /// every completed lap in its column, then the live refresh loop until F10; ends with the
+  /// main menu drawn again.
+  void resumeRun();
 
   // The identifier screen.
 
@@ -72,9 +81,16 @@ class LapTiming {
   void drawHeadingsAndCutNames();
   /// The running-lap step of the refresh pass for one car.
   void refreshRunningLap(int car);
+  /// Draws the completed laps of every column that is not full, as lap marking printed them,
+  /// and leaves a full column's row where the first refresh scrolls it.
+  void drawCompletedLaps();
+  /// Clears the screen and draws the main menu after the refresh loop has ended.
+  void returnToMainMenu();
 
   console::Console& console_;
   TimingState& state_;
+  NoRunEvents noEvents_;
+  RunEvents* events_ = &noEvents_;
 };
 
 /// Draws the headings of rows 3 and 13 and the elapsed-time label; cuts each name to its

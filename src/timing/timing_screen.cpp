@@ -1,6 +1,8 @@
 // The timing screen: its headings, its set-up, and the start and finish keys that frame a run.
 #include <algorithm>
+#include <cmath>
 
+#include "console/number_text.hpp"
 #include "frame/main_screens.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/timing_layout.hpp"
@@ -41,7 +43,9 @@ void LapTiming::drawHeadingsAndCutNames() {
   for (int car = 1; car <= kCars; ++car) {
     std::string name = names[car - 1];
     name.resize(12, ' ');
+    if (state_.car(car).carName == name) continue;
     state_.car(car).carName = name;
+    events_->identifierChanged(car, name);
   }
 }
 
@@ -88,6 +92,44 @@ void LapTiming::onStartKey() {
   state_.startTime = console_.clockSeconds();
   state_.lastElapsedRefresh = console_.clockSeconds();
   state_.resetRun();
+  events_->runStarted(state_);
+}
+
+void LapTiming::resumeRun() {
+  setUpTimingScreen();
+  // The keys as the start key leaves them: F9 off and without its label, the car keys on.
+  console_.setKeyLabel(kStartKey, "");
+  console_.disarmKey(kStartKey);
+  for (int car = 1; car <= kCars; ++car) console_.armKey(car);
+  drawCompletedLaps();
+  // Every running lap and the elapsed time are shown at the first pass; a full column
+  // scrolls there, as on a return to the timing screen.
+  for (int car = 1; car <= kCars; ++car) state_.car(car).lastRefresh = 0;
+  state_.lastElapsedRefresh = state_.startTime;
+  refreshLoop();
+  returnToMainMenu();
+}
+
+void LapTiming::drawCompletedLaps() {
+  for (int car = 1; car <= kCars; ++car) {
+    CarTimer& c = state_.car(car);
+    const layout::Group& group = layout::groupOf(car);
+    const int column = static_cast<int>(std::lrint(c.column));
+    const int laps = static_cast<int>(std::lrint(c.lapCount));
+    if (group.firstRow + laps >= group.scrollRow) {
+      // A full column is left to the first refresh, whose scroll shows its newest laps.
+      c.row = static_cast<float>(group.scrollRow);
+      continue;
+    }
+    for (int lap = 1; lap <= laps; ++lap) {
+      const std::string& line = c.lapLine(lap);
+      const int row = group.firstRow + lap - 1;
+      console_.moveCursor(row, column - layout::kLapNumberOffset);
+      console_.printText(console::formatNumberField(" ##", static_cast<float>(lap)));
+      console_.moveCursor(row, column);
+      console_.printText(line.size() > 6 ? line.substr(5, line.size() - 6) : std::string());
+    }
+  }
 }
 
 void LapTiming::onFinishKey() {
@@ -97,6 +139,7 @@ void LapTiming::onFinishKey() {
   float largest = 0;
   for (int car = 1; car <= kCars; ++car) largest = std::max(largest, state_.car(car).lapCount);
   state_.maxLapCount = largest;
+  events_->runFinished();
 }
 
 }  // namespace korvelin::timing
