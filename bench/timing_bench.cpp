@@ -1,5 +1,5 @@
-// The cost of the timing screen's work: one refresh pass with eight running cars, and the
-// time text that every shown time goes through.
+// The cost of the timing screen's work: one refresh pass with eight running cars, a press and
+// its withdrawal, and the time text that every shown time goes through.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -78,6 +78,34 @@ void BM_RefreshPassNothingDue(benchmark::State& bench) {
   for (auto _ : bench) benchmark::DoNotOptimize(screen.timing.refreshPass());
 }
 BENCHMARK(BM_RefreshPassNothingDue);
+
+// An ordinary press of a car key: the lap recorded, with its press kept, and printed.
+void BM_MarkLap(benchmark::State& bench) {
+  RunningScreen screen;
+  for (auto _ : bench) {
+    screen.clock.now += 0.5f;
+    screen.timing.markLap(3);
+  }
+}
+BENCHMARK(BM_MarkLap);
+
+// Delete and a car key when the car has the given number of laps: the press taken back, the
+// car's record played again from its presses, and its full column drawn; the press is made
+// again outside the timing so that every round withdraws from the same number of laps.
+void BM_WithdrawLastPress(benchmark::State& bench) {
+  RunningScreen screen;
+  for (int lap = 6; lap < bench.range(0); ++lap) {
+    screen.clock.now += 61.25f;
+    screen.timing.markLap(3);
+  }
+  for (auto _ : bench) {
+    screen.timing.withdrawLastPress(3);
+    bench.PauseTiming();
+    screen.timing.markLap(3);
+    bench.ResumeTiming();
+  }
+}
+BENCHMARK(BM_WithdrawLastPress)->Arg(10)->Arg(200)->Arg(1500);
 
 void BM_TimeTextThreeDecimals(benchmark::State& bench) {
   float seconds = 65.25f;

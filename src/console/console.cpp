@@ -51,11 +51,32 @@ void Console::hideKeyLegend() { screen_.hideKeyLegend(); }
 
 void Console::takeIn(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
+    if (withdrawKeyTrapped_ && key.extended() && key.scan == scan::Delete) {
+      withdrawKeyAt_ = clock_.clockSeconds();
+      continue;
+    }
+    bool withdrawing = false;
+    if (withdrawKeyAt_) {
+      float since = clock_.clockSeconds() - *withdrawKeyAt_;
+      if (since < 0) since += 86400;  // the clock passed midnight since the Delete
+      withdrawing = since <= kWithdrawSeconds;
+      withdrawKeyAt_.reset();
+    }
     const int trapped = trappableKey(key);
     if (trapped != 0) {
       const KeyEventSlot& slot = slots_[trapped - 1];
       if (slot.armed || slot.held) {
-        marks_[trapped - 1] = true;
+        if (withdrawing && slot.withdrawHandler) {
+          // A press not yet taken in is simply forgotten; the marks of one key are taken in
+          // withdrawal first, so a press mark beside a withdrawal mark came after it.
+          if (marks_[trapped - 1]) {
+            marks_[trapped - 1] = false;
+          } else {
+            withdrawMarks_[trapped - 1] = true;
+          }
+        } else {
+          marks_[trapped - 1] = true;
+        }
         marksSet_.store(true, std::memory_order_release);
         continue;
       }
@@ -226,6 +247,17 @@ void Console::bindKey(int key, Handler handler) {
   if (slot.armed && slot.pending) marksSet_.store(true, std::memory_order_release);
 }
 
+void Console::bindWithdrawal(int key, Handler handler) {
+  KeyEventSlot& slot = slots_[key - 1];
+  slot.withdrawHandler = std::move(handler);
+  if (slot.armed && slot.withdrawPending) marksSet_.store(true, std::memory_order_release);
+}
+
+void Console::trapWithdrawKey(bool on) {
+  withdrawKeyTrapped_ = on;
+  withdrawKeyAt_.reset();
+}
+
 void Console::armKey(int key) {
   for (int k = key == 0 ? 1 : key; k <= (key == 0 ? trap::Count : key); ++k) {
     KeyEventSlot& slot = slots_[k - 1];
@@ -233,7 +265,9 @@ void Console::armKey(int key) {
     slot.held = false;
     // A press remembered while the key was held is due now; the next check point only
     // looks when the flag is set.
-    if (slot.pending && slot.handler) marksSet_.store(true, std::memory_order_release);
+    if ((slot.pending && slot.handler) || (slot.withdrawPending && slot.withdrawHandler)) {
+      marksSet_.store(true, std::memory_order_release);
+    }
   }
 }
 
@@ -242,6 +276,7 @@ void Console::disarmKey(int key) {
     slots_[k - 1].armed = false;
     slots_[k - 1].held = false;
     slots_[k - 1].pending = false;
+    slots_[k - 1].withdrawPending = false;
   }
 }
 
@@ -256,23 +291,42 @@ void Console::runCheckPoint() {
   for (;;) {
     marksSet_.store(false, std::memory_order_relaxed);
     for (int k = 0; k < trap::Count; ++k) {
+      KeyEventSlot& slot = slots_[k];
+      const bool live = slot.armed || slot.held;
+      if (withdrawMarks_[k]) {
+        withdrawMarks_[k] = false;
+        // The press being withdrawn may still be waiting for its handler: then it never runs.
+        if (live && slot.withdrawHandler) {
+          if (slot.pending) {
+            slot.pending = false;
+          } else {
+            slot.withdrawPending = true;
+          }
+        }
+      }
       if (!marks_[k]) continue;
       marks_[k] = false;
-      KeyEventSlot& slot = slots_[k];
       // A key disarmed since the press drops it, a press already waiting absorbs it, and a
       // trapped key without a handler (F11, F12, the keypad arrows) only swallows it.
-      if ((slot.armed || slot.held) && slot.handler) slot.pending = true;
+      if (live && slot.handler) slot.pending = true;
     }
     auto due = std::find_if(slots_.begin(), slots_.end(), [](const KeyEventSlot& slot) {
-      return slot.armed && !slot.held && slot.pending && slot.handler;
+      return slot.armed && !slot.held &&
+             ((slot.pending && slot.handler) || (slot.withdrawPending && slot.withdrawHandler));
     });
     if (due == slots_.end()) return;
-    due->pending = false;
+    // A withdrawal taken in beside a press came before it, so it runs first.
+    const bool withdrawal = due->withdrawPending && due->withdrawHandler;
+    if (withdrawal) {
+      due->withdrawPending = false;
+    } else {
+      due->pending = false;
+    }
     due->held = true;
     {
       RunningFlag running(handlerRunning_);
       // A copy, so that a handler may bind its own key anew while it runs.
-      Handler handler = due->handler;
+      Handler handler = withdrawal ? due->withdrawHandler : due->handler;
       handler();
     }
     if (due->armed) due->held = false;

@@ -70,8 +70,23 @@ class Console {
   void disarmKey(int key);
   void holdKey(int key);
   bool isArmed(int key) const { return slots_[key - 1].armed; }
+  bool isWithdrawalPending(int key) const { return slots_[key - 1].withdrawPending; }
   bool isHeld(int key) const { return slots_[key - 1].held; }
   bool isPending(int key) const { return slots_[key - 1].pending; }
+
+  // Withdrawing a press. While the withdraw key is trapped, Delete never reaches the keyboard
+  // queue; followed within kWithdrawSeconds by a trapped key that has a withdrawal handler
+  // (in any of its Shift, Ctrl and Alt forms), it withdraws that key's latest press instead
+  // of pressing it: a press not yet handled is dropped, otherwise the withdrawal handler runs
+  // at a check point, in the key's turn, held like a press. Any other keystroke, or none for
+  // that long, ends the wait for the key, and the keystroke acts as usual.
+
+  /// How long after Delete the key whose press it withdraws may come.
+  static constexpr float kWithdrawSeconds = 3;
+  /// Makes handler the one that withdraws the latest handled press of key (1 to 10).
+  void bindWithdrawal(int key, Handler handler);
+  /// Switches the trapping of Delete on or off; off, Delete is an ordinary keystroke.
+  void trapWithdrawKey(bool on);
 
   /// A check point: collects press marks and runs every due handler. With no mark set it
   /// costs one test of one flag.
@@ -107,7 +122,9 @@ class Console {
     bool armed = false;
     bool held = false;
     bool pending = false;
+    bool withdrawPending = false;  // a withdrawal taken in whose handler has not yet run
     Handler handler;
+    Handler withdrawHandler;
   };
 
   void runCheckPoint();
@@ -126,6 +143,9 @@ class Console {
   std::string labelTyping_;
   std::array<KeyEventSlot, trap::Count> slots_{};
   std::array<bool, trap::Count> marks_{};
+  std::array<bool, trap::Count> withdrawMarks_{};
+  bool withdrawKeyTrapped_ = false;
+  std::optional<float> withdrawKeyAt_;  // clock value of a Delete still waiting for its key
   std::atomic<bool> marksSet_{false};
   bool handlerRunning_ = false;
   bool editing_ = false;

@@ -433,6 +433,144 @@ TEST_F(KeyEventTest, ArmingKeysWhosePressesHaveNoHandlerLetsTheWaitSleep) {
   EXPECT_TRUE(log_.empty());
 }
 
+// Withdrawing a press.
+
+class WithdrawalTest : public KeyEventTest {
+ protected:
+  WithdrawalTest() {
+    for (int key = 1; key <= 8; ++key) {
+      console_.bindWithdrawal(key, [this, key] { log_.push_back("W" + std::to_string(key)); });
+    }
+    console_.armKey(0);
+    console_.trapWithdrawKey(true);
+  }
+  struct Step {
+    double at;  // seconds after 1000, or from 80000 on since the script's midnight
+    Key key;
+  };
+  // Each keystroke taken in at its moment; what reaches the queue is read into read_.
+  void play(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      clock_.set(step.at < 80000 ? 1000 + step.at : step.at);
+      terminal_.press(step.key);
+      for (std::string key = console_.readKey(); !key.empty(); key = console_.readKey()) {
+        read_.push_back(key);
+      }
+    }
+  }
+
+  std::vector<std::string> read_;
+};
+
+TEST_F(WithdrawalTest, DeleteThenAKeyWithinThreeSecondsWithdrawsItsPress) {
+  const Key del = extendedKey(scan::Delete);
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> runs;
+    std::vector<std::string> read;
+  } cases[] = {
+      {"F2", {{0, del}, {1, functionKey(2)}}, {"W2"}, {}},
+      {"Ctrl+F2", {{0, del}, {1, extendedKey(scan::CtrlF1 + 1)}}, {"W2"}, {}},
+      {"Alt+F8", {{0, del}, {2, extendedKey(scan::AltF1 + 7)}}, {"W8"}, {}},
+      {"Shift+F5", {{0, del}, {2, extendedKey(scan::ShiftF1 + 4)}}, {"W5"}, {}},
+      {"three seconds", {{0, del}, {3, functionKey(2)}}, {"W2"}, {}},
+      {"past three seconds", {{0, del}, {3.01, functionKey(2)}}, {"F2"}, {}},
+      {"a key without a withdrawal",
+       {{0, del}, {1, functionKey(10)}, {2, functionKey(2)}},
+       {"F2", "F10"},
+       {}},
+      {"another key between", {{0, del}, {1, charKey('x')}, {2, functionKey(2)}}, {"F2"}, {"x"}},
+      {"F11 between", {{0, del}, {1, functionKey(11)}, {2, functionKey(2)}}, {"F2"}, {}},
+      {"Delete twice", {{0, del}, {1, del}, {2, functionKey(2)}}, {"W2"}, {}},
+      {"the window starts at the latest Delete",
+       {{0, del}, {2.5, del}, {5, functionKey(3)}},
+       {"W3"},
+       {}},
+      {"across midnight", {{86399.0, del}, {86401.5, functionKey(4)}}, {"W4"}, {}},
+      {"past three seconds across midnight",
+       {{86399.0, del}, {86402.5, functionKey(4)}},
+       {"F4"},
+       {}},
+      {"Delete alone", {{0, del}}, {}, {}},
+      // Taken in before a check point, the press withdrawn is forgotten and the one after
+      // the withdrawal stays.
+      {"a press not yet taken in", {{0, functionKey(2)}, {1, del}, {2, functionKey(2)}}, {}, {}},
+      {"a press after the withdrawal",
+       {{0, del}, {1, functionKey(2)}, {2, functionKey(2)}},
+       {"W2", "F2"},
+       {}},
+      {"other cars in key order",
+       {{0, functionKey(6)}, {1, del}, {2, functionKey(3)}},
+       {"W3", "F6"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    read_.clear();
+    console_.trapWithdrawKey(true);
+    play(c.steps);
+    console_.checkEvents();
+    EXPECT_EQ(log_, c.runs) << c.what;
+    EXPECT_EQ(read_, c.read) << c.what;
+  }
+}
+
+TEST_F(WithdrawalTest, AWithdrawalDropsAPressWaitingForItsHandler) {
+  console_.holdKey(2);
+  press(2);
+  console_.checkEvents();
+  ASSERT_TRUE(console_.isPending(2));
+  play({{1, extendedKey(scan::Delete)}, {2, functionKey(2)}});
+  console_.checkEvents();
+  EXPECT_FALSE(console_.isPending(2));
+  EXPECT_FALSE(console_.isWithdrawalPending(2));
+  console_.armKey(2);
+  console_.checkEvents();
+  EXPECT_TRUE(log_.empty());
+
+  // While the key is held a withdrawal waits like a press, and runs when it is armed again.
+  console_.holdKey(2);
+  play({{3, extendedKey(scan::Delete)}, {4, functionKey(2)}});
+  console_.checkEvents();
+  EXPECT_TRUE(log_.empty());
+  console_.armKey(2);
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"W2"}));
+
+  // Disarmed, the key forgets its withdrawal as it forgets a press.
+  console_.holdKey(2);
+  play({{5, extendedKey(scan::Delete)}, {6, functionKey(2)}});
+  console_.checkEvents();
+  console_.disarmKey(2);
+  console_.armKey(2);
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"W2"}));
+}
+
+TEST_F(WithdrawalTest, UntrappedDeleteIsAnOrdinaryKey) {
+  console_.trapWithdrawKey(false);
+  play({{0, extendedKey(scan::Delete)}, {1, functionKey(2)}});
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"F2"}));
+  EXPECT_EQ(read_, (std::vector<std::string>{"\0S"s}));
+
+  // Switching the trap off forgets a Delete that waits for its key.
+  console_.trapWithdrawKey(true);
+  play({{2, extendedKey(scan::Delete)}});
+  console_.trapWithdrawKey(false);
+  console_.trapWithdrawKey(true);
+  play({{3, functionKey(2)}});
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"F2", "F2"}));
+
+  // Off, line input edits with it as before.
+  console_.trapWithdrawKey(false);
+  terminal_.type("abc").press(extendedKey(scan::Home)).press(extendedKey(scan::Delete));
+  terminal_.press(kEnter);
+  EXPECT_EQ(console_.inputText("T"), "bc");
+}
+
 // The clock and the one wait.
 
 TEST_F(ConsoleTest, TheScriptedClockRunsAcrossMidnight) {

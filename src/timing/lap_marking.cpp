@@ -23,4 +23,14 @@ void LapTiming::markLap(int car) {
   console_.printText(c.lapText);
 }
 
+void LapTiming::withdrawLastPress(int car) {
+  const std::vector<CarPress>& presses = state_.car(car).presses;
+  if (presses.empty()) return;
+  const float clock = presses.back().clock;
+  if (!state_.withdrawLastPress(car)) return;
+  // Journaled before the column is drawn again, naming the press it takes back.
+  events_->pressWithdrawn(car, clock);
+  redrawColumn(car);
+}
+
 }  // namespace korvelin::timing

@@ -58,6 +58,9 @@ class LapTiming {
   void onFinishKey();
   /// A press of car's key (1 to 8): starts its first lap or completes a lap and starts the next.
   void markLap(int car);
+  /// Delete and car's key (1 to 8) during a run: takes the car's latest press back and draws
+  /// its column as it would stand without that press.
+  void withdrawLastPress(int car);
   /// The handler of F1: lap marking for car 1.
   void onCarKey1() { markLap(1); }
   /// The handler of F2: lap marking for car 2.
@@ -81,11 +84,13 @@ class LapTiming {
   void drawHeadingsAndCutNames();
   /// The running-lap step of the refresh pass for one car.
   void refreshRunningLap(int car);
-  /// Draws the completed laps of every column that is not full, as lap marking printed them,
-  /// and leaves a full column's row where the first refresh scrolls it.
-  void drawCompletedLaps();
   /// Clears the screen and draws the main menu after the refresh loop has ended.
   void returnToMainMenu();
+  /// The refresh loop's scroll of car's full column: its newest lap lines above the running
+  /// lap's row, which is blanked and becomes the car's row.
+  void scrollColumn(int car);
+  /// Draws car's whole column from its record, as the refresh loop shows it.
+  void redrawColumn(int car);
 
   console::Console& console_;
   TimingState& state_;

@@ -17,6 +17,10 @@ constexpr int kFunctionKeys = 10;
 // whole number, ties to even.
 int whole(float value) { return static_cast<int>(std::lrint(value)); }
 
+// The characters of a lap line below 100 minutes, from the lap number to the blank after the
+// lap text: what a redrawn column blanks on a row without a lap.
+constexpr std::size_t kLapLineWidth = 15;
+
 }  // namespace
 
 void LapTiming::refreshLoop() {
@@ -62,29 +66,58 @@ void LapTiming::refreshRunningLap(int car) {
   if (c.lapStart == 0) return;
   if (!isDue(c.lastRefresh, console_.clockSeconds())) return;
 
-  const layout::Group& group = layout::groupOf(car);
-  const int column = whole(c.column);
-  if (c.row >= static_cast<float>(group.scrollRow)) {
-    // A full column: the running lap takes the last row and the rows above it show the
-    // latest completed laps from the log, bottom up.
-    c.row = static_cast<float>(group.lastRow);
-    float n = c.lapCount;
-    for (int row = group.lastRow - 1; row >= group.firstRow; --row) {
-      console_.moveCursor(row, column - layout::kLapNumberOffset);
-      console_.printText(c.lapLine(whole(n)), true);
-      n = n - 1;
-    }
-    console_.moveCursor(group.lastRow, column - layout::kLapNumberOffset);
-    console_.printText(std::string(10, ' '));
-    c.row = static_cast<float>(group.lastRow);
-    console_.moveCursor(whole(c.row), column);
-  } else {
-    console_.moveCursor(whole(c.row), column);
-  }
-
+  if (c.row >= static_cast<float>(layout::groupOf(car).scrollRow)) scrollColumn(car);
+  console_.moveCursor(whole(c.row), whole(c.column));
   const float running = clockDifference(console_.clockSeconds(), c.lapStart);
   console_.printText(timeText(running, 0) + "000", true);
   c.lastRefresh = console_.clockSeconds();
+}
+
+void LapTiming::scrollColumn(int car) {
+  // The running lap takes the last row and the rows above it show the latest completed laps
+  // from the log, bottom up.
+  CarTimer& c = state_.car(car);
+  const layout::Group& group = layout::groupOf(car);
+  const int column = whole(c.column) - layout::kLapNumberOffset;
+  c.row = static_cast<float>(group.lastRow);
+  float n = c.lapCount;
+  for (int row = group.lastRow - 1; row >= group.firstRow; --row) {
+    console_.moveCursor(row, column);
+    console_.printText(c.lapLine(whole(n)), true);
+    n = n - 1;
+  }
+  console_.moveCursor(group.lastRow, column);
+  console_.printText(std::string(10, ' '));
+  c.row = static_cast<float>(group.lastRow);
+}
+
+void LapTiming::redrawColumn(int car) {
+  CarTimer& c = state_.car(car);
+  const layout::Group& group = layout::groupOf(car);
+  const int column = whole(c.column);
+  if (c.lapCount >= static_cast<float>(group.scrollRow - group.firstRow)) {
+    scrollColumn(car);
+  } else {
+    // Printed at the lap number's place, a lap line below lap 100 shows what lap marking
+    // printed; the rows below the laps are blanked as wide as a lap line.
+    const int laps = whole(c.lapCount);
+    for (int row = group.firstRow; row <= group.lastRow; ++row) {
+      console_.moveCursor(row, column - layout::kLapNumberOffset);
+      if (row - group.firstRow < laps) {
+        console_.printText(c.lapLine(row - group.firstRow + 1), true);
+      } else {
+        console_.printText(std::string(kLapLineWidth, ' '));
+      }
+    }
+  }
+  if (c.lapStart == 0) return;
+
+  // The running lap as its last refresh showed it; refreshed only before the press it now
+  // runs from, it has not been shown yet.
+  const float shown = clockDifference(c.lastRefresh, c.lapStart);
+  if (shown > clockDifference(console_.clockSeconds(), c.lapStart)) return;
+  console_.moveCursor(whole(c.row), column);
+  console_.printText(timeText(shown, 0) + "000", true);
 }
 
 void LapTiming::waitForNextRefresh() {

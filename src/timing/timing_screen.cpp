@@ -1,8 +1,6 @@
 // The timing screen: its headings, its set-up, and the start and finish keys that frame a run.
 #include <algorithm>
-#include <cmath>
 
-#include "console/number_text.hpp"
 #include "frame/main_screens.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/timing_layout.hpp"
@@ -66,6 +64,9 @@ void LapTiming::setUpTimingScreen() {
   console_.bindKey(6, [this] { onCarKey6(); });
   console_.bindKey(7, [this] { onCarKey7(); });
   console_.bindKey(8, [this] { onCarKey8(); });
+  for (int car = 1; car <= kCars; ++car) {
+    console_.bindWithdrawal(car, [this, car] { withdrawLastPress(car); });
+  }
   console_.bindKey(kStartKey, [this] { onStartKey(); });
   console_.bindKey(kFinishKey, [this] { onFinishKey(); });
   console_.checkEvents();
@@ -88,6 +89,8 @@ void LapTiming::onStartKey() {
   // Off after its first press, so that a second press cannot throw away a run being timed.
   console_.disarmKey(kStartKey);
   for (int car = 1; car <= kCars; ++car) console_.armKey(car);
+  // From here to the finish key Delete never reaches the keyboard queue: it withdraws presses.
+  console_.trapWithdrawKey(true);
   state_.timingStarted = 1;
   state_.startTime = console_.clockSeconds();
   state_.lastElapsedRefresh = console_.clockSeconds();
@@ -101,40 +104,23 @@ void LapTiming::resumeRun() {
   console_.setKeyLabel(kStartKey, "");
   console_.disarmKey(kStartKey);
   for (int car = 1; car <= kCars; ++car) console_.armKey(car);
-  drawCompletedLaps();
-  // Every running lap and the elapsed time are shown at the first pass; a full column
-  // scrolls there, as on a return to the timing screen.
-  for (int car = 1; car <= kCars; ++car) state_.car(car).lastRefresh = 0;
+  for (int car = 1; car <= kCars; ++car) {
+    CarTimer& c = state_.car(car);
+    // Each column with its laps as the refresh loop draws it; the running laps and the elapsed
+    // time are all due at the first pass.
+    c.lastRefresh = c.lapStart;
+    if (c.lapCount > 0) redrawColumn(car);
+    c.lastRefresh = 0;
+  }
   state_.lastElapsedRefresh = state_.startTime;
   refreshLoop();
   returnToMainMenu();
 }
 
-void LapTiming::drawCompletedLaps() {
-  for (int car = 1; car <= kCars; ++car) {
-    CarTimer& c = state_.car(car);
-    const layout::Group& group = layout::groupOf(car);
-    const int column = static_cast<int>(std::lrint(c.column));
-    const int laps = static_cast<int>(std::lrint(c.lapCount));
-    if (group.firstRow + laps >= group.scrollRow) {
-      // A full column is left to the first refresh, whose scroll shows its newest laps.
-      c.row = static_cast<float>(group.scrollRow);
-      continue;
-    }
-    for (int lap = 1; lap <= laps; ++lap) {
-      const std::string& line = c.lapLine(lap);
-      const int row = group.firstRow + lap - 1;
-      console_.moveCursor(row, column - layout::kLapNumberOffset);
-      console_.printText(console::formatNumberField(" ##", static_cast<float>(lap)));
-      console_.moveCursor(row, column);
-      console_.printText(line.size() > 6 ? line.substr(5, line.size() - 6) : std::string());
-    }
-  }
-}
-
 void LapTiming::onFinishKey() {
   console_.hideKeyLegend();
   for (int key = 1; key <= kFinishKey; ++key) console_.disarmKey(key);
+  console_.trapWithdrawKey(false);
   state_.leaveTiming = 1;
   float largest = 0;
   for (int car = 1; car <= kCars; ++car) largest = std::max(largest, state_.car(car).lapCount);

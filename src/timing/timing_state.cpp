@@ -15,7 +15,8 @@ namespace {
 // The row at which a car's column is full and the refresh loop scrolls it, and the row where
 // the scroll leaves its running lap.
 float scrollRow(int car) { return static_cast<float>(layout::groupOf(car).scrollRow); }
-float runningRowOfFullColumn(int car) { return static_cast<float>(layout::groupOf(car).lastRow); }
+float lastRow(int car) { return static_cast<float>(layout::groupOf(car).lastRow); }
+float firstRow(int car) { return static_cast<float>(layout::groupOf(car).firstRow); }
 
 // What a press does to the car's record; the screen is lap marking's business.
 bool applyPress(CarTimer& c, int car, float clock) {
@@ -29,7 +30,7 @@ bool applyPress(CarTimer& c, int car, float clock) {
   c.lastLapSeconds = clockDifference(c.lastMark, c.lapStart);
   // A second lap that ends before the refresh loop has scrolled the full column is printed on
   // its last row once more.
-  if (c.row >= scrollRow(car)) c.row = runningRowOfFullColumn(car);
+  if (c.row >= scrollRow(car)) c.row = lastRow(car);
   c.lapCount = c.lapCount + 1;
   c.lapText = timeText(c.lastLapSeconds, 3);
   c.row = c.row + 1;
@@ -74,7 +75,7 @@ void TimingState::setColumns() {
 }
 
 void TimingState::setRows() {
-  for (int n = 1; n <= kCars; ++n) cars[n].row = static_cast<float>(layout::groupOf(n).firstRow);
+  for (int n = 1; n <= kCars; ++n) cars[n].row = firstRow(n);
 }
 
 void TimingState::resetRun() {
@@ -98,12 +99,12 @@ bool TimingState::withdrawLastPress(int car) {
   // Played again from the start key on, the remaining presses give every number and text
   // exactly as a run without the withdrawn one, midnight and the 200-lap log included.
   resetLaps(c);
-  c.row = static_cast<float>(layout::groupOf(car).firstRow);
+  c.row = firstRow(car);
   for (const CarPress& press : kept) applyPress(c, car, press.clock);
   c.presses = std::move(kept);
 
   // A full column stands as the refresh loop's scroll leaves it.
-  if (c.row >= scrollRow(car)) c.row = runningRowOfFullColumn(car);
+  if (c.row >= scrollRow(car)) c.row = lastRow(car);
   // A car left without a running lap was never refreshed after the withdrawn press; with one,
   // its refreshes fell at the same moments as they would have without that press.
   if (c.lapStart == 0) c.lastRefresh = withdrawn.lastRefresh;

@@ -1,0 +1,310 @@
+// Correcting a mis-press during a run: every scenario is played twice over the scripted terminal
+// and clock, once with the wrong press and its withdrawal and once as if the press had never
+// been made, and the two runs must agree in the screen, the timing state, the report and the
+// rescue report.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report/report.hpp"
+#include "report/rescue.hpp"
+#include "support/scripted_terminal.hpp"
+#include "timing/lap_timing.hpp"
+
+namespace korvelin {
+namespace {
+
+using console::charKey;
+using console::extendedKey;
+using console::functionKey;
+using console::Key;
+namespace scan = console::scan;
+
+constexpr double kTen = 36000;  // 10:00:00
+const Key kDelete = extendedKey(scan::Delete);
+
+// One keystroke of a scenario; a correction is left out of the run without the mis-press.
+struct Step {
+  double at;  // seconds after the start key
+  Key key;
+  bool correction = false;
+};
+
+// A step of the mis-press itself or of its withdrawal.
+Step fix(double at, Key key) { return {at, key, true}; }
+
+// Presses of car's key from first on, one every lap seconds and a little.
+std::vector<Step> laps(int car, int presses, double first, double lap = 61.25) {
+  std::vector<Step> steps;
+  for (int i = 0; i < presses; ++i) {
+    steps.push_back({first + i * lap + (i % 5) * 0.125, functionKey(car)});
+  }
+  return steps;
+}
+
+std::vector<Step> joined(std::vector<std::vector<Step>> parts) {
+  std::vector<Step> all;
+  for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Step& a, const Step& b) { return a.at < b.at; });
+  return all;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Lap timing over its own scripted terminal and clock, from the identifier screen's key 9 and
+// the start key on.
+class TimedRun {
+ public:
+  TimedRun(double start, const std::vector<Step>& steps, bool withCorrections)
+      : start_(start), clock_(start) {
+    state_.setColumns();
+    state_.setRows();
+    console_.setColours(15, 0);
+    terminal_.at(start + 1).type("9").at(start + 10).press(functionKey(9));
+    for (const Step& step : steps) {
+      // Without its keystroke a correction's moment stays: the scripted clock stops at every
+      // moment of the script, and so both runs refresh at the very same clock values.
+      terminal_.at(start + 10 + step.at);
+      if (!step.correction || withCorrections) terminal_.press(step.key);
+    }
+  }
+
+  // Runs on until the clock reaches seconds after the start key and the program waits again.
+  void until(double seconds) {
+    terminal_.at(start_ + 10 + seconds);
+    try {
+      if (started_) {
+        timing_.refreshLoop();
+      } else {
+        started_ = true;
+        timing_.runLapTiming();
+      }
+      finished_ = true;
+    } catch (const console::ScriptEnded&) {
+    }
+  }
+  void finish(double seconds) {
+    terminal_.at(start_ + 10 + seconds).press(functionKey(10));
+    until(seconds + 1);
+  }
+
+  std::vector<std::string> rows() const {
+    std::vector<std::string> all;
+    for (int r = 1; r <= console::Screen::kRows; ++r) all.push_back(console_.screen().rowText(r));
+    return all;
+  }
+  // What the keyboard queue holds for the main menu.
+  std::vector<std::string> queued() {
+    std::vector<std::string> keys;
+    for (std::string key = console_.readKey(); !key.empty(); key = console_.readKey()) {
+      keys.push_back(key);
+    }
+    return keys;
+  }
+  const timing::TimingState& state() const { return state_; }
+  bool finished() const { return finished_; }
+
+ private:
+  double start_;
+  console::ScriptedClock clock_;
+  console::ScriptedTerminal terminal_{clock_};
+  console::Console console_{terminal_, clock_};
+  timing::TimingState state_;
+  timing::LapTiming timing_{console_, state_};
+  bool started_ = false;
+  bool finished_ = false;
+};
+
+void expectSameState(const timing::TimingState& got, const timing::TimingState& want) {
+  for (int n = 1; n <= timing::kCars; ++n) {
+    SCOPED_TRACE("car " + std::to_string(n));
+    const timing::CarTimer& a = got.car(n);
+    const timing::CarTimer& b = want.car(n);
+    EXPECT_EQ(a.carName, b.carName);
+    EXPECT_EQ(a.lapStart, b.lapStart);
+    EXPECT_EQ(a.lastMark, b.lastMark);
+    EXPECT_EQ(a.lastLapSeconds, b.lastLapSeconds);
+    EXPECT_EQ(a.lastRefresh, b.lastRefresh);
+    EXPECT_EQ(a.row, b.row);
+    EXPECT_EQ(a.lapCount, b.lapCount);
+    EXPECT_EQ(a.lapText, b.lapText);
+    EXPECT_EQ(a.lapLog, b.lapLog);
+    EXPECT_EQ(a.presses.size(), b.presses.size());
+  }
+  EXPECT_EQ(got.startTime, want.startTime);
+  EXPECT_EQ(got.lastElapsedRefresh, want.lastElapsedRefresh);
+  EXPECT_EQ(got.elapsedText, want.elapsedText);
+  EXPECT_EQ(got.leaveTiming, want.leaveTiming);
+  EXPECT_EQ(got.maxLapCount, want.maxLapCount);
+}
+
+struct TemporaryDirectory {
+  TemporaryDirectory() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvelin-withdraw-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+// The rescue report of the run as it stands, written into a directory of its own.
+std::string rescueText(const timing::TimingState& state) {
+  TemporaryDirectory directory;
+  const report::RescueOutcome outcome =
+      report::writeRescueReport(state, -1, 0.75f, directory.path, 1'800'000'000);
+  EXPECT_EQ(outcome.error, "");
+  return outcome.path.empty() ? "" : fileText(outcome.path);
+}
+
+struct Scenario {
+  const char* what;
+  std::vector<Step> steps;
+  double withdrawnAt;  // the last correction, after which both runs are compared at once
+  double start = kTen;
+};
+
+// Plays the scenario with and without its corrections and compares the two runs right after
+// the last correction, a few seconds later, and after the finish key.
+void expectSameAsWithoutTheMisPress(const Scenario& s) {
+  SCOPED_TRACE(s.what);
+  TimedRun with(s.start, s.steps, true);
+  TimedRun without(s.start, s.steps, false);
+  for (double moment : {s.withdrawnAt, s.withdrawnAt + 3.5}) {
+    SCOPED_TRACE("at " + std::to_string(moment));
+    with.until(moment);
+    without.until(moment);
+    EXPECT_EQ(with.rows(), without.rows());
+    expectSameState(with.state(), without.state());
+    EXPECT_EQ(rescueText(with.state()), rescueText(without.state()));
+  }
+  with.finish(s.withdrawnAt + 5);
+  without.finish(s.withdrawnAt + 5);
+  ASSERT_TRUE(with.finished() && without.finished());
+  expectSameState(with.state(), without.state());
+  for (float length : {0.75f, 1.2f}) {
+    EXPECT_EQ(report::reportText(with.state(), with.state().maxLapCount, -1, length),
+              report::reportText(without.state(), without.state().maxLapCount, -1, length));
+  }
+  EXPECT_EQ(with.queued(), without.queued());
+}
+
+TEST(WithdrawalScenario, EachCaseIsAsIfThePressHadNeverBeenMade) {
+  const double midnight = 86400;
+  const Scenario scenarios[] = {
+      // F3 for F2: car 3 has only the wrong press, car 2 gets its press afterwards.
+      {"one press",
+       joined(
+           {laps(2, 3, 5), {fix(10.5, functionKey(3)), fix(12, kDelete), fix(13, functionKey(3))}}),
+       13},
+      {"three laps of car 1 and one too many",
+       joined({laps(1, 4, 5),
+               {fix(200, functionKey(1)), fix(201.5, kDelete), fix(203, functionKey(1))}}),
+       203},
+      {"a pit-entry press through the Ctrl form",
+       joined({laps(6, 5, 5),
+               {fix(200.5, functionKey(6)), fix(202, kDelete),
+                fix(203, extendedKey(scan::CtrlF1 + 5))}}),
+       203},
+      {"an upper column that has scrolled",
+       joined({laps(2, 13, 5),
+               laps(3, 4, 7),
+               {fix(760, functionKey(2)), fix(762, kDelete), fix(763, functionKey(2))}}),
+       763},
+      {"a lower column that has scrolled",
+       joined({laps(7, 12, 5),
+               {fix(700, functionKey(7)), fix(701, kDelete), fix(702, functionKey(7))}}),
+       702},
+      {"the lap that filled the column",
+       joined({laps(4, 9, 5),
+               {fix(500, functionKey(4)), fix(501, kDelete), fix(502, functionKey(4))}}),
+       502},
+      {"two withdrawals in a row",
+       joined({laps(5, 4, 5),
+               {fix(190, functionKey(5)), fix(191, functionKey(5)), fix(192, kDelete),
+                fix(193, functionKey(5)), fix(194, kDelete), fix(195, functionKey(5))}}),
+       195},
+      {"every press of a car",
+       {fix(5, functionKey(8)), fix(66, functionKey(8)), fix(70, kDelete), fix(71, functionKey(8)),
+        fix(72, kDelete), fix(73, functionKey(8))},
+       73},
+      {"a car without a press",
+       joined({laps(1, 2, 5), {fix(20, kDelete), fix(21, functionKey(4))}}), 21},
+      {"within the same second as a refresh",
+       joined({laps(2, 3, 5),
+               {fix(140.5, functionKey(2)), fix(141.25, kDelete), fix(141.75, functionKey(2))}}),
+       141.75},
+      // Started at 23:58: car 3's second lap spans midnight, the mis-press comes after it.
+      {"across midnight",
+       joined({laps(3, 4, 5),
+               {fix(190, functionKey(3)), fix(191, kDelete), fix(192, functionKey(3))}}),
+       192, midnight - 120},
+      {"the lap across midnight itself",
+       joined({laps(3, 2, 5),
+               {fix(127.75, functionKey(3)), fix(128, kDelete), fix(129, functionKey(3))}}),
+       129, midnight - 120},
+      {"past the 200 laps of the log",
+       joined({laps(4, 206, 5, 4.5),
+               {fix(940, functionKey(4)), fix(941, kDelete), fix(942, functionKey(4))}}),
+       942},
+  };
+  for (const Scenario& s : scenarios) expectSameAsWithoutTheMisPress(s);
+}
+
+TEST(WithdrawalScenario, ACarKeyAfterTheWindowMarksALap) {
+  // The Delete is the only difference: 3.01 seconds later the car key is an ordinary press.
+  expectSameAsWithoutTheMisPress(
+      {"3.01 seconds", joined({laps(2, 3, 5), {fix(140, kDelete), {143.01, functionKey(2)}}}),
+       143.01});
+  TimedRun late(kTen, joined({laps(2, 3, 5), {{140, kDelete}, {143.01, functionKey(2)}}}), true);
+  late.until(144);
+  EXPECT_EQ(late.state().car(2).lapCount, 3);
+
+  TimedRun inTime(kTen, joined({laps(2, 3, 5), {{140, kDelete}, {143, functionKey(2)}}}), true);
+  inTime.until(144);
+  EXPECT_EQ(inTime.state().car(2).lapCount, 1);
+}
+
+TEST(WithdrawalScenario, DeleteThenAnotherKeyDoesNothingAndTheKeyActsAsUsual) {
+  // F9 is off during a run: an ordinary keystroke that waits for the main menu, as without the
+  // Delete. F10 ends timing. A letter waits for the menu too; the Delete typed during the run
+  // never reaches it.
+  expectSameAsWithoutTheMisPress(
+      {"Delete then F9", joined({laps(1, 3, 5), {fix(130, kDelete), {131, functionKey(9)}}}), 131});
+  expectSameAsWithoutTheMisPress(
+      {"Delete then a letter and F1",
+       joined({laps(1, 3, 5), {fix(130, kDelete), {130.5, charKey('x')}, {131, functionKey(1)}}}),
+       131});
+  expectSameAsWithoutTheMisPress(
+      {"Delete alone", joined({laps(1, 3, 5), {fix(30, kDelete), fix(100, kDelete)}}), 131});
+
+  TimedRun run(kTen, joined({laps(1, 3, 5), {{130, kDelete}, {131, functionKey(10)}}}), true);
+  run.until(140);
+  EXPECT_TRUE(run.finished());
+  EXPECT_EQ(run.state().maxLapCount, 2);
+  EXPECT_EQ(run.queued(), std::vector<std::string>{});
+}
+
+TEST(WithdrawalScenario, DeleteBeforeTheStartKeyIsAnOrdinaryKeystroke) {
+  // On the timing screen before F9 it waits in the queue and reaches the main menu.
+  TimedRun run(kTen, {{-1, kDelete}, {20, functionKey(10)}}, true);
+  run.until(25);
+  EXPECT_TRUE(run.finished());
+  EXPECT_EQ(run.queued(), (std::vector<std::string>{std::string{'\0', 'S'}}));
+}
+
+}  // namespace
+}  // namespace korvelin
