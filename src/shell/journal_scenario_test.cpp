@@ -139,10 +139,15 @@ void scriptRunStart(console::ScriptedTerminal& terminal, double start) {
   terminal.at(start).press(functionKey(9));
 }
 
-using Presses = std::vector<std::pair<double, int>>;  // clock, car
+// Clock and car; a negative car is Delete and that car's key, which withdraws its last press.
+using Presses = std::vector<std::pair<double, int>>;
 
 void scriptPresses(console::ScriptedTerminal& terminal, const Presses& presses) {
-  for (const auto& [clock, car] : presses) terminal.at(clock).press(functionKey(car));
+  for (const auto& [clock, car] : presses) {
+    terminal.at(clock);
+    if (car < 0) terminal.press(console::extendedKey(console::scan::Delete));
+    terminal.press(functionKey(car < 0 ? -car : car));
+  }
 }
 
 // The one journal on the disk, read.
@@ -160,7 +165,7 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
   Program program(disk);
   scriptRunStart(program.terminal, 36005);
   scriptPresses(program.terminal,
-                {{36010, 1}, {36011, 5}, {36072.34, 1}, {36100, 5}, {36143.5, 1}});
+                {{36010, 1}, {36011, 5}, {36072.34, 1}, {36100, 5}, {36101, -5}, {36143.5, 1}});
   program.terminal.at(36200).press(functionKey(10));
   program.terminal.at(36210).type("7").line("1.25");
   program.terminal.type("2").type("3").line("Red 9").type("9");
@@ -179,9 +184,9 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
             program.reportText());
   const std::string& text = disk.files.begin()->second;
   for (const char* line : {"\n10:00:05.00 setup english 0.75 \"Kart 14     \" \"Blue 7      \"",
-                           "\n10:01:12.34 press 1 36072.34\n", "\n10:03:20.00 finish 36200\n",
-                           "\n10:03:30.00 track 1.25\n", "\n10:03:30.00 name 3 \"Red 9       \"\n",
-                           "\n10:03:50.00 quit\n"}) {
+                           "\n10:01:12.34 press 1 36072.34\n", "\n10:01:41.00 withdraw 5 36100\n",
+                           "\n10:03:20.00 finish 36200\n", "\n10:03:30.00 track 1.25\n",
+                           "\n10:03:30.00 name 3 \"Red 9       \"\n", "\n10:03:50.00 quit\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   }
 }
@@ -254,9 +259,11 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
   for (int lap = 0; lap <= 11; ++lap) before.push_back({86310 + lap * 8.25, 1});
   before.push_back({86312, 2});
   before.push_back({86340.5, 2});
+  before.push_back({86341, -2});
+  before.push_back({86342, 2});
   before.push_back({86345, 7});
   std::sort(before.begin(), before.end());
-  const Presses after = {{86420.75, 2}, {86425, 1}, {86431.5, 6}, {86440, 1}};
+  const Presses after = {{86420.75, 2}, {86425, 1}, {86426, -1}, {86431.5, 6}, {86440, 1}};
   const double end = 86460.3;
   auto scriptEnd = [&](console::ScriptedTerminal& terminal) {
     scriptPresses(terminal, after);

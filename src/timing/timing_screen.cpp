@@ -104,6 +104,7 @@ void LapTiming::resumeRun() {
   console_.setKeyLabel(kStartKey, "");
   console_.disarmKey(kStartKey);
   for (int car = 1; car <= kCars; ++car) console_.armKey(car);
+  console_.trapWithdrawKey(true);
   for (int car = 1; car <= kCars; ++car) {
     CarTimer& c = state_.car(car);
     // Each column with its laps as the refresh loop draws it; the running laps and the elapsed
