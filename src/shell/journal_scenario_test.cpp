@@ -263,7 +263,8 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
   before.push_back({86342, 2});
   before.push_back({86345, 7});
   std::sort(before.begin(), before.end());
-  const Presses after = {{86420.75, 2}, {86425, 1}, {86426, -1}, {86431.5, 6}, {86440, 1}};
+  const Presses after = {{86420.75, 2}, {86425, 1}, {86426, -1},
+                         {86431.5, 6},  {86435, 7}, {86440, 1}};
   const double end = 86460.3;
   auto scriptEnd = [&](console::ScriptedTerminal& terminal) {
     scriptPresses(terminal, after);
