@@ -347,6 +347,7 @@ std::optional<int> PtySession::waitForExit(double timeoutSeconds) {
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       while (readOnce(0)) {
       }
+      if (WIFSIGNALED(status)) terminatingSignal_ = WTERMSIG(status);
       exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return exitStatus_;
     }
@@ -359,6 +360,15 @@ std::optional<int> PtySession::waitForExit(double timeoutSeconds) {
                                       : std::min(50, static_cast<int>(left * 1000) + 1);
     if (poll(fds, 2, timeoutMs) > 0 && (fds[0].revents & (POLLIN | POLLHUP))) readOnce(0);
   }
+}
+
+termios PtySession::terminalModes() const {
+  // The master side reads the modes the program set on its side of the terminal.
+  termios modes{};
+  if (master_ < 0 || tcgetattr(master_, &modes) != 0) {
+    throw std::runtime_error("the terminal is closed");
+  }
+  return modes;
 }
 
 double PtySession::cpuSeconds() const {

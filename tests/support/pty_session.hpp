@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <optional>
@@ -93,6 +94,10 @@ class PtySession {
   /// nothing if it did not end in time.
   std::optional<int> waitForExit(double timeoutSeconds = 10);
   bool exited() const { return exitStatus_.has_value(); }
+  /// The signal that ended the program; 0 while it runs or when it exited by itself.
+  int terminatingSignal() const { return terminatingSignal_; }
+  /// The terminal's modes as they stand now, as the program (or its end) left them.
+  termios terminalModes() const;
 
   pid_t pid() const { return pid_; }
   /// The program's working directory, removed with the session unless the test failed.
@@ -119,6 +124,7 @@ class PtySession {
   bool altScreen_ = false;
   bool hangUp_ = false;
   std::optional<int> exitStatus_;
+  int terminatingSignal_ = 0;
   std::string received_;
 
   friend struct VTermCallbacks;

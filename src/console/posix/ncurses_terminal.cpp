@@ -24,6 +24,7 @@
 
 #include "console/input/cp437.hpp"
 #include "console/input/key_decoder.hpp"
+#include "console/posix/fatal_signals.hpp"
 #include "console/screen.hpp"
 
 namespace korvelin::console {
@@ -231,6 +232,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   s.waitMask = s.previousMask;
   for (int signal : kStopSignals) sigdelset(&s.waitMask, signal);
 
+  saveShellModes(STDOUT_FILENO);
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
     const char* term = std::getenv("TERM");
@@ -243,6 +245,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
                              "'");
   }
   s.active = true;
+  armFatalSignals();
   gActiveTerminal = this;
   gPreviousTerminate = std::set_terminate(restoreThenTerminate);
 
@@ -306,6 +309,7 @@ void NcursesTerminal::restore() {
     sigaction(kStopSignals[i], &s.previousActions[i], nullptr);
   }
   sigaction(SIGPIPE, &s.previousPipe, nullptr);
+  disarmFatalSignals();
   if (gActiveTerminal == this) {
     gActiveTerminal = nullptr;
     std::set_terminate(gPreviousTerminate);
