@@ -1,6 +1,6 @@
 # The manual page's install rule and the Debian package. The package holds exactly what
-# `cmake --install` puts under the prefix: bin/korvelin, share/man/man1/korvelin.1.gz and
-# share/doc/korvelin/README.md. Build it with `cpack -G DEB` in the build directory or with
+# `cmake --install` puts under the prefix: bin/korvelin, share/man/man1/korvelin.1.gz,
+# share/doc/korvelin/README.md and share/doc/korvelin/JOURNAL.md. Build it with `cpack -G DEB` in the build directory or with
 # the `package` target.
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the name and time

@@ -122,7 +122,8 @@ TEST_F(DebianPackage, HoldsWhatCmakeInstallInstalls) {
     if (path.rfind("./usr/", 0) == 0) path.erase(0, 6);
     packaged.insert(path);
   }
-  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "share/doc/korvelin/README.md",
+  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "share/doc/korvelin/JOURNAL.md",
+                                             "share/doc/korvelin/README.md",
                                              "share/man/man1/korvelin.1.gz"}))
       << contents.out;
 
