@@ -142,7 +142,7 @@ void Journal::programQuit() {
   sync();
 }
 
-bool Journal::continueJournal(const std::string& path) {
+bool Journal::continueJournal(const std::string& path, bool tornLastLine) {
   console::FileFailure failure = console::FileFailure::kNone;
   file_ = files_.open(path, failure);
   if (!file_) {
@@ -151,7 +151,11 @@ bool Journal::continueJournal(const std::string& path) {
     return false;
   }
   path_ = path;
-  append(eventLine(console_.clockSeconds(), event::kResumed));
+  const float clock = console_.clockSeconds();
+  // Appended as it stands, the cut-off line would run into the next one and make a line that
+  // might even read as an event.
+  append((tornLastLine ? "\n" + eventLine(clock, event::kTorn) : std::string()) +
+         eventLine(clock, event::kResumed));
   return file_ != nullptr;
 }
 

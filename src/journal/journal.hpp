@@ -60,9 +60,10 @@ class Journal final : public timing::RunEvents {
   /// The program ends through its quit question.
   void programQuit();
 
-  /// Continues the journal at path after a restart, with a line that says so; false (and a
-  /// notice) when it cannot be opened.
-  bool continueJournal(const std::string& path);
+  /// Continues the journal at path after a restart, with a line that says so; a last line
+  /// cut off in its write (tornLastLine) is first ended and marked as torn. False (and a
+  /// notice) when the file cannot be opened.
+  bool continueJournal(const std::string& path, bool tornLastLine = false);
 
   /// Makes the lines written since the last sync durable; nothing when none were written.
   void sync();

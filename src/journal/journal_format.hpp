@@ -10,7 +10,7 @@
 //   10:05:10.00 track 0.8
 //   10:05:20.00 name 2 "Red 9       "
 //   10:06:00.00 saved "race.txt"
-//   10:06:30.00 resumed
+//   10:06:30.00 resumed   (after "torn" when the last line had been cut off)
 //   10:07:00.00 quit
 //
 // Numbers are the shortest decimal text that reads back as the same single-precision value;
@@ -40,6 +40,8 @@ inline constexpr std::string_view kTrack = "track";
 inline constexpr std::string_view kName = "name";
 inline constexpr std::string_view kSaved = "saved";
 inline constexpr std::string_view kResumed = "resumed";
+/// Says that the line before it was cut off when the program ended; written on resuming.
+inline constexpr std::string_view kTorn = "torn";
 inline constexpr std::string_view kQuit = "quit";
 }  // namespace event
 

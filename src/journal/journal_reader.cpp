@@ -35,6 +35,17 @@ std::optional<std::vector<std::string_view>> splitFields(std::string_view line) 
   return fields;
 }
 
+std::string_view withoutCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+bool isTornMarker(std::string_view line) {
+  const auto fields = splitFields(line);
+  return fields && fields->size() == 2 && isTimeOfDayField((*fields)[0]) &&
+         (*fields)[1] == event::kTorn;
+}
+
 std::string shownField(std::string_view field) {
   std::string shown(field.substr(0, 40));
   for (char& ch : shown) {
@@ -239,7 +250,7 @@ bool Replay::takeEvent(std::string_view word) {
     }
     return true;
   }
-  if (word == event::kResumed) return expectCount(0);
+  if (word == event::kResumed || word == event::kTorn) return expectCount(0);
   if (word == event::kQuit) {
     if (!expectCount(0)) return false;
     run_.quitAtEnd = true;
@@ -271,14 +282,21 @@ ReadOutcome readJournal(std::string_view text) {
     ++lineNumber;
     if (end == std::string_view::npos) {
       // The program ended while writing this line: what it held never reached the screen.
+      run.tornLastLine = true;
       outcome.warning = "line " + std::to_string(lineNumber) +
                         " is incomplete (the program ended while writing it) and was left out";
       break;
     }
-    std::string_view line = text.substr(at, end - at);
+    std::string_view line = withoutCr(text.substr(at, end - at));
     at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
+    // A line that the program was writing when it ended, and that a restart then closed with a
+    // line end and a "torn" line, is no event whatever it holds.
+    if (const std::size_t nextEnd = text.find('\n', at);
+        nextEnd != std::string_view::npos &&
+        isTornMarker(withoutCr(text.substr(at, nextEnd - at)))) {
+      continue;
+    }
     if (!replay.takeLine(line)) {
       outcome.errorLine = lineNumber;
       outcome.error = replay.error();

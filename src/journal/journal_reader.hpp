@@ -20,6 +20,7 @@ struct JournalRun {
   timing::TimingState state;    ///< Identifiers, laps, lap lines and running laps.
   bool finished = false;        ///< F10 ended the run.
   bool quitAtEnd = false;       ///< The last event is the program's quit.
+  bool tornLastLine = false;    ///< The last line has no line end and was left out.
   /// For each car, the clock value of the press that ended each lap; index 0 unused.
   std::array<std::vector<float>, timing::kCars + 1> lapEnds;
   /// The largest lap count of the eight cars: the rows of the run's report.
@@ -35,8 +36,8 @@ struct ReadOutcome {
 };
 
 /// Reads a whole journal. An incomplete last line (no line end: the program ended during its
-/// write) is left out with a warning; any other fault is an error naming its line. Empty lines
-/// and lines starting with "#" are skipped.
+/// write) is left out with a warning, and so is a line followed by a "torn" line; any other
+/// fault is an error naming its line. Empty lines and lines starting with "#" are skipped.
 ReadOutcome readJournal(std::string_view text);
 
 }  // namespace korvelin::journal

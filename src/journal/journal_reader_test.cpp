@@ -170,7 +170,20 @@ TEST(ReadJournal, AnIncompleteLastLineIsLeftOut) {
   ASSERT_TRUE(outcome.run) << outcome.error;
   EXPECT_EQ(outcome.run->state.car(1).lapCount, 1);
   EXPECT_NE(outcome.warning.find("line 6"), std::string::npos) << outcome.warning;
+  EXPECT_TRUE(outcome.run->tornLastLine);
   EXPECT_TRUE(readJournal(journalText({})).warning.empty());
+}
+
+TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
+  // Cut off by the end of the program, closed by the restart, and followed by more presses:
+  // what it holds would read as a press of car 3.
+  const ReadOutcome outcome = readJournal(journalText(
+      {pressLine(1, 36010), "10:00:07.12 press 3 360", "10:40:00.00 torn", "10:40:00.00 resumed",
+       pressLine(1, 38470), "\x00\x00\x00", "10:45:00.00 torn", pressLine(3, 38500)}));
+  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
+  EXPECT_EQ(outcome.warning, "");
+  EXPECT_FALSE(outcome.run->tornLastLine);
+  expectSameLaps(outcome.run->state, markedState({{1, 36010}, {1, 38470}, {3, 38500}}));
 }
 
 TEST(ReadJournal, EventsAfterTheRun) {

@@ -286,8 +286,16 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
     scriptPresses(killed.terminal, before);
     ASSERT_TRUE(killed.run());
   }
-  const auto [path, run] = onlyJournal(disk);
+  // The kill fell in the middle of a write, which left a line that would read as a press of
+  // car 3 had the restart simply appended to it.
+  disk.files.begin()->second += "23:59:59.99 press 3 8";
+  const std::string path = disk.files.begin()->first;
+  journal::ReadOutcome killedRead = journal::readJournal(disk.files.begin()->second);
+  ASSERT_TRUE(killedRead.run) << killedRead.error;
+  EXPECT_NE(killedRead.warning, "");
+  const journal::JournalRun run = std::move(*killedRead.run);
   EXPECT_FALSE(run.finished);
+  EXPECT_TRUE(run.tornLastLine);
   Program resumed(disk, 86405);
   scriptEnd(resumed.terminal);
   ASSERT_TRUE(resumed.resume(run, path));
@@ -304,7 +312,9 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
   // The journal went on with the same run, and reads back as the uninterrupted one's.
   const auto [samePath, carriedOn] = onlyJournal(disk);
   EXPECT_EQ(samePath, path);
-  EXPECT_NE(disk.files.begin()->second.find(" resumed\n"), std::string::npos);
+  EXPECT_NE(disk.files.begin()->second.find(" press 3 8\n00:00:05.00 torn\n00:00:05.00 resumed\n"),
+            std::string::npos)
+      << disk.files.begin()->second;
   const auto [wholePath, wholeRun] = onlyJournal(whole);
   EXPECT_EQ(report::reportText(carriedOn.state, carriedOn.largestLapCount(), -1, 0.75f),
             report::reportText(wholeRun.state, wholeRun.largestLapCount(), -1, 0.75f));

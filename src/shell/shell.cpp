@@ -25,7 +25,7 @@ int Shell::resume(const journal::JournalRun& run, const std::string& path) {
   console_.setColours(15, 0);
   if (journal_ != nullptr) {
     journal_->setSettings(unitSystem_, trackLength_);
-    journal_->continueJournal(path);
+    journal_->continueJournal(path, run.tornLastLine);
   }
   if (!run.finished) lapTiming_.resumeRun();
   mainMenu();
