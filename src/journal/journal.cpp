@@ -72,7 +72,8 @@ std::unique_ptr<console::AppendFile> Journal::createIn(const std::string& direct
 }
 
 void Journal::runStarted(const timing::TimingState& state) {
-  // The journal of the run before stays as the record of that run.
+  // The journal of the run before stays as the record of that run, complete on the disk.
+  sync();
   file_.reset();
   path_.clear();
   unsynced_ = false;
