@@ -56,6 +56,11 @@ std::string shown(const DecodedKey& k) {
 //                  (cut short at the end of the input) and whose bit 5 is a pause after it
 //                  (no byte within the escape delay: the terminal calls flush).
 // A pause always follows the last chunk, as it does when the typing stops.
+//
+// The same chunks are also sent as the body of a terminal string: without the bytes that end
+// one (BEL, CAN, SUB, ESC), after the introducer that bits 3-5 of byte 0 choose (OSC, DCS,
+// SOS, PM, APC), and ended by BEL or ST (bit 6) and two letters. Only the letters may come
+// out, however long the body and however it is split.
 
 struct Chunk {
   std::string bytes;
@@ -294,9 +299,26 @@ std::string checkLapLine(std::uint32_t lapBits, std::uint32_t secondsBits) {
 
 }  // namespace
 
-std::string checkKeyDecoder(std::string_view input) {
-  const KeyScript script = readKeyScript(input);
-  std::vector<DecodedKey> whole;
+// The script's chunks as the body of a terminal string between its introducer and its end,
+// followed by the letters "ok"; no pause inside, since the terminal only tells the decoder of
+// a pause while it holds bytes back, and a string's body leaves none.
+KeyScript stringScript(const KeyScript& script, unsigned char header) {
+  static constexpr std::string_view kIntroducers[] = {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_"};
+  KeyScript wrapped;
+  wrapped.utf8 = script.utf8;
+  wrapped.chunks.push_back({std::string(kIntroducers[(header >> 3) % 5])});
+  for (const Chunk& chunk : script.chunks) {
+    std::string body;
+    for (const char c : chunk.bytes) {
+      if (c != '\a' && c != '\x18' && c != '\x1a' && c != '\x1b') body += c;
+    }
+    wrapped.chunks.push_back({body});
+  }
+  wrapped.chunks.push_back({std::string((header & 0x40) != 0 ? "\x1b\\" : "\a") + "ok"});
+  return wrapped;
+}
+
+std::string compareSplits(const KeyScript& script, std::vector<DecodedKey>& whole) {
   if (std::string p = runKeyScript(script, false, whole); !p.empty()) return p;
   std::vector<DecodedKey> bytewise;
   if (std::string p = runKeyScript(script, true, bytewise); !p.empty())
@@ -306,6 +328,27 @@ std::string checkKeyDecoder(std::string_view input) {
     return "other keys when the bytes come one at a time, from key " +
            std::to_string(a - whole.begin()) + ": " + (a == whole.end() ? "none" : shown(*a)) +
            " against " + (b == bytewise.end() ? "none" : shown(*b));
+  }
+  return {};
+}
+
+std::string checkKeyDecoder(std::string_view input) {
+  const KeyScript script = readKeyScript(input);
+  std::vector<DecodedKey> keys;
+  if (std::string p = compareSplits(script, keys); !p.empty()) return p;
+  if (input.empty()) return {};
+
+  std::vector<DecodedKey> afterString;
+  if (std::string p =
+          compareSplits(stringScript(script, static_cast<unsigned char>(input[0])), afterString);
+      !p.empty()) {
+    return p + " (in a terminal string)";
+  }
+  const std::vector<DecodedKey> letters = {{console::charKey('o')}, {console::charKey('k')}};
+  if (afterString != letters) {
+    return "a terminal string gives " + std::to_string(afterString.size()) +
+           " keys instead of its two letters after it" +
+           (afterString.empty() ? "" : ", the first " + shown(afterString.front()));
   }
   return {};
 }

@@ -14,7 +14,8 @@ namespace korvelin::fuzz {
 
 /// Feeds the key decoder a script of byte chunks and pauses (the layout is in targets.cpp)
 /// and checks its keys: each one a PC key, none without a byte, the same keys however the
-/// bytes are split, and never more bytes held back than a key's longest sequence.
+/// bytes are split, and never more bytes held back than a key's longest sequence; the same
+/// bytes inside a terminal string give no key at all.
 std::string checkKeyDecoder(std::string_view input);
 
 /// Reads the input as a line of text and of number input and checks the items against the

@@ -33,9 +33,11 @@ class Console {
   using Handler = std::function<void()>;
 
   /// Keys that wait in the keyboard queue at most; a further key is dropped with the bell.
-  static constexpr std::size_t kQueueLength = 128;
+  /// A pasted line of the longest length with its Enter fits many times over.
+  static constexpr std::size_t kQueueLength = 4096;
   /// The longest line that line input takes.
   static constexpr std::size_t kLineLength = 255;
+  static_assert(kQueueLength > kLineLength + 1);
 
   Console(Terminal& terminal, Clock& clock);
 

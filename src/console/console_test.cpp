@@ -79,12 +79,27 @@ TEST_F(ConsoleTest, ShiftedFunctionKeysDoNotTypeTheLabel) {
   EXPECT_EQ(readAll(), (std::vector<std::string>{"\0T"s, "\0h"s}));
 }
 
-TEST_F(ConsoleTest, AFullQueueDropsKeysWithTheBell) {
+TEST_F(ConsoleTest, AFullQueueDropsKeysWithTheBellButNeverATrappedKey) {
+  int presses = 0;
+  console_.bindKey(1, [&] { ++presses; });
+  console_.armKey(1);
   const std::string typed(Console::kQueueLength + 2, 'k');
-  terminal_.type(typed);
+  terminal_.type(typed).press(functionKey(1));
   EXPECT_NO_THROW(console_.waitForKey());
   EXPECT_EQ(terminal_.bells(), 2);
+  console_.checkEvents();
+  EXPECT_EQ(presses, 1);
   EXPECT_EQ(readAll().size(), Console::kQueueLength);
+}
+
+TEST_F(ConsoleTest, ALongestLinePastedWithItsEnterArrivesWhole) {
+  // Every key of the paste arrives in one wait, before line input reads the first.
+  std::string pasted;
+  for (std::size_t i = 0; i < Console::kLineLength; ++i) pasted += static_cast<char>('a' + i % 26);
+  terminal_.line(pasted).type("after");
+  EXPECT_EQ(console_.inputText("Name"), pasted);
+  EXPECT_EQ(terminal_.bells(), 0);
+  EXPECT_EQ(readAll(), (std::vector<std::string>{"a", "f", "t", "e", "r"}));
 }
 
 // Line input.

@@ -37,8 +37,9 @@ FileFailure fileFailureFromCode(int code);
 
 /// Writes text as the whole content of the file of that name. A regular file, or a name that
 /// does not exist yet, is replaced only once the new text is complete on disk: on any failure
-/// the file that was there stays exactly as it was. A device, FIFO or terminal is written
-/// directly.
+/// the file that was there stays exactly as it was. A name that is a symbolic link replaces
+/// the file the link points to, which keeps its permission bits. A device, FIFO or terminal
+/// is written directly.
 FileFailure replaceFile(const std::string& name, std::string_view text);
 
 /// Creates a new file of that name (kExists when the name is taken; nothing is ever replaced),

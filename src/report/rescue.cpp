@@ -1,11 +1,10 @@
 #include "report/rescue.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
+#include "console/files.hpp"
 #include "report/report.hpp"
-#include "report/report_file.hpp"
 
 namespace korvelin::report {
 namespace {
@@ -31,11 +30,12 @@ RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t u
                                 float trackLength, const std::string& directory, std::time_t now) {
   if (!hasCompletedLap(state)) return {};
   float lapCount = 0;
-  for (int car = 1; car <= timing::kCars; ++car) lapCount = std::max(lapCount, state.car(car).lapCount);
+  for (int car = 1; car <= timing::kCars; ++car)
+    lapCount = std::max(lapCount, state.car(car).lapCount);
   const std::string text = reportText(state, lapCount, unitSystem, trackLength);
 
-  std::tm local{};
-  localtime_r(&now, &local);
+  // The program has one thread, so the standard library's shared result is safe here.
+  const std::tm local = *std::localtime(&now);
   std::string base = rescueFileName(local);
   base.erase(base.size() - 4);  // ".txt"
   const std::string prefix = directory.empty() ? std::string() : directory + "/";
@@ -44,12 +44,14 @@ RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t u
     const std::string path =
         prefix + base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".txt";
     // An existing file, an earlier rescue among them, is never replaced.
-    const int error = writeFile(path, text, false);
-    if (error == EEXIST) continue;
-    if (error != 0) return {"", std::string(fileErrorMessage(error))};
+    const console::FileFailure failure = console::createNewFile(path, text);
+    if (failure == console::FileFailure::kExists) continue;
+    if (failure != console::FileFailure::kNone) {
+      return {"", std::string(console::fileFailureMessage(failure))};
+    }
     return {path, ""};
   }
-  return {"", std::string(fileErrorMessage(EEXIST))};
+  return {"", std::string(console::fileFailureMessage(console::FileFailure::kExists))};
 }
 
 }  // namespace korvelin::report

@@ -1,6 +1,9 @@
 #include "report/rescue.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -99,9 +102,27 @@ TEST_F(RescueTest, NeverReplacesAnExistingFile) {
 
 TEST_F(RescueTest, AFailureIsToldInTheReportsWords) {
   addLap(1, 60);
-  const RescueOutcome outcome = writeRescueReport(state_, -1, 0, (dir_ / "missing").string(), moment());
+  const RescueOutcome outcome =
+      writeRescueReport(state_, -1, 0, (dir_ / "missing").string(), moment());
   EXPECT_EQ(outcome.path, "");
   EXPECT_EQ(outcome.error, "Path not found");
+}
+
+TEST_F(RescueTest, ARescueCutShortLeavesNoHalfFile) {
+  for (int lap = 0; lap < 150; ++lap) addLap(1, 60.0f + static_cast<float>(lap % 9));
+  // The child's file size limit stops the rescue part of the way, as a full disk does.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit limit{2000, 2000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
+    const RescueOutcome outcome = writeRescueReport(state_, -1, 0, dir_, moment());
+    ::_exit(outcome.error == "Disk full" && outcome.path.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the rescue did not fail with \"Disk full\"";
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,22 +171,57 @@ TEST_F(WriteReportTest, FailedSaveShowsItsMessageAndKeepsEveryLap) {
   }
 }
 
-TEST_F(WriteReportTest, FileThatFillsTheDiskKeepsWhatReachedIt) {
-  // A file size limit stops the writes part of the way, as a disk that fills up does.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit limit = old;
-  limit.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const std::string name = path("cut.txt");
-  terminal_.at(1).line(name).at(2).type(" ");
-  save();
-  setrlimit(RLIMIT_FSIZE, &old);
+TEST_F(WriteReportTest, SaveThatRunsOutOfRoomKeepsTheOldReportAndEveryLap) {
+  // A file size limit stops the writes part of the way, as a disk that fills up does. The
+  // report saved before stays byte for byte, and a save once there is room writes every lap.
+  const std::string name = path("race.txt");
+  const std::string earlier = expected_.substr(0, 700) + "an earlier report\r\n";
+  std::ofstream(name, std::ios::binary) << earlier;
+  const int status = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const rlimit limit{1000, 1000};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
+      terminal_.at(1).line(name).at(2).type(" ");
+      save();
+      const std::vector<std::string>& shown = terminal_.frames.back();
+      const bool told = std::find(shown.begin(), shown.end(), padded("Disk full")) != shown.end();
+      ::_exit(told ? 0 : 1);
+    }
+    int result = 0;
+    ::waitpid(pid, &result, 0);
+    return WIFEXITED(result) ? WEXITSTATUS(result) : 100;
+  }();
+  EXPECT_EQ(status, 0) << "the child did not show \"Disk full\"";
+  EXPECT_EQ(readFile(name), earlier);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1);
 
-  ASSERT_FALSE(terminal_.frames.empty());
-  const std::vector<std::string>& shown = terminal_.frames.back();
-  EXPECT_NE(std::find(shown.begin(), shown.end(), padded("Disk full")), shown.end());
-  EXPECT_EQ(readFile(name), expected_.substr(0, 1000));
+  terminal_.at(1).line(name);
+  save();
+  EXPECT_EQ(readFile(name), expected_);
+  expectMainMenu();
+}
+
+TEST_F(WriteReportTest, TypedNameReachesTheFileSystemAsUtf8) {
+  // The keyboard types code page 437: 0x82 is e with an acute accent.
+  terminal_.at(1).line(dir_.string() + "/\x82t\x82.txt");
+  save();
+  EXPECT_EQ(readFile(dir_ / "\xc3\xa9t\xc3\xa9.txt"), expected_);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(WriteReportTest, NameThatIsASymbolicLinkSavesToItsTarget) {
+  std::filesystem::create_directory(dir_ / "season");
+  std::ofstream(dir_ / "season" / "round1.txt", std::ios::binary) << "old";
+  std::filesystem::create_symlink("season/round1.txt", dir_ / "latest.txt");
+  terminal_.at(1).line(path("latest.txt"));
+  save();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "latest.txt"));
+  EXPECT_EQ(readFile(dir_ / "season" / "round1.txt"), expected_);
   expectMainMenu();
 }
 

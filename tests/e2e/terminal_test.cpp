@@ -175,6 +175,43 @@ TEST(TerminalE2e, NonAsciiCharactersTypedAndShown) {
       << session.screenText();
 }
 
+// A terminal's report or a pasted control string, however long, never reaches the menu as
+// keys: its letters would open the about page (A), the help (H) or lap timing (2).
+TEST(TerminalE2e, TerminalStringsOnTheMainMenuAreNoKeys) {
+  MenuSession session;
+  std::string letters;
+  while (letters.size() < 10 * 1024) letters += "AHCR2789 ahcr ";
+  for (const std::string& string :
+       {"\x1b]0;" + letters + "\a", "\x1bP" + letters + "\x1b\\", "\x1b_" + letters + "\x1b\\"}) {
+    session.send(string);
+    session.drain(0.3);
+    ASSERT_EQ(session.rowTrimmed(13), kMenuTop) << session.screenText();
+    ASSERT_EQ(session.rowTrimmed(22), kMenuBottom) << session.screenText();
+    ASSERT_EQ(session.rowTrimmed(10), "") << session.screenText();
+  }
+  // The keys after the strings are read as typed, and nothing of them came before.
+  session.send("7");
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in kilometers?"))
+      << session.screenText();
+  session.send("1.5\r");
+  ASSERT_TRUE(session.waitUntil([&] { return session.rowTrimmed(10).empty(); }))
+      << session.screenText();
+  EXPECT_FALSE(session.exited());
+}
+
+// TERM=dumb cannot place the cursor; the program says so instead of running blind.
+TEST(TerminalE2e, TerminalWithoutCursorAddressingIsRefused) {
+  PtySession session({.term = "dumb"});
+  EXPECT_EQ(session.waitForExit(), 255);
+  const std::string line =
+      "korvelin: the terminal type 'dumb' cannot place the cursor (its terminfo entry has no "
+      "cursor addressing, cup)";
+  const std::string& received = session.received();
+  EXPECT_NE(received.find(line + "\r\n"), std::string::npos) << received;
+  // One line: the program wrote nothing else but a carriage return.
+  EXPECT_EQ(received.find('\n'), received.size() - 1) << received;
+}
+
 TEST(TerminalE2e, NoTerminalGivesOneLineAndStatus255) {
   const std::string command = std::string(KORVELIN_BINARY) + " < /dev/null 2>&1";
   FILE* pipe = popen(command.c_str(), "r");

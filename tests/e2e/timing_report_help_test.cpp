@@ -2,9 +2,11 @@
 // and a walk through the help menu and an information page, all on a real terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -194,6 +196,34 @@ TEST(ReportE2e, ShortRunThenTrackLengthAndSaveWritesTheLapsShown) {
       << session.screenText();
   ASSERT_NO_FATAL_FAILURE(saveReport(session, "run.txt"));
   expectReportOf(session, "run.txt", laps);
+}
+
+// A long name pasted with its Enter in one write reaches the prompt whole; a name with a
+// letter beyond ASCII is written in UTF-8, as every other program reads names.
+TEST(ReportE2e, PastedNameAndNonAsciiNameSaveUnderTheirNames) {
+  PtySession session;
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  std::string pasted;
+  for (int i = 0; pasted.size() < 196; ++i) pasted += static_cast<char>('a' + i % 26);
+  pasted += ".txt";
+  ASSERT_EQ(pasted.size(), 200u);
+  for (const std::string& name : {pasted, std::string("\xc3\xa9t\xc3\xa9.txt")}) {
+    session.send("8");
+    ASSERT_TRUE(
+        session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
+        << session.screenText();
+    session.send(name + "\r");
+    ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+        << session.screenText();
+    // A run without laps: two title lines, the empty line and the two heading lines.
+    EXPECT_EQ(reportLines(session.directory() + "/" + name).size(), 5u) << name;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(session.directory())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{pasted, "\xc3\xa9t\xc3\xa9.txt"}));
 }
 
 // The faked clock: the program's time of day is the real one moved by a whole number of seconds

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+
+#include "console/input/key_decoder.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -35,6 +38,28 @@ TEST(Cp437, EveryGlyphIsDistinctAndPrintableOnesComeBack) {
   }
   EXPECT_FALSE(unicodeToCp437(U'\u20AC').has_value());
   EXPECT_FALSE(unicodeToCp437(0x10FFFF).has_value());
+}
+
+TEST(Cp437, TextBecomesUtf8AsFileNamesNeed) {
+  struct Case {
+    std::string cp437;
+    std::string utf8;
+  };
+  for (const Case& c :
+       {Case{"race.txt", "race.txt"}, Case{"\x82.txt", "\xc3\xa9.txt"},
+        Case{"\x8e\x99\x9a", "\xc3\x84\xc3\x96\xc3\x9c"},
+        Case{"\xb0\xfe", "\xe2\x96\x91\xe2\x96\xa0"}, Case{"\xff", "\xc2\xa0"},
+        Case{std::string("a\x01\t\x7f\0", 5), std::string("a\x01\t\x7f\0", 5)}, Case{"", ""}}) {
+    EXPECT_EQ(cp437ToUtf8(c.cp437), c.utf8);
+  }
+  // Every position above 127 becomes the one well-formed character of its glyph.
+  for (int b = 128; b < 256; ++b) {
+    const std::string utf8 = cp437ToUtf8(std::string(1, static_cast<char>(b)));
+    const Utf8Result decoded = decodeUtf8(utf8);
+    EXPECT_TRUE(decoded.valid) << b;
+    EXPECT_EQ(decoded.length, utf8.size()) << b;
+    EXPECT_EQ(decoded.codePoint, cp437ToUnicode(static_cast<std::uint8_t>(b))) << b;
+  }
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ Key resolve(const KeyRow& row, std::uint8_t mods) {
 }
 
 bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+// The second bytes of ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM) and ESC _ (APC).
+bool isStringIntroducer(unsigned char c) {
+  return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_';
+}
 bool isParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool isIntermediateByte(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 
@@ -203,6 +207,7 @@ void KeyDecoder::flush(std::vector<DecodedKey>& out) {
   decode(true, out);
   pending_.clear();
   discarding_ = false;
+  inString_ = false;
 }
 
 void KeyDecoder::decode(bool final, std::vector<DecodedKey>& out) {
@@ -236,6 +241,11 @@ KeyDecoder::Match KeyDecoder::match(std::string_view p) const {
 
 // Returns the bytes used from the front of p, or 0 when p needs more bytes to tell.
 std::size_t KeyDecoder::step(std::string_view p, bool final, std::vector<DecodedKey>& out) {
+  if (inString_) {
+    const std::size_t used = stepString(p, final);
+    // A string that an ESC ended right at the front: that ESC begins what follows.
+    if (used > 0 || inString_) return used;
+  }
   if (discarding_) {
     const auto c = static_cast<unsigned char>(p[0]);
     if (isParameterByte(c) || isIntermediateByte(c)) return 1;
@@ -260,6 +270,11 @@ std::size_t KeyDecoder::stepEscape(std::string_view p, bool final, std::vector<D
   }
 
   const auto second = static_cast<unsigned char>(p[1]);
+  if (isStringIntroducer(second)) {
+    // OSC, DCS, SOS, PM or APC: a terminal's report or a pasted control string, never keys.
+    inString_ = true;
+    return 2;
+  }
   if (second == 0x1b) {
     // ESC before a key sequence is the Meta prefix of rxvt and of terminals set to send
     // Alt that way; ESC before anything else was the ESC key pressed on its own.
@@ -301,6 +316,30 @@ std::size_t KeyDecoder::stepEscape(std::string_view p, bool final, std::vector<D
   }
   // Alt with an ASCII key (ESC and one byte): no key of the console; dropped.
   return 2;
+}
+
+// Inside a terminal string: everything up to its end is dropped, however long, and nothing of
+// it is kept. BEL or ESC \ (ST) end it; CAN and SUB cancel it, and any other ESC ends it and
+// begins what follows, as a terminal's own parser does, so that a function key typed after a
+// stray string still counts.
+std::size_t KeyDecoder::stepString(std::string_view p, bool final) {
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const char c = p[i];
+    if (c == '\a' || c == '\x18' || c == '\x1a') {
+      inString_ = false;
+      return i + 1;
+    }
+    if (c != kEsc) continue;
+    if (i + 1 < p.size()) {
+      inString_ = false;
+      return p[i + 1] == '\\' ? i + 2 : i;
+    }
+    if (!final) return i;
+    // The terminal went quiet after an ESC: the string is over, and the ESC with it.
+    inString_ = false;
+    return i + 1;
+  }
+  return p.size();
 }
 
 std::size_t KeyDecoder::stepCharacter(std::string_view p, bool final,

@@ -24,6 +24,8 @@ struct DecodedKey {
 /// screen, and the current terminal's own key strings, all through one table; UTF-8 (or
 /// Latin-1) characters into code page 437. It does no I/O and keeps the bytes of a sequence
 /// that has not ended yet until more bytes or the end of the escape delay tell what it is.
+/// Terminal strings (OSC, DCS, SOS, PM, APC) are dropped whole up to BEL or ESC \, whatever
+/// their length and however many reads they take, without keeping any of their bytes.
 class KeyDecoder {
  public:
   /// How long after the last byte a pending ESC counts as the ESC key on its own.
@@ -46,7 +48,7 @@ class KeyDecoder {
   void feed(std::string_view bytes, std::vector<DecodedKey>& out);
 
   /// Tells that no byte came within kEscapeDelay: a pending ESC is the ESC key, an unfinished
-  /// sequence is dropped, an unfinished character refused.
+  /// sequence is dropped, an unfinished character refused; the decoder is then as new.
   void flush(std::vector<DecodedKey>& out);
 
   /// True while bytes wait for the rest of their sequence; then call flush after the delay.
@@ -70,6 +72,7 @@ class KeyDecoder {
   std::size_t step(std::string_view p, bool final, std::vector<DecodedKey>& out);
   std::size_t stepEscape(std::string_view p, bool final, std::vector<DecodedKey>& out);
   std::size_t stepCharacter(std::string_view p, bool final, std::vector<DecodedKey>& out);
+  std::size_t stepString(std::string_view p, bool final);
   Match match(std::string_view p) const;
   void add(const std::string& bytes, Meaning meaning);
 
@@ -77,6 +80,7 @@ class KeyDecoder {
   std::string pending_;
   bool utf8_;
   bool discarding_ = false;  // inside an overlong control sequence, until its final byte
+  bool inString_ = false;    // inside a terminal string, until its terminator
 };
 
 /// What the first bytes of p say as UTF-8: length 0 means more bytes are needed; otherwise

@@ -167,6 +167,52 @@ TEST(KeyDecoder, UnknownOrBrokenSequencesAreDroppedWhole) {
   });
 }
 
+TEST(KeyDecoder, TerminalStringsAreDroppedWhole) {
+  std::string body;
+  while (body.size() < 10 * 1024) body += "A2hc8 Rr 7Help;";
+  expectCases({
+      {"OSC ended by BEL", "\x1b]0;race day\aa", {ch('a')}},
+      {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\b", {ch('b')}},
+      {"DCS", "\x1bP1$r0m\x1b\\c", {ch('c')}},
+      {"APC", "\x1b_Gi=1;OK\x1b\\d", {ch('d')}},
+      {"PM", "\x1b^private\ae", {ch('e')}},
+      {"SOS", "\x1bXstring\af", {ch('f')}},
+      {"ten kilobytes of letters", "\x1b]" + body + "\ag", {ch('g')}},
+      {"UTF-8 text inside", "\x1b]2;\xc5\x9c\xc3\xa9\ah", {ch('h')}},
+      {"cancelled by CAN", "\x1b]junk\x18i", {ch('i')}},
+      {"cancelled by SUB", "\x1bPjunk\x1aj", {ch('j')}},
+      {"a function key after a stray string counts", "\x1bPtyped\x1bOP", {ex(59)}},
+      {"unfinished at the end", "\x1b]0;half", {}},
+      {"ESC at the end of an unfinished string", "\x1b]0;half\x1b", {}},
+  });
+}
+
+// A string spread over many reads, as a long one arrives, keeps nothing of what it has read.
+TEST(KeyDecoder, LongStringOverManyReadsKeepsNothing) {
+  KeyDecoder decoder;
+  std::vector<DecodedKey> out;
+  decoder.feed("\x1b]52;c;", out);
+  for (int read = 0; read < 100; ++read) {
+    decoder.feed(std::string(4096, static_cast<char>('A' + read % 26)), out);
+    EXPECT_EQ(decoder.pendingSize(), 0u);
+  }
+  decoder.feed("QQ\x1b", out);
+  EXPECT_EQ(decoder.pendingSize(), 1u);
+  decoder.feed("\\", out);
+  decoder.feed("k", out);
+  EXPECT_EQ(out, std::vector<DecodedKey>{ch('k')});
+  EXPECT_FALSE(decoder.incomplete());
+
+  // An ESC that begins a read ends the string there and starts the key it belongs to.
+  out.clear();
+  decoder.feed("\x1b]0;title", out);
+  decoder.feed("\x1b[1;5", out);
+  EXPECT_EQ(decoder.pendingSize(), 5u);
+  decoder.feed("A", out);
+  EXPECT_EQ(out, std::vector<DecodedKey>{ex(72)});
+  EXPECT_FALSE(decoder.incomplete());
+}
+
 TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
   KeyDecoder decoder;
   std::vector<DecodedKey> out;

@@ -232,17 +232,28 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   s.waitMask = s.previousMask;
   for (int signal : kStopSignals) sigdelset(&s.waitMask, signal);
 
-  saveShellModes(STDOUT_FILENO);
-  s.screen = newterm(nullptr, stdout, stdin);
-  if (s.screen == nullptr) {
-    const char* term = std::getenv("TERM");
+  const char* term = std::getenv("TERM");
+  const std::string termName = term != nullptr ? term : "";
+  auto refuse = [&s](const std::string& why) {
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
       sigaction(kStopSignals[i], &s.previousActions[i], nullptr);
     }
     sigaction(SIGPIPE, &s.previousPipe, nullptr);
     sigprocmask(SIG_SETMASK, &s.previousMask, nullptr);
-    throw std::runtime_error(std::string("cannot use the terminal type '") + (term ? term : "") +
-                             "'");
+    throw std::runtime_error(why);
+  };
+  saveShellModes(STDOUT_FILENO);
+  s.screen = newterm(nullptr, stdout, stdin);
+  if (s.screen == nullptr) refuse("cannot use the terminal type '" + termName + "'");
+  // Without cursor addressing (TERM=dumb, a printing terminal) nothing could be drawn where
+  // it belongs, and the program would run blind.
+  const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
+  if (cursorAddress == nullptr || cursorAddress == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(s.screen);
+    s.screen = nullptr;
+    refuse("the terminal type '" + termName +
+           "' cannot place the cursor (its terminfo entry has no cursor addressing, cup)");
   }
   s.active = true;
   armFatalSignals();
