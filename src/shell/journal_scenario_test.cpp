@@ -247,6 +247,22 @@ TEST(JournalScenario, AWorkingDirectoryThatTakesNoFileSendsTheJournalToTheStateD
   EXPECT_EQ(run.state.car(2).lapCount, 1);
 }
 
+TEST(JournalScenario, NoPlaceForAJournalLeavesTheTimingAsItIs) {
+  MemoryDisk disk;
+  disk.refusingDirectories = {"", "/state"};
+  Program program(disk);
+  scriptRunStart(program.terminal, 36005);
+  scriptPresses(program.terminal, {{36010, 3}, {36071.5, 3}});
+  program.terminal.at(36072);
+  ASSERT_TRUE(program.run());
+  EXPECT_TRUE(disk.files.empty());
+  EXPECT_FALSE(program.journal.writing());
+  EXPECT_EQ(row(program.console, 2),
+            "Journal not created: Path/File access error - the laps stay in memory");
+  EXPECT_EQ(program.shell.timingState().car(3).lapCount, 1);
+  EXPECT_EQ(row(program.console, 4).substr(35), "  1   1:01.500");
+}
+
 // A run ended at a press (the program killed) and resumed shows and reports exactly what the
 // same run without the outage shows and reports: a full column, a car with a few laps, one
 // with only its first press, and the clock passing midnight.

@@ -431,6 +431,7 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
   };
   for (const Wrong& wrong : std::vector<Wrong>{
            {{"--fast"}, "unknown option '--fast'"},
+           {{"--resume=heat1.txt"}, "option '--resume' takes no value"},
            {{"-x"}, "unknown option '-x'"},
            {{"--report"}, "option '--report' needs a value"},
            {{"--csv", "a", "b"}, "unexpected argument 'b'"},

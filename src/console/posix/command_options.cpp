@@ -27,9 +27,19 @@ CommandOptions readCommandOptions(int argc, char* argv[], const std::vector<Opti
     if (c == -1) break;
     const char* typed = argv[optind - 1];
     if (c == '?') {
+      const std::string word = typed;
+      const std::size_t equals = word.find('=');
+      for (const OptionSpec& spec : specs) {
+        // getopt_long refuses "--name=value" for an option without a value as if unknown.
+        if (optopt == 0 && equals != std::string::npos && !spec.takesValue &&
+            word.compare(0, equals, std::string("--") + spec.longName) == 0) {
+          result.error = "option '--" + std::string(spec.longName) + "' takes no value";
+          return result;
+        }
+      }
       result.error = optopt != 0
                          ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
-                         : std::string("unknown option '") + typed + "'";
+                         : "unknown option '" + word + "'";
       return result;
     }
     if (c == ':') {
