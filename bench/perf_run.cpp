@@ -452,7 +452,8 @@ void floodOfPresses(Build& build, const std::string& folder, JournalFigures& fig
        at = traced.find("fdatasync(", at + 1)) {
     ++syncs;
   }
-  figures.syncs = static_cast<double>(syncs);
+  // strace missing (exit status 127 from the child) counts nothing; the table says so.
+  figures.syncs = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? -1 : static_cast<double>(syncs);
   unlink(log.c_str());
 }
 
@@ -705,7 +706,9 @@ int main(int argc, char** argv) {
   std::printf(
       "| Syncs during a flood of presses (strace, %.0f s) | %s per second for %s presses per "
       "second | | | one per wait at most |\n",
-      kFloodSeconds, format("%.0f", journal.syncs / kFloodSeconds).c_str(),
+      kFloodSeconds,
+      journal.syncs < 0 ? "no strace to count"
+                        : format("%.0f", journal.syncs / kFloodSeconds).c_str(),
       format("%.0f", journal.presses / kFloodSeconds).c_str());
   std::printf(
       "\nThe long day took %.1f s (korvelin) and %.1f s (korvelin-spin); the saved reports count "
