@@ -222,9 +222,16 @@ TEST_P(KilledRun, LosesNoLapTheScreenShowedAndResumes) {
     EXPECT_NE(text.find("\n23:59:5"), std::string::npos) << text;
     EXPECT_NE(text.find("\n00:00:0"), std::string::npos) << text;
   }
+  // Every fourth run stands for a power cut in the middle of a write: the journal ends in a
+  // line without its line end, which would read as a press of car 3 were it complete.
+  const bool torn = c.seed % 4 == 2;
+  if (torn) {
+    std::ofstream(journals[0], std::ios::binary | std::ios::app) << "12:00:00.00 press 3 4320";
+  }
   const CommandResult report = korvelin({"--report", journals[0].string()}, directory);
   ASSERT_EQ(report.status, 0) << report.describe();
   EXPECT_EQ(report.out, shown.report(-1, 0)) << report.describe() << fileText(journals[0]);
+  EXPECT_EQ(report.err.find("is incomplete") != std::string::npos, torn) << report.err;
   if (c.seed % 2 == 1 && !c.midnight) return;
 
   // --resume goes on with the run: the laps shown again, more presses, F10 and key 8.
