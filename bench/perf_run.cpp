@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -373,6 +374,89 @@ void longDay(Build& build, int laps, const std::string& reportName) {
   }
 }
 
+// What the run measures of the journal.
+struct JournalFigures {
+  long longDayBytes = -1;  // the journal of the long day
+  double syncs = 0;        // fdatasync calls during the flood
+  double presses = 0;      // presses the journal took in during the flood
+};
+
+constexpr double kFloodSeconds = 3;
+
+std::vector<std::string> journalsIn(const std::string& folder) {
+  std::vector<std::string> found;
+  if (FILE* list = popen(("ls '" + folder + "' 2>/dev/null").c_str(), "r")) {
+    char name[512];
+    while (std::fgets(name, sizeof name, list) != nullptr) {
+      std::string entry(name);
+      if (!entry.empty() && entry.back() == '\n') entry.pop_back();
+      if (entry.rfind("korvelin-journal-", 0) == 0) found.push_back(folder + "/" + entry);
+    }
+    pclose(list);
+  }
+  return found;
+}
+
+long journalBytes(const std::string& folder) {
+  long bytes = 0;
+  for (const std::string& path : journalsIn(folder)) {
+    bytes += static_cast<long>(readFile(path).size());
+  }
+  return bytes;
+}
+
+void removeJournals(const std::string& folder) {
+  for (const std::string& path : journalsIn(folder)) unlink(path.c_str());
+}
+
+// Keys of all eight cars, round after round without pause, with strace counting the
+// program's fdatasync calls meanwhile.
+void floodOfPresses(Build& build, const std::string& folder, JournalFigures& figures) {
+  const std::string log = folder + "/syncs.log";
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const std::string pid = std::to_string(build.pid());
+    execlp("strace", "strace", "-qq", "-f", "-e", "trace=fdatasync", "-o", log.c_str(), "-p",
+           pid.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  PtySession& s = *build.session;
+  s.drain(1.0);  // strace attaches
+  const auto pressLines = [&] {
+    std::size_t lines = 0;
+    for (const std::string& path : journalsIn(folder)) {
+      const std::string text = readFile(path);
+      for (std::size_t at = text.find(" press "); at != std::string::npos;
+           at = text.find(" press ", at + 1)) {
+        ++lines;
+      }
+    }
+    return lines;
+  };
+  const std::size_t before = pressLines();
+  std::string round;
+  for (int car = 1; car <= kCars; ++car) round += carKey(car);
+  const double end = steadyNow() + kFloodSeconds;
+  while (steadyNow() < end) {
+    s.send(round);
+    s.drain(0.001);
+  }
+  s.drain(0.5);
+  kill(tracer, SIGINT);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  figures.presses = static_cast<double>(pressLines() - before);
+  std::size_t syncs = 0;
+  const std::string traced = readFile(log);
+  for (std::size_t at = traced.find("fdatasync("); at != std::string::npos;
+       at = traced.find("fdatasync(", at + 1)) {
+    ++syncs;
+  }
+  // strace missing (exit status 127 from the child) counts nothing; the table says so.
+  figures.syncs = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? -1 : static_cast<double>(syncs);
+  unlink(log.c_str());
+}
+
 struct Spread {
   double median = 0;
   double p99 = 0;
@@ -456,13 +540,26 @@ int main(int argc, char** argv) {
   settings.cpuSlot = cpuSeconds / settings.cpuRounds;
 
   const std::string loadBefore = loadAverage();
-  std::array<Build, 2> builds{Build("korvelin"), Build("korvelin-spin")};
+  // The third is korvelin again with its working directory, and so its journal, on a RAM
+  // disk: whatever the disk's syncs cost, it shows as the difference to the first.
+  std::array<Build, 3> builds{Build("korvelin"), Build("korvelin-spin"),
+                              Build("korvelin, journal in RAM")};
+  char diskFolder[] = "/var/tmp/korvelin-perf-disk-XXXXXX";
+  char ramFolder[] = "/dev/shm/korvelin-perf-ram-XXXXXX";
+  if (mkdtemp(diskFolder) == nullptr || mkdtemp(ramFolder) == nullptr) {
+    std::fprintf(stderr, "korvelin_perf: no folder for the journals\n");
+    return 1;
+  }
+  JournalFigures journal;
   try {
     for (Build& build : builds) {
       // The harness runs the program this variable names.
-      setenv("KORVELIN_TEST_BINARY", &build == &builds[0] ? KORVELIN_BINARY : KORVELIN_SPIN_BINARY,
+      setenv("KORVELIN_TEST_BINARY", &build == &builds[1] ? KORVELIN_SPIN_BINARY : KORVELIN_BINARY,
              1);
-      build.session = std::make_unique<PtySession>();
+      PtySession::Options options;
+      options.directory = &build == &builds[2] ? ramFolder : diskFolder;
+      if (&build == &builds[1]) options.directory.clear();
+      build.session = std::make_unique<PtySession>(options);
       startEightCars(build);
       build.pause();
     }
@@ -477,30 +574,51 @@ int main(int argc, char** argv) {
 
     std::fprintf(stderr, "key response: %d presses per build\n", settings.presses);
     std::mt19937 random(settings.seed);
-    std::array<int, 2> nextCar{1, 1};
+    std::array<int, 3> nextCar{1, 1, 1};
     for (int done = 0, turn = 0; done < settings.presses; ++turn) {
       const int presses = std::min(settings.pressBlock, settings.presses - done);
-      for (int k = 0; k < 2; ++k) {
-        const std::size_t which = (turn + k) % 2 == 0 ? 0 : 1;
+      for (int k = 0; k < 3; ++k) {
+        const std::size_t which = static_cast<std::size_t>((turn + k) % 3);
         pressTurn(builds[which], presses, nextCar[which], random);
       }
       done += presses;
     }
+    builds[2].session.reset();
 
     std::fprintf(stderr, "memory: %d laps per car\n", settings.laps);
     // The report goes to a folder of this run's own, named in full.
     char folder[] = "/tmp/korvelin-perf-XXXXXX";
     if (mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");
-    for (Build& build : builds) {
+    for (std::size_t b = 0; b < 2; ++b) {
+      Build& build = builds[b];
       const std::string name = std::string(folder) + "/" + build.name + ".txt";
       longDay(build, settings.laps, name);
       unlink(name.c_str());
     }
     rmdir(folder);
+    journal.longDayBytes = journalBytes(diskFolder);
+    for (Build& build : builds) build.session.reset();
+    removeJournals(diskFolder);
+
+    std::fprintf(stderr, "journal: a flood of presses for %.0f s, its syncs counted by strace\n",
+                 kFloodSeconds);
+    setenv("KORVELIN_TEST_BINARY", KORVELIN_BINARY, 1);
+    Build flood("korvelin, flood");
+    PtySession::Options options;
+    options.directory = diskFolder;
+    flood.session = std::make_unique<PtySession>(options);
+    startEightCars(flood);
+    floodOfPresses(flood, diskFolder, journal);
+    flood.session.reset();
+    removeJournals(diskFolder);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin_perf: %s\n", error.what());
     return 1;
   }
+  removeJournals(diskFolder);
+  removeJournals(ramFolder);
+  rmdir(diskFolder);
+  rmdir(ramFolder);
   const std::string loadAfter = loadAverage();
 
   const Build& waiting = builds[0];
@@ -518,6 +636,7 @@ int main(int argc, char** argv) {
   const double schedRatio = spinningSched / std::max(waitingSched, 1e-9);
   const Spread a = spreadOf(waiting.latencies);
   const Spread b = spreadOf(spinning.latencies);
+  const Spread ram = spreadOf(builds[2].latencies);
   const double waitingBytes = static_cast<double>(waiting.bytes) / waiting.runSeconds;
   const double spinningBytes = static_cast<double>(spinning.bytes) / spinning.runSeconds;
   const double mib = 1024.0;
@@ -551,6 +670,14 @@ int main(int argc, char** argv) {
   std::printf("| Key response, maximum | %s | %s | %s | |\n",
               format("%.3f ms", a.max * 1e3).c_str(), format("%.3f ms", b.max * 1e3).c_str(),
               format("%+.3f ms", (a.max - b.max) * 1e3).c_str());
+  std::printf(
+      "| Key response with the journal on a RAM disk (/dev/shm), median / 99th percentile "
+      "(%zu presses) | %s / %s | | korvelin %s / %s | 99th within 1 ms: %s |\n",
+      builds[2].latencies.size(), format("%.3f ms", ram.median * 1e3).c_str(),
+      format("%.3f ms", ram.p99 * 1e3).c_str(),
+      format("%+.3f ms", (a.median - ram.median) * 1e3).c_str(),
+      format("%+.3f ms", (a.p99 - ram.p99) * 1e3).c_str(),
+      verdict(a.p99 - ram.p99 <= 0.001).c_str());
   const bool pressesSound =
       waiting.missed + waiting.doubled + spinning.missed + spinning.doubled == 0;
   std::printf(
@@ -574,6 +701,15 @@ int main(int argc, char** argv) {
   std::printf("| The same after saving their report | %s | %s | | |\n",
               format("%.2f MiB", static_cast<double>(waiting.peakAfterReport) / mib).c_str(),
               format("%.2f MiB", static_cast<double>(spinning.peakAfterReport) / mib).c_str());
+  std::printf("| Journal of the long day (8 cars × %d laps) | %s | | | |\n", settings.laps,
+              format("%.1f KiB", static_cast<double>(journal.longDayBytes) / 1024).c_str());
+  std::printf(
+      "| Syncs during a flood of presses (strace, %.0f s) | %s per second for %s presses per "
+      "second | | | one per wait at most |\n",
+      kFloodSeconds,
+      journal.syncs < 0 ? "no strace to count"
+                        : format("%.0f", journal.syncs / kFloodSeconds).c_str(),
+      format("%.0f", journal.presses / kFloodSeconds).c_str());
   std::printf(
       "\nThe long day took %.1f s (korvelin) and %.1f s (korvelin-spin); the saved reports count "
       "%d and "
@@ -582,6 +718,7 @@ int main(int argc, char** argv) {
   std::printf("Machine: %ld processors, load average %s before and %s after the run; seed %u.\n",
               sysconf(_SC_NPROCESSORS_ONLN), loadBefore.c_str(), loadAfter.c_str(), settings.seed);
 
-  const bool sound = pressesSound && waiting.reportLapsOff + spinning.reportLapsOff == 0;
+  const bool sound = pressesSound && waiting.reportLapsOff + spinning.reportLapsOff == 0 &&
+                     builds[2].missed + builds[2].doubled == 0;
   return sound ? 0 : 1;
 }

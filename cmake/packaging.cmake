@@ -1,8 +1,8 @@
 # The install rules and the packages: on Unix the manual page and the Debian package, on
 # Windows the ZIP archive. The Debian package holds exactly what `cmake --install` puts under
-# the prefix: bin/korvelin, share/man/man1/korvelin.1.gz and, in share/doc/korvelin/, the
-# README, the copyright file and the changelog. Build it with `cpack -G DEB` in the build
-# directory or with the `package` target.
+# the prefix: bin/korvelin, share/man/man1/korvelin.1.gz and, in share/doc/korvelin/,
+# README.md, JOURNAL.md, the copyright file and the changelog. Build it with `cpack -G DEB` in
+# the build directory or with the `package` target.
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the name and time
 # out of the gzip header, so the same page always gives the same bytes.

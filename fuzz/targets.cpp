@@ -10,6 +10,8 @@
 #include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
+#include "journal/journal_reader.hpp"
+#include "journal/lap_table_csv.hpp"
 #include "report/report.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"
@@ -367,11 +369,44 @@ std::string checkLapSeconds(std::string_view input) {
   return checkLapLine(lapBits, secondsBits);
 }
 
+std::string checkJournalReader(std::string_view input) {
+  const journal::ReadOutcome outcome = journal::readJournal(input);
+  if (!outcome.run) {
+    if (outcome.error.empty() || outcome.errorLine < 1) return "refused without an error line";
+    return {};
+  }
+  if (!outcome.error.empty()) return "read and refused at once: " + outcome.error;
+  const journal::JournalRun& run = *outcome.run;
+  std::size_t laps = 0;
+  for (int car = 1; car <= timing::kCars; ++car) {
+    const timing::CarTimer& c = run.state.car(car);
+    if (static_cast<float>(run.lapEnds[car].size()) != c.lapCount) {
+      return "car " + std::to_string(car) + " has " + std::to_string(run.lapEnds[car].size()) +
+             " lap ends for " + std::to_string(c.lapCount) + " laps";
+    }
+    if (c.carName.size() != 12) return "an identifier of " + std::to_string(c.carName.size());
+    laps += run.lapEnds[car].size();
+  }
+  (void)report::reportText(run.state, run.largestLapCount(), run.unitSystem, run.trackLength);
+  const std::string csv = journal::lapTableCsv(run);
+  if (static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) != laps + 1) {
+    return "the CSV's rows are not one per lap";
+  }
+  // A write cut short by the end of the program never makes a readable journal unreadable.
+  if (!input.empty() && input.back() == '\n') {
+    const journal::ReadOutcome torn = journal::readJournal(std::string(input) + "10:00:0");
+    if (!torn.run || torn.warning.empty()) return "a torn last line made the journal unreadable";
+    if (torn.run->largestLapCount() != run.largestLapCount()) return "a torn line changed the laps";
+  }
+  return {};
+}
+
 const std::vector<Target>& targets() {
   static const std::vector<Target> all{
       {"key_decoder", checkKeyDecoder},
       {"line_items", checkLineItems},
       {"lap_seconds", checkLapSeconds},
+      {"journal_reader", checkJournalReader},
   };
   return all;
 }

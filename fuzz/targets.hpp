@@ -27,13 +27,18 @@ std::string checkLineItems(std::string_view input);
 /// a lap number and seconds whose lap line must read back to those seconds.
 std::string checkLapSeconds(std::string_view input);
 
+/// Reads the input as a run journal and checks what came of it: an error names its line, and
+/// a journal read has one lap end per lap, a report, a CSV row per lap, and stays readable with
+/// a torn line after it.
+std::string checkJournalReader(std::string_view input);
+
 /// One fuzz target: the name of its corpus folder and its check.
 struct Target {
   const char* name;
   std::string (*check)(std::string_view input);
 };
 
-/// The three targets, in the order of their corpus folders.
+/// The targets, in the order of their corpus folders.
 const std::vector<Target>& targets();
 
 /// The body of a libFuzzer entry point: runs the check and aborts with its message, so that

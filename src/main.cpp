@@ -1,13 +1,26 @@
-// Wires the system's terminal and clock to the program.
+// Wires the command line, the system's terminal and clock to the program.
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <optional>
 
 #include "console/system_terminal.hpp"
+#include "journal/journal.hpp"
+#include "shell/command_line.hpp"
 #include "shell/program.hpp"
 
 using namespace korvelin;
 
-int main() {
+int main(int argc, char* argv[]) {
+  const shell::CommandLine command = shell::readCommandLine(argc, argv);
+  if (command.mode != shell::CommandLine::Mode::kProgram) {
+    return shell::runTool(command, std::cout, std::cerr);
+  }
+  std::optional<shell::ResumePoint> resume;
+  if (command.resume) {
+    resume = shell::findResumePoint(command.journal, journal::stateDirectory(), std::cerr);
+    if (!resume) return 2;
+  }
   if (!console::standardStreamsAreTerminal()) {
     std::fputs("korvelin: standard input and output must be a terminal\n", stderr);
     return 255;
@@ -15,7 +28,7 @@ int main() {
   try {
     const auto terminal = console::openSystemTerminal();
     console::SystemClock clock;
-    return shell::runProgram(*terminal, *terminal, clock);
+    return shell::runProgram(*terminal, *terminal, clock, resume ? &*resume : nullptr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return 255;

@@ -99,6 +99,14 @@ void Console::wait(double timeoutSeconds) {
   if (terminal_.stopRequested()) throw StopRequested{};
   terminal_.present(screen_, editing_);
   screen_.clearDirty();
+  if (beforeBlocking_) {
+    beforeBlocking_();
+    // What the hook printed (a notice) is shown before the wait, not after it.
+    if (screen_.dirtyRows() != 0) {
+      terminal_.present(screen_, editing_);
+      screen_.clearDirty();
+    }
+  }
   arrived_.clear();
   terminal_.waitForInput(timeoutSeconds, arrived_);
   takeIn(arrived_);

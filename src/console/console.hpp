@@ -115,6 +115,10 @@ class Console {
   /// empty line, "Press any key to return to system", one key, then ProgramExit{255}.
   [[noreturn]] void fatalError(std::string_view message, std::string_view location);
 
+  /// Sets what runs in every wait after the screen has been sent and before the program
+  /// blocks (making the run journal durable); what it prints is sent before blocking.
+  void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
+
  private:
   struct KeyEventSlot {
     bool armed = false;
@@ -148,6 +152,7 @@ class Console {
   bool handlerRunning_ = false;
   bool editing_ = false;
   std::vector<Key> arrived_;
+  std::function<void()> beforeBlocking_;
 };
 
 }  // namespace korvelin::console

@@ -60,6 +60,16 @@ void Screen::put(std::uint8_t ch) {
   ++column_;
 }
 
+void Screen::putText(int row, int column, std::string_view text) {
+  if (row < 1 || row > kRows || column < 1) return;
+  for (const char ch : text) {
+    if (column > kColumns) break;
+    cells_[row - 1][column - 1] = Cell{static_cast<std::uint8_t>(ch), attr_};
+    ++column;
+  }
+  dirty_ |= 1u << (row - 1);
+}
+
 void Screen::printText(std::string_view text, bool endLine) {
   for (char ch : text) put(static_cast<std::uint8_t>(ch));
   if (endLine) nextRow();

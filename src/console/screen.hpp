@@ -52,6 +52,10 @@ class Screen {
   /// Hides the key legend and blanks row 25 if it is shown.
   void hideKeyLegend();
 
+  /// Writes text into row from column in the current colours, cut at the row's end, without
+  /// moving the cursor or scrolling: for a notice that must not disturb what is being drawn.
+  void putText(int row, int column, std::string_view text);
+
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
   /// The 80 characters of a row.
   std::string rowText(int row) const;

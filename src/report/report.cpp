@@ -91,8 +91,8 @@ std::string reportText(const timing::TimingState& state, float maxLapCount, std:
   return text;
 }
 
-void writeReport(console::Console& console, const timing::TimingState& state,
-                 std::int16_t unitSystem, float trackLength) {
+std::string writeReport(console::Console& console, const timing::TimingState& state,
+                        std::int16_t unitSystem, float trackLength) {
   console.moveCursor(10, 1);
   const std::string name = console.inputText(kFileNamePrompt);
 
@@ -112,6 +112,7 @@ void writeReport(console::Console& console, const timing::TimingState& state,
   console.clearScreen();
   frame::drawHeader(console);
   frame::drawMainMenu(console);
+  return failure.empty() ? name : std::string();
 }
 
 }  // namespace korvelin::report

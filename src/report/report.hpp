@@ -46,8 +46,9 @@ std::string reportText(const timing::TimingState& state, float maxLapCount, std:
                        float trackLength);
 
 /// Asks for a file name on the menu screen and writes the report there; a failed save shows
-/// its message and keeps everything. Ends with the main menu drawn again.
-void writeReport(console::Console& console, const timing::TimingState& state,
-                 std::int16_t unitSystem, float trackLength);
+/// its message and keeps everything. Ends with the main menu drawn again. Returns the name
+/// the report was saved under, or the empty text when it was not saved.
+std::string writeReport(console::Console& console, const timing::TimingState& state,
+                        std::int16_t unitSystem, float trackLength);
 
 }  // namespace korvelin::report

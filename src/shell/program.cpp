@@ -3,19 +3,33 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "console/console.hpp"
+#include "journal/journal.hpp"
 #include "report/rescue.hpp"
 #include "shell/shell.hpp"
 
 namespace korvelin::shell {
 namespace {
 
-// The laps live only in memory: before the program goes down for any reason but its own
-// quit question, the current run is written to a new file in the working directory.
+// Before the program goes down for any reason but its own quit question, the current run is
+// written to a new file in the working directory, or in the state directory when the working
+// directory takes none.
 void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
-  const report::RescueOutcome outcome = report::writeRescueReport(
-      shell.timingState(), shell.unitSystem(), shell.trackLength(), "", std::time(nullptr));
+  const std::time_t now = std::time(nullptr);
+  report::RescueOutcome outcome = report::writeRescueReport(shell.timingState(), shell.unitSystem(),
+                                                            shell.trackLength(), "", now);
+  if (const std::string elsewhere = journal::stateDirectory();
+      !outcome.error.empty() && !elsewhere.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(elsewhere, error);
+    const report::RescueOutcome second = report::writeRescueReport(
+        shell.timingState(), shell.unitSystem(), shell.trackLength(), elsewhere, now);
+    if (second.error.empty()) outcome = second;
+  }
   terminal.restore();
   if (!outcome.error.empty()) {
     std::fprintf(stderr, "korvelin: the laps could not be rescued: %s\n", outcome.error.c_str());
@@ -26,11 +40,16 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
 
 }  // namespace
 
-int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock) {
+int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
+               const ResumePoint* resume) {
   console::Console console(display, clock);
-  Shell shell(console);
+  journal::Journal journal(console, journal::stateDirectory());
+  // One sync per pass of the wait, after the screen has been sent: the operator never waits
+  // for the disk, and a flood of presses costs one sync, not one each.
+  console.setBeforeBlocking([&journal] { journal.beforeBlocking(); });
+  Shell shell(console, &journal);
   try {
-    const int status = shell.run();
+    const int status = resume != nullptr ? shell.resume(resume->run, resume->path) : shell.run();
     system.restore();
     return status;
   } catch (const console::ProgramExit& exit) {

@@ -3,13 +3,15 @@
 #pragma once
 
 #include "console/system_terminal.hpp"
+#include "shell/command_line.hpp"
 
 namespace korvelin::shell {
 
 /// Runs the program on system, showing it through display (system itself, or a terminal that
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
-/// out.
-int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock);
+/// out. Every run is journaled; with resume the program goes on with that journal's run.
+int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
+               const ResumePoint* resume = nullptr);
 
 }  // namespace korvelin::shell

@@ -6,10 +6,28 @@
 
 namespace korvelin::shell {
 
-Shell::Shell(console::Console& console) : console_(console), lapTiming_(console, timing_) {}
+Shell::Shell(console::Console& console, journal::Journal* journal)
+    : console_(console), journal_(journal), lapTiming_(console, timing_) {
+  if (journal_ != nullptr) lapTiming_.setRunEvents(*journal_);
+}
 
 int Shell::run() {
   startUp();
+  if (journal_ != nullptr) journal_->setSettings(unitSystem_, trackLength_);
+  mainMenu();
+  return 0;
+}
+
+int Shell::resume(const journal::JournalRun& run, const std::string& path) {
+  timing_ = run.state;
+  unitSystem_ = run.unitSystem;
+  trackLength_ = run.trackLength;
+  console_.setColours(15, 0);
+  if (journal_ != nullptr) {
+    journal_->setSettings(unitSystem_, trackLength_);
+    journal_->continueJournal(path, run.tornLastLine);
+  }
+  if (!run.finished) lapTiming_.resumeRun();
   mainMenu();
   return 0;
 }
@@ -65,7 +83,11 @@ void Shell::mainMenu() {
         askTrackLength();
         break;
       case '8':
-        report::writeReport(console_, timing_, unitSystem_, trackLength_);
+        if (const std::string name =
+                report::writeReport(console_, timing_, unitSystem_, trackLength_);
+            !name.empty() && journal_ != nullptr) {
+          journal_->reportSaved(name);
+        }
         break;
       case 'A':
       case 'a':
@@ -86,7 +108,10 @@ void Shell::mainMenu() {
       case 27:
         confirmQuit();
         console_.clearScreen();
-        if (quitConfirmed_ != 0) return;
+        if (quitConfirmed_ != 0) {
+          if (journal_ != nullptr) journal_->programQuit();
+          return;
+        }
         frame::drawHeader(console_);
         frame::drawMainMenu(console_);
         break;
@@ -100,6 +125,7 @@ void Shell::askTrackLength() {
   console_.moveCursor(10, 4);
   trackLength_ = console_.inputNumber(unitSystem_ == -1 ? "Enter track length in miles"
                                                         : "Enter track length in kilometers");
+  if (journal_ != nullptr) journal_->trackLengthChanged(trackLength_);
   console_.clearScreen();
   frame::drawHeader(console_);
   frame::drawMainMenu(console_);

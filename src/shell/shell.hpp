@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/console.hpp"
+#include "journal/journal.hpp"
+#include "journal/journal_reader.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/timing_state.hpp"
 
@@ -13,11 +16,18 @@ namespace korvelin::shell {
 /// The program over one console; its state lives as long as the program.
 class Shell {
  public:
-  explicit Shell(console::Console& console);
+  /// The program over console; with a journal, every run is journaled there.
+  explicit Shell(console::Console& console, journal::Journal* journal = nullptr);
 
   /// Start-up and the main menu until the quit question is answered yes; returns the exit
   /// status (0).
   int run();
+
+  /// Goes on with the run of a journal read after a restart: its units and track length
+  /// without the units question, the timing screen with the run going on (or the main menu
+  /// when the run had ended), then the main menu until the quit question; the journal at path
+  /// takes the further events. Returns the exit status (0).
+  int resume(const journal::JournalRun& run, const std::string& path);
 
   void startUp();
   void askUnits();
@@ -33,6 +43,7 @@ class Shell {
 
  private:
   console::Console& console_;
+  journal::Journal* journal_;
   timing::TimingState timing_;
   timing::LapTiming lapTiming_;
   std::int16_t unitSystem_ = 0;

@@ -57,6 +57,10 @@ void LapTiming::runLapTiming() {
   identifierLoop();
   setUpTimingScreen();
   refreshLoop();
+  returnToMainMenu();
+}
+
+void LapTiming::returnToMainMenu() {
   console_.checkEvents();
   console_.clearScreen();
   console_.checkEvents();
@@ -82,6 +86,7 @@ void LapTiming::identifierLoop() {
     if (key >= 1 && key <= kCars) {
       console_.moveCursor(10, 1);
       state_.car(key).carName = nameField(console_.inputText(kPrompts[key]));
+      events_->identifierChanged(key, state_.car(key).carName);
     }
     if (key == 9) done = 1;
   }

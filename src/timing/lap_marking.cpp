@@ -8,7 +8,10 @@
 namespace korvelin::timing {
 
 void LapTiming::markLap(int car) {
-  if (!state_.recordPress(car, console_.clockSeconds())) return;
+  const float clock = console_.clockSeconds();
+  // Recorded before the lap shows: what the screen has shown, the journal holds.
+  events_->carPressed(car, clock);
+  if (!state_.recordPress(car, clock)) return;
 
   // The lap went onto the row before the one the record now points at.
   const CarTimer& c = state_.car(car);
@@ -21,9 +24,12 @@ void LapTiming::markLap(int car) {
 }
 
 void LapTiming::withdrawLastPress(int car) {
+  const std::vector<CarPress>& presses = state_.car(car).presses;
+  if (presses.empty()) return;
+  const float clock = presses.back().clock;
   if (!state_.withdrawLastPress(car)) return;
-  // Anything that follows the run press by press hears of the withdrawal here, before the
-  // column is drawn again.
+  // Journaled before the column is drawn again, naming the press it takes back.
+  events_->pressWithdrawn(car, clock);
   redrawColumn(car);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "timing/run_events.hpp"
 #include "timing/timing_state.hpp"
 
 namespace korvelin::timing {
@@ -20,6 +21,14 @@ class LapTiming {
   /// The identifier screen, the timing screen set-up and the live refresh loop; ends with the
   /// main menu drawn again.
   void runLapTiming();
+
+  /// Sends the run's events to events from now on; without it nobody follows them.
+  void setRunEvents(RunEvents& events) { events_ = &events; }
+
+  /// The timing screen of a run rebuilt after a restart, as the start key left it and with
+  /// every completed lap in its column, then the live refresh loop until F10; ends with the
+  /// main menu drawn again.
+  void resumeRun();
 
   // The identifier screen.
 
@@ -75,6 +84,8 @@ class LapTiming {
   void drawHeadingsAndCutNames();
   /// The running-lap step of the refresh pass for one car.
   void refreshRunningLap(int car);
+  /// Clears the screen and draws the main menu after the refresh loop has ended.
+  void returnToMainMenu();
   /// The refresh loop's scroll of car's full column: its newest lap lines above the running
   /// lap's row, which is blanked and becomes the car's row.
   void scrollColumn(int car);
@@ -83,6 +94,8 @@ class LapTiming {
 
   console::Console& console_;
   TimingState& state_;
+  NoRunEvents noEvents_;
+  RunEvents* events_ = &noEvents_;
 };
 
 /// Draws the headings of rows 3 and 13 and the elapsed-time label; cuts each name to its

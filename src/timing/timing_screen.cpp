@@ -41,7 +41,9 @@ void LapTiming::drawHeadingsAndCutNames() {
   for (int car = 1; car <= kCars; ++car) {
     std::string name = names[car - 1];
     name.resize(12, ' ');
+    if (state_.car(car).carName == name) continue;
     state_.car(car).carName = name;
+    events_->identifierChanged(car, name);
   }
 }
 
@@ -93,6 +95,27 @@ void LapTiming::onStartKey() {
   state_.startTime = console_.clockSeconds();
   state_.lastElapsedRefresh = console_.clockSeconds();
   state_.resetRun();
+  events_->runStarted(state_);
+}
+
+void LapTiming::resumeRun() {
+  setUpTimingScreen();
+  // The keys as the start key leaves them: F9 off and without its label, the car keys on.
+  console_.setKeyLabel(kStartKey, "");
+  console_.disarmKey(kStartKey);
+  for (int car = 1; car <= kCars; ++car) console_.armKey(car);
+  console_.trapWithdrawKey(true);
+  for (int car = 1; car <= kCars; ++car) {
+    CarTimer& c = state_.car(car);
+    // Each column with its laps as the refresh loop draws it; the running laps and the elapsed
+    // time are all due at the first pass.
+    c.lastRefresh = c.lapStart;
+    if (c.lapCount > 0) redrawColumn(car);
+    c.lastRefresh = 0;
+  }
+  state_.lastElapsedRefresh = state_.startTime;
+  refreshLoop();
+  returnToMainMenu();
 }
 
 void LapTiming::onFinishKey() {
@@ -103,6 +126,7 @@ void LapTiming::onFinishKey() {
   float largest = 0;
   for (int car = 1; car <= kCars; ++car) largest = std::max(largest, state_.car(car).lapCount);
   state_.maxLapCount = largest;
+  events_->runFinished();
 }
 
 }  // namespace korvelin::timing

@@ -122,10 +122,11 @@ TEST_F(DebianPackage, HoldsWhatCmakeInstallInstalls) {
     if (path.rfind("./usr/", 0) == 0) path.erase(0, 6);
     packaged.insert(path);
   }
-  EXPECT_EQ(packaged,
-            (std::set<std::string>{"bin/korvelin", "share/doc/korvelin/README.md",
-                                   "share/doc/korvelin/changelog.gz",
-                                   "share/doc/korvelin/copyright", "share/man/man1/korvelin.1.gz"}))
+  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "share/doc/korvelin/JOURNAL.md",
+                                             "share/doc/korvelin/README.md",
+                                             "share/doc/korvelin/changelog.gz",
+                                             "share/doc/korvelin/copyright",
+                                             "share/man/man1/korvelin.1.gz"}))
       << contents.out;
 
   const fs::path prefix = directory_ / "prefix";

@@ -258,6 +258,25 @@ TEST_F(WindowsExe, ReportNamesKeepTheirAccents) {
   EXPECT_EQ(session.waitForExit(kPatience), 0);
 }
 
+// The command line is read as on Unix, and an argument with accents arrives as typed (from the
+// runtime's UTF-16 arguments, not the ANSI code page's); the output is the same bytes, line ends
+// included (binary, not text, standard streams).
+TEST_F(WindowsExe, CommandLineAnswersAsTheUnixProgramDoes) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--version"}, std::vector<std::string>{"--bogus"},
+        std::vector<std::string>{"--report", "R\xC3\xA9sum\xC3\xA9-journal.txt"}}) {
+    std::vector<std::string> windows = {KORVELIN_WINE_RUN, KORVELIN_WINDOWS_EXE};
+    std::vector<std::string> unix = {KORVELIN_BINARY};
+    windows.insert(windows.end(), arguments.begin(), arguments.end());
+    unix.insert(unix.end(), arguments.begin(), arguments.end());
+    const CommandResult fromWindows = runCommand(windows);
+    const CommandResult fromUnix = runCommand(unix);
+    EXPECT_EQ(fromWindows.status, fromUnix.status) << fromWindows.describe();
+    EXPECT_EQ(fromWindows.out, fromUnix.out) << fromWindows.describe();
+    EXPECT_EQ(fromWindows.err, fromUnix.err) << fromWindows.describe();
+  }
+}
+
 // One file to copy: every DLL the program loads is one Windows itself has. No user32 either:
 // with it in the process, Windows would not tell the program of a log-off or shutdown. The
 // program's addresses are randomised and its data not executable, as the hardened Unix build's.

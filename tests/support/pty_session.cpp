@@ -79,9 +79,14 @@ void setFailureCheck(bool (*currentTestFailed)()) { gCurrentTestFailed = current
 PtySession::PtySession() : PtySession(Options{}) {}
 
 PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.columns) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvelin-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  directory_ = pattern;
+  if (options.directory.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvelin-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+  } else {
+    directory_ = options.directory;
+    ownsDirectory_ = false;
+  }
 
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
@@ -120,7 +125,10 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
       execv(argv[0], argv.data());
       _exit(127);
     }
-    execl(binary.c_str(), "korvelin", static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>("korvelin")};
+    for (std::string& argument : options.arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -139,7 +147,7 @@ PtySession::~PtySession() {
   if (master_ >= 0) close(master_);
   master_ = -1;
   vterm_free(vt_);
-  if (!failed) {
+  if (!failed && ownsDirectory_) {
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
   }

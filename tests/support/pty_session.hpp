@@ -43,6 +43,10 @@ class PtySession {
     std::string term = "xterm-256color";
     /// Further environment variables of the program, set after TERM and LC_ALL.
     std::vector<std::pair<std::string, std::string>> environment = {};
+    /// The program's arguments.
+    std::vector<std::string> arguments = {};
+    /// A working directory to start in instead of a fresh one; it is never removed.
+    std::string directory = {};
     /// The command to start instead of the program, with its arguments (korvelin.exe under
     /// wine64); empty for the program itself.
     std::vector<std::string> command = {};
@@ -114,6 +118,7 @@ class PtySession {
   int pidfd_ = -1;
   pid_t pid_ = -1;
   std::string directory_;
+  bool ownsDirectory_ = true;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   int rows_;

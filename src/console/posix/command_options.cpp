@@ -1,0 +1,64 @@
+// The command line read with getopt_long.
+#include "console/command_options.hpp"
+
+#include <getopt.h>
+
+namespace korvelin::console {
+
+CommandOptions readCommandOptions(int argc, char* argv[], const std::vector<OptionSpec>& specs) {
+  CommandOptions result;
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // a leading colon tells a missing value from an unknown option
+  for (const OptionSpec& spec : specs) {
+    longOptions.push_back(
+        {spec.longName, spec.takesValue ? required_argument : no_argument, nullptr, 0});
+    if (spec.shortName != 0) {
+      shortOptions += spec.shortName;
+      if (spec.takesValue) shortOptions += ':';
+    }
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  opterr = 0;
+  optind = 0;  // glibc: 0 starts afresh, for a second reading in the same process
+  for (;;) {
+    int index = -1;
+    const int c = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &index);
+    if (c == -1) break;
+    const char* typed = argv[optind - 1];
+    if (c == '?') {
+      const std::string word = typed;
+      const std::size_t equals = word.find('=');
+      for (const OptionSpec& spec : specs) {
+        // getopt_long refuses "--name=value" for an option without a value as if unknown.
+        if (optopt == 0 && equals != std::string::npos && !spec.takesValue &&
+            word.compare(0, equals, std::string("--") + spec.longName) == 0) {
+          result.error = "option '--" + std::string(spec.longName) + "' takes no value";
+          return result;
+        }
+      }
+      result.error = optopt != 0
+                         ? std::string("unknown option '-") + static_cast<char>(optopt) + "'"
+                         : "unknown option '" + word + "'";
+      return result;
+    }
+    if (c == ':') {
+      result.error = std::string("option '") + typed + "' needs a value";
+      return result;
+    }
+    if (c != 0) {
+      for (std::size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].shortName == c) index = static_cast<int>(i);
+      }
+    }
+    if (index < 0) {
+      result.error = std::string("unknown option '") + typed + "'";
+      return result;
+    }
+    result.given.push_back({index, optarg != nullptr ? optarg : ""});
+  }
+  for (int i = optind; i < argc; ++i) result.operands.emplace_back(argv[i]);
+  return result;
+}
+
+}  // namespace korvelin::console

@@ -1,0 +1,75 @@
+// The run journal's text: one event a line, each line opening with the time of day for a person
+// reading it. The writer and the reader share every rule of the layout here.
+//
+//   korvelin-journal 1
+//   10:00:00.00 setup metric 0.75 "Kart 14     " "Blue 7      " "\x00\x00..." ... (eight)
+//   10:00:00.00 start 36000
+//   10:01:12.34 press 3 36072.34
+//   10:01:13.02 withdraw 3 36072.34
+//   10:05:00.00 finish 36300
+//   10:05:10.00 track 0.8
+//   10:05:20.00 name 2 "Red 9       "
+//   10:06:00.00 saved "race.txt"
+//   10:06:30.00 resumed   (after "torn" when the last line had been cut off)
+//   10:07:00.00 quit
+//
+// Numbers are the shortest decimal text that reads back as the same single-precision value;
+// texts stand in double quotes, with \" \\ and \xHH for every byte outside printable ASCII.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvelin::journal {
+
+/// The first line of every journal; the number is the format's version.
+inline constexpr std::string_view kFormatName = "korvelin-journal";
+/// The version of the format this program writes and the newest it reads.
+inline constexpr int kFormatVersion = 1;
+
+/// The words that name each event, the second field of its line.
+namespace event {
+inline constexpr std::string_view kSetup = "setup";
+inline constexpr std::string_view kStart = "start";
+inline constexpr std::string_view kPress = "press";
+inline constexpr std::string_view kWithdraw = "withdraw";
+inline constexpr std::string_view kFinish = "finish";
+inline constexpr std::string_view kTrack = "track";
+inline constexpr std::string_view kName = "name";
+inline constexpr std::string_view kSaved = "saved";
+inline constexpr std::string_view kResumed = "resumed";
+/// Says that the line before it was cut off when the program ended; written on resuming.
+inline constexpr std::string_view kTorn = "torn";
+inline constexpr std::string_view kQuit = "quit";
+}  // namespace event
+
+/// The first line, with its line end.
+std::string headerLine();
+
+/// The shortest decimal text of value that reads back as exactly the same single.
+std::string numberField(float value);
+
+/// The number read from field, if the whole field is one finite decimal number.
+std::optional<float> readNumberField(std::string_view field);
+
+/// text in double quotes, every byte outside printable ASCII (NUL included) as \xHH.
+std::string quotedField(std::string_view text);
+
+/// The bytes of a quoted field, if field is one well-formed quoted text.
+std::optional<std::string> readQuotedField(std::string_view field);
+
+/// The time of day of a clock value to the hundredth: HH:MM:SS.hh.
+std::string timeOfDayText(float clock);
+
+/// Whether field has the shape HH:MM:SS.hh of a time of day.
+bool isTimeOfDayField(std::string_view field);
+
+/// The word of the units: "metric" for +1, "english" for -1.
+std::string_view unitsField(std::int16_t unitSystem);
+
+/// One event line: the time of day of clock, the event word, the fields, and the line end.
+std::string eventLine(float clock, std::string_view word, std::string_view fields = {});
+
+}  // namespace korvelin::journal

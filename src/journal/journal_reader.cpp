@@ -1,0 +1,316 @@
+#include "journal/journal_reader.hpp"
+
+#include <algorithm>
+
+#include "journal/journal_format.hpp"
+
+namespace korvelin::journal {
+namespace {
+
+constexpr std::size_t kNameLength = 12;
+
+// A line cut into its fields: blanks separate them, and a quoted field runs to its closing
+// quote, blanks included.
+std::optional<std::vector<std::string_view>> splitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    if (line[at] == '"') {
+      ++end;
+      while (end < line.size() && line[end] != '"') end += line[end] == '\\' ? 2 : 1;
+      if (end >= line.size()) return std::nullopt;
+      ++end;
+      if (end < line.size() && line[end] != ' ') return std::nullopt;
+    } else {
+      while (end < line.size() && line[end] != ' ') ++end;
+    }
+    fields.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return fields;
+}
+
+std::string_view withoutCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+bool isTornMarker(std::string_view line) {
+  const auto fields = splitFields(line);
+  return fields && fields->size() == 2 && isTimeOfDayField((*fields)[0]) &&
+         (*fields)[1] == event::kTorn;
+}
+
+std::string shownField(std::string_view field) {
+  std::string shown(field.substr(0, 40));
+  for (char& ch : shown) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b >= 0x7F) ch = '?';
+  }
+  return "\"" + shown + (field.size() > 40 ? "...\"" : "\"");
+}
+
+// The state of the reading between two lines; the first error ends it.
+class Replay {
+ public:
+  explicit Replay(JournalRun& run) : run_(run) {
+    run_.state.setColumns();
+    run_.state.setRows();
+  }
+
+  // Takes in one line of events; false with error_ set when it cannot.
+  bool takeLine(std::string_view line);
+
+  int lines() const { return lines_; }
+  const std::string& error() const { return error_; }
+  bool started() const { return started_; }
+
+ private:
+  bool fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+  bool expectCount(std::size_t count);
+  std::optional<float> clockField(std::string_view field);
+  std::optional<int> carField(std::string_view field);
+  std::optional<std::string> nameField(std::string_view field);
+  bool takeHeader(std::string_view line);
+  bool takeEvent(std::string_view word);
+
+  JournalRun& run_;
+  std::vector<std::string_view> fields_;
+  std::string error_;
+  int lines_ = 0;
+  bool headerRead_ = false;
+  bool setupRead_ = false;
+  bool started_ = false;
+};
+
+bool Replay::takeLine(std::string_view line) {
+  ++lines_;
+  if (!headerRead_) return takeHeader(line);
+  const auto fields = splitFields(line);
+  if (!fields) return fail("cannot be read: a quoted text is not closed");
+  fields_ = *fields;
+  if (fields_.size() < 2 || !isTimeOfDayField(fields_[0])) {
+    return fail(
+        "cannot be read: an event line starts with its time of day (HH:MM:SS.hh) "
+        "and the event");
+  }
+  return takeEvent(fields_[1]);
+}
+
+bool Replay::takeHeader(std::string_view line) {
+  headerRead_ = true;
+  const auto fields = splitFields(line);
+  if (!fields || fields->size() != 2 || (*fields)[0] != kFormatName) {
+    return fail("this is not a korvelin journal (its first line must be \"" +
+                std::string(kFormatName) + " " + std::to_string(kFormatVersion) + "\")");
+  }
+  const std::string_view version = (*fields)[1];
+  int number = 0;
+  for (const char ch : version) {
+    if (ch < '0' || ch > '9' || number > 100000) return fail("the format version is not a number");
+    number = number * 10 + (ch - '0');
+  }
+  if (number > kFormatVersion) {
+    return fail("the journal has format version " + std::to_string(number) +
+                ", newer than this program reads (" + std::to_string(kFormatVersion) + ")");
+  }
+  if (number < 1) return fail("the format version is not a number");
+  return true;
+}
+
+bool Replay::expectCount(std::size_t count) {
+  if (fields_.size() == count + 2) return true;
+  return fail("cannot be read: \"" + std::string(fields_[1]) + "\" takes " + std::to_string(count) +
+              (count == 1 ? " field" : " fields") + ", the line has " +
+              std::to_string(fields_.size() - 2));
+}
+
+std::optional<float> Replay::clockField(std::string_view field) {
+  const auto value = readNumberField(field);
+  // The clock reads seconds since midnight.
+  if (!value || *value < 0 || *value >= 86400) {
+    fail("the clock value " + shownField(field) + " is not a number of seconds since midnight");
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<int> Replay::carField(std::string_view field) {
+  if (field.size() == 1 && field[0] >= '1' && field[0] <= '8') return field[0] - '0';
+  fail("car " + shownField(field) + " does not exist (the cars are 1 to 8)");
+  return std::nullopt;
+}
+
+std::optional<std::string> Replay::nameField(std::string_view field) {
+  auto name = readQuotedField(field);
+  if (!name) {
+    fail("cannot be read: " + shownField(field) + " is not a quoted text");
+    return std::nullopt;
+  }
+  // As identifier entry stores it: cut or padded with blanks to 12 characters.
+  name->resize(kNameLength, ' ');
+  return name;
+}
+
+bool Replay::takeEvent(std::string_view word) {
+  timing::TimingState& state = run_.state;
+  if (!setupRead_) {
+    if (word != event::kSetup) return fail("the second line must be the run's set-up");
+    if (!expectCount(2 + timing::kCars)) return false;
+    if (fields_[2] == unitsField(+1)) {
+      run_.unitSystem = +1;
+    } else if (fields_[2] == unitsField(-1)) {
+      run_.unitSystem = -1;
+    } else {
+      return fail("the units " + shownField(fields_[2]) + " are neither metric nor english");
+    }
+    const auto length = readNumberField(fields_[3]);
+    if (!length) return fail("the track length " + shownField(fields_[3]) + " is not a number");
+    run_.trackLength = *length;
+    for (int car = 1; car <= timing::kCars; ++car) {
+      // The identifiers as they stood, NULs of a never-entered one included.
+      auto name = readQuotedField(fields_[3 + car]);
+      if (!name) return fail("cannot be read: the identifier of car " + std::to_string(car));
+      name->resize(kNameLength, ' ');
+      state.car(car).carName = *name;
+    }
+    setupRead_ = true;
+    return true;
+  }
+  if (!started_) {
+    if (word != event::kStart) return fail("the third line must be the run's start");
+    if (!expectCount(1)) return false;
+    const auto clock = clockField(fields_[2]);
+    if (!clock) return false;
+    state.timingStarted = 1;
+    state.startTime = *clock;
+    state.lastElapsedRefresh = *clock;
+    state.resetRun();
+    started_ = true;
+    return true;
+  }
+
+  run_.quitAtEnd = false;
+  if (word == event::kPress || word == event::kWithdraw) {
+    if (!expectCount(2)) return false;
+    const auto car = carField(fields_[2]);
+    if (!car) return false;
+    const auto clock = clockField(fields_[3]);
+    if (!clock) return false;
+    if (run_.finished) return fail("a car key after the run was finished");
+    std::vector<float>& lapEnds = run_.lapEnds[*car];
+    if (word == event::kPress) {
+      if (state.recordPress(*car, *clock)) lapEnds.push_back(*clock);
+      return true;
+    }
+    const auto& presses = state.car(*car).presses;
+    if (presses.empty() || presses.back().clock != *clock) {
+      return fail("withdraws a press of car " + std::to_string(*car) + " at " +
+                  std::string(fields_[3]) + ", which is not that car's last press");
+    }
+    state.withdrawLastPress(*car);
+    lapEnds.resize(static_cast<std::size_t>(state.car(*car).lapCount));
+    return true;
+  }
+  if (word == event::kFinish) {
+    if (!expectCount(1) || !clockField(fields_[2])) return false;
+    run_.finished = true;
+    state.leaveTiming = 1;
+    state.maxLapCount = run_.largestLapCount();
+    return true;
+  }
+  if (word == event::kTrack) {
+    if (!expectCount(1)) return false;
+    const auto length = readNumberField(fields_[2]);
+    if (!length) return fail("the track length " + shownField(fields_[2]) + " is not a number");
+    run_.trackLength = *length;
+    return true;
+  }
+  if (word == event::kName) {
+    if (!expectCount(2)) return false;
+    const auto car = carField(fields_[2]);
+    if (!car) return false;
+    const auto name = nameField(fields_[3]);
+    if (!name) return false;
+    state.car(*car).carName = *name;
+    return true;
+  }
+  if (word == event::kSaved) {
+    if (!expectCount(1)) return false;
+    if (!readQuotedField(fields_[2])) {
+      return fail("cannot be read: " + shownField(fields_[2]) + " is not a quoted text");
+    }
+    return true;
+  }
+  if (word == event::kResumed || word == event::kTorn) return expectCount(0);
+  if (word == event::kQuit) {
+    if (!expectCount(0)) return false;
+    run_.quitAtEnd = true;
+    return true;
+  }
+  if (word == event::kSetup || word == event::kStart) {
+    return fail("a journal holds one run: a second \"" + std::string(word) + "\"");
+  }
+  return fail("cannot be read: there is no event " + shownField(word));
+}
+
+}  // namespace
+
+float JournalRun::largestLapCount() const {
+  float largest = 0;
+  for (int car = 1; car <= timing::kCars; ++car)
+    largest = std::max(largest, state.car(car).lapCount);
+  return largest;
+}
+
+ReadOutcome readJournal(std::string_view text) {
+  ReadOutcome outcome;
+  JournalRun run;
+  Replay replay(run);
+  int lineNumber = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    ++lineNumber;
+    if (end == std::string_view::npos) {
+      // The program ended while writing this line: what it held never reached the screen.
+      run.tornLastLine = true;
+      outcome.warning = "line " + std::to_string(lineNumber) +
+                        " is incomplete (the program ended while writing it) and was left out";
+      break;
+    }
+    std::string_view line = withoutCr(text.substr(at, end - at));
+    at = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    // A line that the program was writing when it ended, and that a restart then closed with a
+    // line end and a "torn" line, is no event whatever it holds.
+    if (const std::size_t nextEnd = text.find('\n', at);
+        nextEnd != std::string_view::npos &&
+        isTornMarker(withoutCr(text.substr(at, nextEnd - at)))) {
+      continue;
+    }
+    if (!replay.takeLine(line)) {
+      outcome.errorLine = lineNumber;
+      outcome.error = replay.error();
+      return outcome;
+    }
+  }
+  if (!replay.started()) {
+    outcome.errorLine = lineNumber == 0 ? 1 : lineNumber;
+    outcome.error = replay.lines() == 0 ? "this is not a korvelin journal (it is empty)"
+                                        : "the journal ends before its run's start";
+    return outcome;
+  }
+  outcome.run = std::move(run);
+  return outcome;
+}
+
+}  // namespace korvelin::journal

@@ -1,0 +1,43 @@
+// Reading a run journal back: every line checked, and the timing state rebuilt from the presses
+// by the very rules of lap marking, as the program held it after the journal's last event.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "timing/timing_state.hpp"
+
+namespace korvelin::journal {
+
+/// A journal's run as the program held it after the last event.
+struct JournalRun {
+  std::int16_t unitSystem = 0;  ///< +1 metric, -1 English.
+  float trackLength = 0;        ///< The track length after the last change.
+  timing::TimingState state;    ///< Identifiers, laps, lap lines and running laps.
+  bool finished = false;        ///< F10 ended the run.
+  bool quitAtEnd = false;       ///< The last event is the program's quit.
+  bool tornLastLine = false;    ///< The last line has no line end and was left out.
+  /// For each car, the clock value of the press that ended each lap; index 0 unused.
+  std::array<std::vector<float>, timing::kCars + 1> lapEnds;
+  /// The largest lap count of the eight cars: the rows of the run's report.
+  float largestLapCount() const;
+};
+
+/// What reading a journal came to: the run, or the first line that could not be used.
+struct ReadOutcome {
+  std::optional<JournalRun> run;  ///< Set when the journal could be read.
+  int errorLine = 0;              ///< The line of the error, 1 for the first.
+  std::string error;              ///< What is wrong with that line.
+  std::string warning;            ///< Set when an incomplete last line was left out.
+};
+
+/// Reads a whole journal. An incomplete last line (no line end: the program ended during its
+/// write) is left out with a warning, and so is a line followed by a "torn" line; any other
+/// fault is an error naming its line. Empty lines and lines starting with "#" are skipped.
+ReadOutcome readJournal(std::string_view text);
+
+}  // namespace korvelin::journal

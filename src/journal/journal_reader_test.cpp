@@ -1,0 +1,276 @@
+#include "journal/journal_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "journal/journal_format.hpp"
+#include "journal/lap_table_csv.hpp"
+#include "report/report.hpp"
+
+namespace korvelin::journal {
+namespace {
+
+TEST(JournalFormat, NumbersReadBackAsTheSameSingle) {
+  // Clock values of the whole day at hundredths, and a few awkward ones.
+  for (long hundredths = 0; hundredths < 8640000; hundredths += 997) {
+    const float clock = static_cast<float>(hundredths / 100.0);
+    const auto back = readNumberField(numberField(clock));
+    ASSERT_TRUE(back.has_value()) << numberField(clock);
+    EXPECT_EQ(*back, clock) << numberField(clock);
+  }
+  for (const float value : {0.0f, 86399.99f, 1e-7f, 3.0e12f, -0.75f, 0.1f}) {
+    EXPECT_EQ(readNumberField(numberField(value)), value) << numberField(value);
+  }
+  EXPECT_EQ(numberField(36072.34f), "36072.34");
+  for (const char* bad : {"", "x", "1.5x", "nan", "inf", "+1", "--1", "1 ", "0x10"}) {
+    EXPECT_FALSE(readNumberField(bad).has_value()) << bad;
+  }
+}
+
+TEST(JournalFormat, QuotedTextsKeepEveryByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (const std::string& text : {all, std::string(12, '\0'), std::string("Kart \"14\" \\")}) {
+    const std::string field = quotedField(text);
+    EXPECT_EQ(field.find_first_of(std::string("\0\n\r", 3)), std::string::npos);
+    EXPECT_EQ(readQuotedField(field), text);
+  }
+  EXPECT_EQ(quotedField(std::string("K\0\xe9", 3)), "\"K\\x00\\xe9\"");
+  for (const char* bad :
+       {"", "\"", "abc", "\"a", "\"a\\\"", "\"\\q\"", "\"\\x4\"", "\"\\xzz\"", "\"a\"b\""}) {
+    EXPECT_FALSE(readQuotedField(bad).has_value()) << bad;
+  }
+}
+
+TEST(JournalFormat, TimeOfDay) {
+  EXPECT_EQ(timeOfDayText(0), "00:00:00.00");
+  EXPECT_EQ(timeOfDayText(36072.34f), "10:01:12.34");
+  EXPECT_EQ(timeOfDayText(86399.99f), "23:59:59.99");
+  EXPECT_TRUE(isTimeOfDayField("23:59:59.99"));
+  EXPECT_FALSE(isTimeOfDayField("23:59:59"));
+  EXPECT_FALSE(isTimeOfDayField("2x:59:59.99"));
+}
+
+// A journal's text from its event lines, after the header, set-up and start.
+std::string journalText(const std::vector<std::string>& events, float start = 36000) {
+  std::string names;
+  for (const char* name : {"Kart 14     ", "Blue 7      "}) names += " " + quotedField(name);
+  for (int car = 3; car <= 8; ++car) names += " " + quotedField(std::string(12, '\0'));
+  std::string text = headerLine() + eventLine(start, event::kSetup, "english 0.75" + names) +
+                     eventLine(start, event::kStart, numberField(start));
+  for (const std::string& line : events) text += line + "\n";
+  return text;
+}
+
+// One event line without its line end.
+std::string lineOf(float clock, std::string_view word, const std::string& fields) {
+  std::string line = eventLine(clock, word, fields);
+  line.pop_back();
+  return line;
+}
+
+std::string pressLine(int car, float clock) {
+  return lineOf(clock, event::kPress, std::to_string(car) + " " + numberField(clock));
+}
+
+std::string withdrawLine(int car, float clock) {
+  return lineOf(clock + 1, event::kWithdraw, std::to_string(car) + " " + numberField(clock));
+}
+
+// The state the timing itself reaches with the same presses.
+timing::TimingState markedState(const std::vector<std::pair<int, float>>& presses) {
+  timing::TimingState state;
+  state.setColumns();
+  state.setRows();
+  state.timingStarted = 1;
+  state.startTime = 36000;
+  state.resetRun();
+  for (const auto& [car, clock] : presses) state.recordPress(car, clock);
+  return state;
+}
+
+void expectSameLaps(const timing::TimingState& read, const timing::TimingState& marked) {
+  for (int car = 1; car <= timing::kCars; ++car) {
+    const timing::CarTimer& a = read.car(car);
+    const timing::CarTimer& b = marked.car(car);
+    EXPECT_EQ(a.lapCount, b.lapCount) << car;
+    EXPECT_EQ(a.lapStart, b.lapStart) << car;
+    EXPECT_EQ(a.lastMark, b.lastMark) << car;
+    EXPECT_EQ(a.row, b.row) << car;
+    EXPECT_EQ(a.lapText, b.lapText) << car;
+    EXPECT_EQ(a.lapLog, b.lapLog) << car;
+  }
+}
+
+TEST(ReadJournal, RebuildsTheRunAsLapMarkingDoes) {
+  // Car 1 runs 250 laps (past the log's 200 and the column's scroll), car 6 crosses midnight,
+  // car 3 has only its first press.
+  std::vector<std::pair<int, float>> presses;
+  float t = 36010;
+  for (int lap = 0; lap <= 250; ++lap, t += 61.27f) presses.push_back({1, t});
+  presses.push_back({3, 36100.5f});
+  for (const float clock : {86300.0f, 86399.5f, 12.25f, 80.0f}) presses.push_back({6, clock});
+  std::vector<std::string> lines;
+  for (const auto& [car, clock] : presses) lines.push_back(pressLine(car, clock));
+  lines.push_back(lineOf(81, event::kFinish, "81"));
+
+  const ReadOutcome outcome = readJournal(journalText(lines));
+  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
+  const JournalRun& run = *outcome.run;
+  EXPECT_EQ(run.unitSystem, -1);
+  EXPECT_EQ(run.trackLength, 0.75f);
+  EXPECT_TRUE(run.finished);
+  EXPECT_FALSE(run.quitAtEnd);
+  EXPECT_EQ(run.state.startTime, 36000);
+  EXPECT_EQ(run.state.car(1).carName, "Kart 14     ");
+  EXPECT_EQ(run.state.car(3).carName, std::string(12, '\0'));
+  EXPECT_EQ(run.state.maxLapCount, 250);
+  expectSameLaps(run.state, markedState(presses));
+  EXPECT_EQ(run.state.car(6).lapLog[2], "  2   0:12.750 ");
+  ASSERT_EQ(run.lapEnds[6].size(), 3u);
+  EXPECT_EQ(run.lapEnds[6][2], 80.0f);
+}
+
+TEST(ReadJournal, AWithdrawnPressCountsAsNeverMade) {
+  const std::vector<std::string> lines = {
+      pressLine(2, 36010),    pressLine(2, 36080.5f),     pressLine(2, 36081),
+      withdrawLine(2, 36081), pressLine(2, 36150.25f),    pressLine(5, 36020),
+      withdrawLine(5, 36020), withdrawLine(2, 36150.25f), withdrawLine(2, 36080.5f)};
+  const ReadOutcome outcome = readJournal(journalText(lines));
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  expectSameLaps(outcome.run->state, markedState({{2, 36010}}));
+  EXPECT_TRUE(outcome.run->lapEnds[2].empty());
+
+  // A withdrawal names the press it takes back; one that names another is refused.
+  const ReadOutcome wrong =
+      readJournal(journalText({pressLine(2, 36010), pressLine(2, 36070), withdrawLine(2, 36010)}));
+  EXPECT_FALSE(wrong.run);
+  EXPECT_EQ(wrong.errorLine, 6);
+}
+
+TEST(ReadJournal, ALineDeletedByHandIsAPressNeverMade) {
+  const std::vector<std::pair<int, float>> presses = {{4, 36010}, {4, 36075}, {4, 36140}};
+  std::vector<std::string> lines;
+  for (const auto& [car, clock] : presses) lines.push_back(pressLine(car, clock));
+  lines.erase(lines.begin() + 1);
+  lines.insert(lines.begin(), "# a short lap: car 4 was in the pits");
+  lines.insert(lines.begin(), "");
+  const ReadOutcome outcome = readJournal(journalText(lines));
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  expectSameLaps(outcome.run->state, markedState({{4, 36010}, {4, 36140}}));
+}
+
+TEST(ReadJournal, AnIncompleteLastLineIsLeftOut) {
+  std::string text = journalText({pressLine(1, 36010), pressLine(1, 36070)});
+  text += pressLine(1, 36130).substr(0, 17);  // no line end
+  const ReadOutcome outcome = readJournal(text);
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  EXPECT_EQ(outcome.run->state.car(1).lapCount, 1);
+  EXPECT_NE(outcome.warning.find("line 6"), std::string::npos) << outcome.warning;
+  EXPECT_TRUE(outcome.run->tornLastLine);
+  EXPECT_TRUE(readJournal(journalText({})).warning.empty());
+}
+
+TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
+  // Cut off by the end of the program, closed by the restart, and followed by more presses:
+  // what it holds would read as a press of car 3.
+  const ReadOutcome outcome = readJournal(journalText(
+      {pressLine(1, 36010), "10:00:07.12 press 3 360", "10:40:00.00 torn", "10:40:00.00 resumed",
+       pressLine(1, 38470), "\x00\x00\x00", "10:45:00.00 torn", pressLine(3, 38500)}));
+  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
+  EXPECT_EQ(outcome.warning, "");
+  EXPECT_FALSE(outcome.run->tornLastLine);
+  expectSameLaps(outcome.run->state, markedState({{1, 36010}, {1, 38470}, {3, 38500}}));
+}
+
+TEST(ReadJournal, EventsAfterTheRun) {
+  const ReadOutcome outcome =
+      readJournal(journalText({pressLine(1, 36010), pressLine(1, 36070), "10:02:00.00 finish 36120",
+                               "10:02:10.00 track 1.25", "10:02:20.00 name 2 \"Red\\x00 9\"",
+                               "10:02:30.00 saved \"a b.txt\"", "10:02:40.00 quit"}));
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  EXPECT_EQ(outcome.run->trackLength, 1.25f);
+  EXPECT_EQ(outcome.run->state.car(2).carName, std::string("Red\0 9      ", 12));
+  EXPECT_TRUE(outcome.run->quitAtEnd);
+  EXPECT_FALSE(
+      readJournal(journalText({"10:02:40.00 quit", "10:03:00.00 resumed"})).run->quitAtEnd);
+}
+
+struct BadJournal {
+  const char* what;
+  std::string text;
+  int line;
+  const char* says;
+};
+
+void PrintTo(const BadJournal& bad, std::ostream* out) { *out << bad.what; }
+
+class BadJournals : public ::testing::TestWithParam<BadJournal> {};
+
+TEST_P(BadJournals, NameTheLine) {
+  const ReadOutcome outcome = readJournal(GetParam().text);
+  EXPECT_FALSE(outcome.run);
+  EXPECT_EQ(outcome.errorLine, GetParam().line) << outcome.error;
+  EXPECT_NE(outcome.error.find(GetParam().says), std::string::npos) << outcome.error;
+}
+
+const std::string kStart = journalText({});
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadJournals,
+    ::testing::Values(
+        BadJournal{"empty", "", 1, "not a korvelin journal"},
+        BadJournal{"a report", "             LAP TIMING REPORT\r\n", 1, "not a korvelin journal"},
+        BadJournal{"newer", "korvelin-journal 2\n", 1, "version 2"},
+        BadJournal{"no set-up", "korvelin-journal 1\n10:00:00.00 start 36000\n", 2, "set-up"},
+        BadJournal{"no start",
+                   headerLine() +
+                       eventLine(1, "setup",
+                                 "metric 1 \"\" \"\" \"\" "
+                                 "\"\" \"\" \"\" \"\" \"\"") +
+                       "10:00:00.00 press 1 5\n",
+                   3, "start"},
+        BadJournal{"ends before start", "korvelin-journal 1\n", 1, "before its run's start"},
+        BadJournal{"car 9", kStart + "10:00:10.00 press 9 36010\n", 4, "car \"9\""},
+        BadJournal{"car 0", kStart + "10:00:10.00 press 0 36010\n", 4, "car \"0\""},
+        BadJournal{"clock not a number", kStart + "10:00:10.00 press 1 36O10\n", 4,
+                   "clock value \"36O10\""},
+        BadJournal{"clock past midnight", kStart + "10:00:10.00 press 1 86400\n", 4, "clock value"},
+        BadJournal{"unknown event", kStart + "10:00:10.00 lap 1 36010\n", 4, "no event \"lap\""},
+        BadJournal{"no time of day", kStart + "press 1 36010\n", 4, "time of day"},
+        BadJournal{"missing field", kStart + "10:00:10.00 press 1\n", 4, "takes 2 fields"},
+        BadJournal{"open quote", kStart + "10:00:10.00 saved \"x\n", 4, "not closed"},
+        BadJournal{"second start", kStart + "10:00:10.00 start 36010\n", 4, "one run"},
+        BadJournal{"press after finish",
+                   kStart + "10:00:10.00 finish 36010\n10:00:11.00 press 1 36011\n", 5,
+                   "after the run was finished"},
+        BadJournal{"bad track length", kStart + "10:00:10.00 track fast\n", 4, "track length"},
+        BadJournal{
+            "bad units",
+            headerLine() + "10:00:00.00 setup imperial 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
+            2, "units"}));
+
+TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
+  const ReadOutcome outcome = readJournal(
+      journalText({pressLine(1, 36000.5f), pressLine(1, 36072.84f), pressLine(1, 36143.39f),
+                   pressLine(2, 36001), pressLine(2, 36662),
+                   "10:02:20.00 name 2 \"Bl\\x81, \\\"7\\\"\\x00 \"", pressLine(7, 36005)}));
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  const std::string csv = lapTableCsv(*outcome.run);
+  EXPECT_EQ(csv,
+            "car,identifier,lap,lap_time,seconds,time_of_day\r\n"
+            "1,Kart 14,1,1:12.339,72.339,10:01:12.84\r\n"
+            "1,Kart 14,2,1:10.550,70.550,10:02:23.39\r\n"
+            "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.000,661.000,10:11:02.00\r\n");
+
+  // The lap times are the report's own lap lines.
+  const std::string report = report::reportText(outcome.run->state, outcome.run->largestLapCount(),
+                                                outcome.run->unitSystem, outcome.run->trackLength);
+  EXPECT_NE(report.find("  1   1:12.339      1  11:01.000"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace korvelin::journal

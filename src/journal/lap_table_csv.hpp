@@ -1,0 +1,19 @@
+// The laps of a journal's run as comma-separated values, for a spreadsheet.
+#pragma once
+
+#include <string>
+
+#include "journal/journal_reader.hpp"
+
+namespace korvelin::journal {
+
+/// The header line of the table.
+inline constexpr const char* kCsvHeader = "car,identifier,lap,lap_time,seconds,time_of_day";
+
+/// One row per completed lap, car by car and lap by lap, after the header: the car, its
+/// identifier in UTF-8 (trailing blanks and NULs dropped), the lap number, the lap's time
+/// text as the report shows it, the same in seconds with three decimals, and the time of
+/// day of the press that ended the lap. RFC 4180: CR LF line ends, quotes where needed.
+std::string lapTableCsv(const JournalRun& run);
+
+}  // namespace korvelin::journal

@@ -1,0 +1,257 @@
+#include "shell/command_line.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+#include "console/command_options.hpp"
+#include "journal/lap_table_csv.hpp"
+#include "report/report.hpp"
+#include "report/report_file.hpp"
+
+namespace korvelin::shell {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korvelin [--resume [JOURNAL]]\n"
+    "       korvelin --report JOURNAL [-o FILE]\n"
+    "       korvelin --csv JOURNAL [-o FILE]\n"
+    "\n"
+    "A lap timer for up to eight cars in an 80x25 terminal. Without options it starts\n"
+    "the program. Every run is journaled, press by press, to a new file\n"
+    "korvelin-journal-YYYYMMDD-HHMMSS.txt in the working directory.\n"
+    "\n"
+    "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
+    "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
+    "                      journal that the quit question did not end\n"
+    "  --report JOURNAL    write the report of the journal's run, as key 8 saves it\n"
+    "  --csv JOURNAL       write the journal's laps as CSV, one row per lap\n"
+    "  -o, --output FILE   write to FILE instead of standard output\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the output cannot be written, 2 for a wrong\n"
+    "command line or a journal that cannot be read. See korvelin(1).\n";
+
+constexpr const char* kVersionLine = "korvelin 1.0\n";
+
+enum Option {
+  kHelpOption,
+  kVersionOption,
+  kReportOption,
+  kCsvOption,
+  kOutputOption,
+  kResumeOption
+};
+
+const std::vector<console::OptionSpec>& optionSpecs() {
+  static const std::vector<console::OptionSpec> specs = {
+      {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
+      {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
+  };
+  return specs;
+}
+
+CommandLine failed(std::string error) {
+  CommandLine command;
+  command.mode = CommandLine::Mode::kError;
+  command.error = std::move(error);
+  return command;
+}
+
+bool readWholeFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The journal at path read, or the message that names the file and the line at fault.
+std::optional<journal::JournalRun> loadJournal(const std::string& path, std::ostream& err) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    err << "korvelin: " << path << ": is a directory, not a journal\n";
+    return std::nullopt;
+  }
+  std::string text;
+  if (!readWholeFile(path, text)) {
+    err << "korvelin: " << path << ": cannot be read"
+        << (std::filesystem::exists(path, error) ? "" : ": no such file") << "\n";
+    return std::nullopt;
+  }
+  journal::ReadOutcome outcome = journal::readJournal(text);
+  if (!outcome.run) {
+    err << "korvelin: " << path << ":" << outcome.errorLine << ": " << outcome.error << "\n";
+    return std::nullopt;
+  }
+  if (!outcome.warning.empty()) err << "korvelin: " << path << ": " << outcome.warning << "\n";
+  return std::move(outcome.run);
+}
+
+// The order of journal names: their date and time, then the number after a taken name.
+std::optional<std::tuple<std::string, int>> journalNameKey(const std::string& name) {
+  static constexpr std::string_view kPrefix = "korvelin-journal-";
+  static constexpr std::string_view kSuffix = ".txt";
+  static constexpr std::size_t kStampLength = 15;  // YYYYMMDD-HHMMSS
+  if (name.size() < kPrefix.size() + kStampLength + kSuffix.size() ||
+      name.compare(0, kPrefix.size(), kPrefix) != 0 ||
+      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
+    return std::nullopt;
+  }
+  const std::string stamp = name.substr(kPrefix.size(), kStampLength);
+  std::string rest = name.substr(kPrefix.size() + kStampLength);
+  rest.resize(rest.size() - kSuffix.size());
+  int number = 1;
+  if (!rest.empty()) {
+    if (rest[0] != '-' || rest.size() < 2 || rest.size() > 6) return std::nullopt;
+    number = 0;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
+      number = number * 10 + (rest[i] - '0');
+    }
+  }
+  return std::make_tuple(stamp, number);
+}
+
+// The journals of a directory, newest first.
+std::vector<std::string> journalsIn(const std::string& directory) {
+  std::vector<std::pair<std::tuple<std::string, int>, std::string>> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (const auto key = journalNameKey(name)) {
+      found.push_back({*key, directory.empty() ? name : directory + "/" + name});
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> paths;
+  for (const auto& [key, path] : found) paths.push_back(path);
+  return paths;
+}
+
+}  // namespace
+
+CommandLine readCommandLine(int argc, char* argv[]) {
+  const console::CommandOptions options = console::readCommandOptions(argc, argv, optionSpecs());
+  if (!options.error.empty()) return failed(options.error);
+
+  CommandLine command;
+  int modes = 0;
+  bool outputGiven = false;
+  for (const auto& given : options.given) {
+    switch (given.option) {
+      case kHelpOption:
+        command.mode = CommandLine::Mode::kHelp;
+        return command;
+      case kVersionOption:
+        command.mode = CommandLine::Mode::kVersion;
+        return command;
+      case kReportOption:
+      case kCsvOption:
+        command.mode =
+            given.option == kReportOption ? CommandLine::Mode::kReport : CommandLine::Mode::kCsv;
+        command.journal = given.value;
+        ++modes;
+        break;
+      case kOutputOption:
+        command.output = given.value;
+        outputGiven = true;
+        break;
+      case kResumeOption:
+        command.resume = true;
+        ++modes;
+        break;
+      default:
+        break;
+    }
+  }
+  if (modes > 1) return failed("--report, --csv and --resume go one at a time");
+  if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
+    return failed("option '-o' goes with --report or --csv");
+  }
+  if (outputGiven && command.output.empty()) return failed("option '-o' needs a file name");
+  if (command.mode != CommandLine::Mode::kProgram && command.journal.empty()) {
+    return failed("the journal's name is empty");
+  }
+  std::size_t operandsAllowed = command.resume ? 1 : 0;
+  if (options.operands.size() > operandsAllowed) {
+    return failed("unexpected argument '" + options.operands[operandsAllowed] + "'");
+  }
+  if (command.resume && !options.operands.empty()) command.journal = options.operands[0];
+  return command;
+}
+
+int runTool(const CommandLine& command, std::ostream& out, std::ostream& err) {
+  switch (command.mode) {
+    case CommandLine::Mode::kHelp:
+      out << kUsage;
+      return 0;
+    case CommandLine::Mode::kVersion:
+      out << kVersionLine;
+      return 0;
+    case CommandLine::Mode::kError:
+      err << "korvelin: " << command.error << " (try 'korvelin --help')\n";
+      return 2;
+    case CommandLine::Mode::kProgram:
+      return 2;
+    case CommandLine::Mode::kReport:
+    case CommandLine::Mode::kCsv:
+      break;
+  }
+  const auto run = loadJournal(command.journal, err);
+  if (!run) return 2;
+  const std::string text = command.mode == CommandLine::Mode::kReport
+                               ? report::reportText(run->state, run->largestLapCount(),
+                                                    run->unitSystem, run->trackLength)
+                               : journal::lapTableCsv(*run);
+  if (command.output.empty()) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      err << "korvelin: the output cannot be written\n";
+      return 1;
+    }
+    return 0;
+  }
+  const std::string failure = report::saveFile(command.output, text);
+  if (!failure.empty()) {
+    err << "korvelin: " << command.output << ": " << failure << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+std::optional<ResumePoint> findResumePoint(const std::string& named,
+                                           const std::string& stateDirectory, std::ostream& err) {
+  if (!named.empty()) {
+    auto run = loadJournal(named, err);
+    if (!run) return std::nullopt;
+    return ResumePoint{named, std::move(*run)};
+  }
+  std::vector<std::string> directories = {std::string()};
+  if (!stateDirectory.empty()) directories.push_back(stateDirectory);
+  for (const std::string& directory : directories) {
+    for (const std::string& path : journalsIn(directory)) {
+      std::string text;
+      if (!readWholeFile(path, text)) continue;
+      journal::ReadOutcome outcome = journal::readJournal(text);
+      // A journal that cannot be read, or whose program ended through its quit question, has
+      // nothing to go on with.
+      if (!outcome.run || outcome.run->quitAtEnd) continue;
+      if (!outcome.warning.empty()) err << "korvelin: " << path << ": " << outcome.warning << "\n";
+      return ResumePoint{path, std::move(*outcome.run)};
+    }
+  }
+  err << "korvelin: no journal to resume: none in the working directory"
+      << (stateDirectory.empty() ? "" : " or in " + stateDirectory)
+      << " is left without the quit at its end (try 'korvelin --help')\n";
+  return std::nullopt;
+}
+
+}  // namespace korvelin::shell

@@ -1,0 +1,50 @@
+// The command line: the program itself, or one of the tools that work on a run journal
+// without a terminal.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "journal/journal_reader.hpp"
+
+namespace korvelin::shell {
+
+/// What the command line asks for.
+struct CommandLine {
+  enum class Mode {
+    kProgram,  ///< The interactive program, new or resumed.
+    kHelp,
+    kVersion,
+    kReport,  ///< The report of a journal's run.
+    kCsv,     ///< The lap table of a journal's run.
+    kError,   ///< A command line that cannot be followed.
+  };
+  Mode mode = Mode::kProgram;
+  bool resume = false;  ///< --resume: go on with a journal's run.
+  std::string journal;  ///< The journal named; empty for --resume without one.
+  std::string output;   ///< -o FILE; empty for standard output.
+  std::string error;    ///< What is wrong, for kError.
+};
+
+/// Reads the command line.
+CommandLine readCommandLine(int argc, char* argv[]);
+
+/// Runs a mode other than kProgram: the usage, the version, a journal's report or CSV, or the
+/// error with its hint. Returns the exit status: 0, 1 when the output cannot be written, 2 for
+/// a wrong command line or a journal that cannot be read.
+int runTool(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+/// A journal read for --resume, with its path.
+struct ResumePoint {
+  std::string path;
+  journal::JournalRun run;
+};
+
+/// The journal --resume goes on with: the one named, or the newest in the working directory,
+/// then in stateDirectory, whose last event is not the program's quit. Tells err why there is
+/// none.
+std::optional<ResumePoint> findResumePoint(const std::string& named,
+                                           const std::string& stateDirectory, std::ostream& err);
+
+}  // namespace korvelin::shell

@@ -1,0 +1,343 @@
+// The journal as the program writes it during scripted runs: what it holds, when it syncs,
+// what the operator sees when it cannot be written, and a run resumed from it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "journal/journal.hpp"
+#include "journal/journal_reader.hpp"
+#include "report/report.hpp"
+#include "shell/shell.hpp"
+#include "support/scripted_terminal.hpp"
+
+namespace korvelin::shell {
+namespace {
+
+using console::charKey;
+using console::FileFailure;
+using console::functionKey;
+
+// Files in memory, with directories that take no file and appends that fail from a count on.
+struct MemoryDisk {
+  std::map<std::string, std::string> files;
+  std::set<std::string> refusingDirectories;  // "" is the working directory
+  int appendsBeforeFailure = -1;              // -1: none fails
+  int syncs = 0;
+
+  journal::JournalFiles journalFiles() {
+    journal::JournalFiles files;
+    files.create = [this](const std::string& name, FileFailure& failure) {
+      return create(name, failure);
+    };
+    files.open = [this](const std::string& name, FileFailure& failure) {
+      if (!this->files.count(name)) {
+        failure = FileFailure::kPathNotFound;
+        return std::unique_ptr<console::AppendFile>();
+      }
+      return std::unique_ptr<console::AppendFile>(new File(*this, name));
+    };
+    files.makeDirectories = [](const std::string&) { return true; };
+    files.now = [] { return std::time_t{1800000000}; };
+    return files;
+  }
+
+ private:
+  class File final : public console::AppendFile {
+   public:
+    File(MemoryDisk& disk, std::string name) : disk_(disk), name_(std::move(name)) {}
+    FileFailure append(std::string_view bytes) override {
+      if (disk_.appendsBeforeFailure == 0) return FileFailure::kDiskFull;
+      if (disk_.appendsBeforeFailure > 0) --disk_.appendsBeforeFailure;
+      disk_.files[name_] += bytes;
+      return FileFailure::kNone;
+    }
+    FileFailure sync() override {
+      ++disk_.syncs;
+      return FileFailure::kNone;
+    }
+
+   private:
+    MemoryDisk& disk_;
+    std::string name_;
+  };
+
+  std::unique_ptr<console::AppendFile> create(const std::string& name, FileFailure& failure) {
+    const std::size_t slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash);
+    if (refusingDirectories.count(directory)) {
+      failure = FileFailure::kAccessError;
+      return nullptr;
+    }
+    if (files.count(name)) {
+      failure = FileFailure::kExists;
+      return nullptr;
+    }
+    files[name];
+    return std::make_unique<File>(*this, name);
+  }
+};
+
+std::string row(const console::Console& console, int r) {
+  std::string text = console.screen().rowText(r);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// One program over the scripted terminal, journaling to a memory disk.
+struct Program {
+  explicit Program(MemoryDisk& disk, double start = 36000)
+      : clock(start), journal(console, "/state", disk.journalFiles()) {
+    console.setBeforeBlocking([this] { journal.beforeBlocking(); });
+  }
+
+  // Runs until the script ends; false when the program ended by itself.
+  bool run() {
+    try {
+      shell.run();
+      return false;
+    } catch (const console::ScriptEnded&) {
+      return true;
+    }
+  }
+
+  bool resume(const journal::JournalRun& run, const std::string& path) {
+    try {
+      shell.resume(run, path);
+      return false;
+    } catch (const console::ScriptEnded&) {
+      return true;
+    }
+  }
+
+  std::vector<std::string> rows() const {
+    std::vector<std::string> all;
+    for (int r = 1; r <= console::Screen::kRows; ++r) all.push_back(row(console, r));
+    return all;
+  }
+
+  std::string reportText() const {
+    return report::reportText(shell.timingState(), shell.timingState().maxLapCount,
+                              shell.unitSystem(), shell.trackLength());
+  }
+
+  console::ScriptedClock clock;
+  console::ScriptedTerminal terminal{clock};
+  console::Console console{terminal, clock};
+  journal::Journal journal;
+  Shell shell{console, &journal};
+};
+
+// English units, a track of 0.75 miles, two named cars, the timing screen, and F9 at start.
+void scriptRunStart(console::ScriptedTerminal& terminal, double start) {
+  terminal.line("i").type("7").line("0.75").type("2");
+  terminal.type("1").line("Kart 14").type("2").line("Blue 7").type("9");
+  terminal.at(start).press(functionKey(9));
+}
+
+// Clock and car; a negative car is Delete and that car's key, which withdraws its last press.
+using Presses = std::vector<std::pair<double, int>>;
+
+void scriptPresses(console::ScriptedTerminal& terminal, const Presses& presses) {
+  for (const auto& [clock, car] : presses) {
+    terminal.at(clock);
+    if (car < 0) terminal.press(console::extendedKey(console::scan::Delete));
+    terminal.press(functionKey(car < 0 ? -car : car));
+  }
+}
+
+// The one journal on the disk, read.
+std::pair<std::string, journal::JournalRun> onlyJournal(const MemoryDisk& disk) {
+  EXPECT_EQ(disk.files.size(), 1u);
+  const auto& [path, text] = *disk.files.begin();
+  journal::ReadOutcome outcome = journal::readJournal(text);
+  EXPECT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error << "\n" << text;
+  EXPECT_EQ(outcome.warning, "");
+  return {path, outcome.run ? std::move(*outcome.run) : journal::JournalRun{}};
+}
+
+TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
+  MemoryDisk disk;
+  Program program(disk);
+  scriptRunStart(program.terminal, 36005);
+  scriptPresses(program.terminal,
+                {{36010, 1}, {36011, 5}, {36072.34, 1}, {36100, 5}, {36101, -5}, {36143.5, 1}});
+  program.terminal.at(36200).press(functionKey(10));
+  program.terminal.at(36210).type("7").line("1.25");
+  program.terminal.type("2").type("3").line("Red 9").type("9");
+  program.terminal.at(36220).press(functionKey(10));
+  program.terminal.at(36230).press(charKey(27)).line("y");
+  ASSERT_FALSE(program.run());
+
+  const auto [path, run] = onlyJournal(disk);
+  EXPECT_EQ(path.rfind("korvelin-journal-", 0), 0u) << path;
+  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(run.quitAtEnd);
+  EXPECT_EQ(run.trackLength, 1.25f);
+  EXPECT_EQ(run.state.car(3).carName, "Red 9       ");
+  EXPECT_EQ(run.state.car(1).carName, "Kart 14     ");
+  EXPECT_EQ(report::reportText(run.state, run.largestLapCount(), run.unitSystem, run.trackLength),
+            program.reportText());
+  const std::string& text = disk.files.begin()->second;
+  for (const char* line : {"\n10:00:05.00 setup english 0.75 \"Kart 14     \" \"Blue 7      \"",
+                           "\n10:01:12.34 press 1 36072.34\n", "\n10:01:41.00 withdraw 5 36100\n",
+                           "\n10:03:20.00 finish 36200\n", "\n10:03:30.00 track 1.25\n",
+                           "\n10:03:30.00 name 3 \"Red 9       \"\n", "\n10:03:50.00 quit\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+}
+
+TEST(JournalScenario, SyncsOncePerWaitHoweverManyPressesItHandled) {
+  MemoryDisk disk;
+  Program program(disk);
+  scriptRunStart(program.terminal, 36005);
+  program.terminal.at(36010);
+  for (int car = 1; car <= 8; ++car) program.terminal.press(functionKey(car));
+  program.terminal.at(36013);
+  ASSERT_TRUE(program.run());
+  const std::string& text = disk.files.begin()->second;
+  std::size_t presses = 0;
+  for (std::size_t at = text.find(" press "); at != std::string::npos;
+       at = text.find(" press ", at + 1)) {
+    ++presses;
+  }
+  EXPECT_EQ(presses, 8u);
+  // One sync for the set-up and the start, one for the eight presses; the waits of the
+  // seconds that follow have nothing to sync.
+  EXPECT_EQ(disk.syncs, 2);
+  EXPECT_EQ(program.journal.syncCount(), 2);
+}
+
+TEST(JournalScenario, AFailedWriteStopsTheJournalAndNotTheTiming) {
+  MemoryDisk disk;
+  disk.appendsBeforeFailure = 2;  // the set-up and the first press
+  Program program(disk);
+  scriptRunStart(program.terminal, 36005);
+  scriptPresses(program.terminal, {{36010, 1}, {36070, 1}, {36130.5, 1}});
+  program.terminal.at(36131);
+  ASSERT_TRUE(program.run());
+
+  EXPECT_EQ(program.shell.timingState().car(1).lapCount, 2);
+  EXPECT_EQ(row(program.console, 2),
+            "Journal stopped: Disk full - the laps stay in memory, key 8 saves them");
+  // The timing screen's own rows are untouched by the notice.
+  EXPECT_EQ(row(program.console, 3).substr(0, 12), " Lap Kart 14");
+  EXPECT_EQ(row(program.console, 4), "  1   1:00.000");
+  EXPECT_EQ(row(program.console, 5), "  2   1:00.500");
+  const std::string& text = disk.files.begin()->second;
+  EXPECT_NE(text.find("press 1 36010\n"), std::string::npos);
+  EXPECT_EQ(text.find("press 1 36070"), std::string::npos);
+}
+
+TEST(JournalScenario, AWorkingDirectoryThatTakesNoFileSendsTheJournalToTheStateDirectory) {
+  MemoryDisk disk;
+  disk.refusingDirectories = {""};
+  Program program(disk);
+  scriptRunStart(program.terminal, 36005);
+  scriptPresses(program.terminal, {{36010, 2}, {36070, 2}});
+  program.terminal.at(36071);
+  ASSERT_TRUE(program.run());
+  const auto [path, run] = onlyJournal(disk);
+  EXPECT_EQ(path.rfind("/state/korvelin-journal-", 0), 0u) << path;
+  EXPECT_EQ(row(program.console, 2), "Journal: " + path);
+  EXPECT_EQ(run.state.car(2).lapCount, 1);
+}
+
+TEST(JournalScenario, NoPlaceForAJournalLeavesTheTimingAsItIs) {
+  MemoryDisk disk;
+  disk.refusingDirectories = {"", "/state"};
+  Program program(disk);
+  scriptRunStart(program.terminal, 36005);
+  scriptPresses(program.terminal, {{36010, 3}, {36071.5, 3}});
+  program.terminal.at(36072);
+  ASSERT_TRUE(program.run());
+  EXPECT_TRUE(disk.files.empty());
+  EXPECT_FALSE(program.journal.writing());
+  EXPECT_EQ(row(program.console, 2),
+            "Journal not created: Path/File access error - the laps stay in memory");
+  EXPECT_EQ(program.shell.timingState().car(3).lapCount, 1);
+  EXPECT_EQ(row(program.console, 4).substr(35), "  1   1:01.500");
+}
+
+// A run ended at a press (the program killed) and resumed shows and reports exactly what the
+// same run without the outage shows and reports: a full column, a car with a few laps, one
+// with only its first press, and the clock passing midnight.
+class ResumedRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
+  // GetParam(): F10 ends the run after the last press, and the report is compared.
+  const bool finish = GetParam();
+  Presses before;
+  for (int lap = 0; lap <= 11; ++lap) before.push_back({86310 + lap * 8.25, 1});
+  before.push_back({86312, 2});
+  before.push_back({86340.5, 2});
+  before.push_back({86341, -2});
+  before.push_back({86342, 2});
+  before.push_back({86345, 7});
+  std::sort(before.begin(), before.end());
+  const Presses after = {{86420.75, 2}, {86425, 1}, {86426, -1},
+                         {86431.5, 6},  {86435, 7}, {86440, 1}};
+  const double end = 86460.3;
+  auto scriptEnd = [&](console::ScriptedTerminal& terminal) {
+    scriptPresses(terminal, after);
+    if (finish) terminal.at(end).press(functionKey(10));
+    terminal.at(end + 0.5);
+  };
+
+  MemoryDisk whole;
+  Program uninterrupted(whole, 86300);
+  scriptRunStart(uninterrupted.terminal, 86305);
+  scriptPresses(uninterrupted.terminal, before);
+  scriptEnd(uninterrupted.terminal);
+  ASSERT_TRUE(uninterrupted.run());
+
+  MemoryDisk disk;
+  {
+    Program killed(disk, 86300);
+    scriptRunStart(killed.terminal, 86305);
+    scriptPresses(killed.terminal, before);
+    ASSERT_TRUE(killed.run());
+  }
+  // The kill fell in the middle of a write, which left a line that would read as a press of
+  // car 3 had the restart simply appended to it.
+  disk.files.begin()->second += "23:59:59.99 press 3 8";
+  const std::string path = disk.files.begin()->first;
+  journal::ReadOutcome killedRead = journal::readJournal(disk.files.begin()->second);
+  ASSERT_TRUE(killedRead.run) << killedRead.error;
+  EXPECT_NE(killedRead.warning, "");
+  const journal::JournalRun run = std::move(*killedRead.run);
+  EXPECT_FALSE(run.finished);
+  EXPECT_TRUE(run.tornLastLine);
+  Program resumed(disk, 86405);
+  scriptEnd(resumed.terminal);
+  ASSERT_TRUE(resumed.resume(run, path));
+
+  EXPECT_EQ(resumed.rows(), uninterrupted.rows());
+  for (int key = 1; key <= 10; ++key) {
+    EXPECT_EQ(resumed.console.isArmed(key), uninterrupted.console.isArmed(key)) << "F" << key;
+  }
+  EXPECT_EQ(resumed.reportText(), uninterrupted.reportText());
+  if (!finish) {
+    EXPECT_EQ(resumed.console.screen().keyLabel(9), "");
+  }
+
+  // The journal went on with the same run, and reads back as the uninterrupted one's.
+  const auto [samePath, carriedOn] = onlyJournal(disk);
+  EXPECT_EQ(samePath, path);
+  EXPECT_NE(disk.files.begin()->second.find(" press 3 8\n00:00:05.00 torn\n00:00:05.00 resumed\n"),
+            std::string::npos)
+      << disk.files.begin()->second;
+  const auto [wholePath, wholeRun] = onlyJournal(whole);
+  EXPECT_EQ(report::reportText(carriedOn.state, carriedOn.largestLapCount(), -1, 0.75f),
+            report::reportText(wholeRun.state, wholeRun.largestLapCount(), -1, 0.75f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Running, ResumedRun, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Finished, ResumedRun, ::testing::Values(true));
+
+}  // namespace
+}  // namespace korvelin::shell

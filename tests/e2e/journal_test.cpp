@@ -1,0 +1,504 @@
+// The run journal on the real program: killed with SIGKILL at seeded moments it has lost
+// nothing the screen showed, --resume goes on with the run, and the tools read it back.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/command.hpp"
+#include "e2e/session_steps.hpp"
+#include "report/report.hpp"
+#include "support/pty_session.hpp"
+#include "timing/timing_state.hpp"
+
+namespace korvelin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The column of each car's lap times and the row of its first lap.
+constexpr int kColumns[9] = {0, 6, 23, 41, 59, 6, 23, 41, 59};
+int firstRow(int car) { return car <= 4 ? 4 : 14; }
+int lastRow(int car) { return car <= 4 ? 12 : 23; }
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> journalsIn(const fs::path& directory) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(directory, error)) {
+    if (entry.path().filename().string().rfind("korvelin-journal-", 0) == 0) {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+// A new empty directory for a test's files, kept when the test fails.
+std::string freshDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "korvelin-journal-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+CommandResult korvelin(const std::vector<std::string>& arguments, const std::string& directory) {
+  std::vector<std::string> argv = {KORVELIN_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return runCommand(argv, directory);
+}
+
+// The laps the screen showed, car by car, as each appeared: the whole of what a report of
+// the run may hold.
+struct ShownRun {
+  std::array<std::vector<std::string>, 9> lapTexts;  // index 0 unused
+  std::array<bool, 9> running{};                     // a first press was shown
+  std::array<std::string, 9> names;
+
+  int laps(int car) const { return static_cast<int>(lapTexts[car].size()); }
+
+  // The report key 8 writes of exactly these laps, built from the lap lines they show.
+  std::string report(std::int16_t units, float trackLength) const {
+    timing::TimingState state;
+    state.setColumns();
+    state.setRows();
+    float largest = 0;
+    for (int car = 1; car <= timing::kCars; ++car) {
+      std::string name = names[car].empty() ? std::string(8, '\0') : names[car].substr(0, 8);
+      name.resize(8, ' ');
+      state.car(car).carName = name + "    ";
+      state.car(car).lapLog.resize(lapTexts[car].size() + 1);
+      for (std::size_t lap = 1; lap <= lapTexts[car].size(); ++lap) {
+        state.car(car).lapLog[lap] =
+            timing::lapLineText(static_cast<float>(lap), lapTexts[car][lap - 1]);
+      }
+      state.car(car).lapCount = static_cast<float>(lapTexts[car].size());
+      largest = std::max(largest, state.car(car).lapCount);
+    }
+    return report::reportText(state, largest, units, trackLength);
+  }
+};
+
+// The lap number as lap marking prints it five columns left of the lap text (" %100" from
+// 100 on).
+std::string lapNumberText(int lap) {
+  if (lap >= 100) return " %" + std::to_string(lap);
+  std::string text = std::to_string(lap);
+  return std::string(3 - text.size(), ' ') + text;
+}
+
+// The row where lap marking prints the car's lap (the last row once the column is full).
+int rowOfLap(int car, int lap) { return std::min(firstRow(car) + lap - 1, lastRow(car)); }
+
+// Presses car's key and waits until the screen shows what the press did: the running lap
+// of a first press, or the new lap's number and time; records what was shown.
+void pressAndWatch(PtySession& session, ShownRun& shown, int car) {
+  const int column = kColumns[car];
+  // The clock counts hundredths: a press in the same hundredth as the one before would make a
+  // lap of 0 seconds, which is no lap for the report.
+  std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  session.sendKey("F" + std::to_string(car));
+  if (!shown.running[car]) {
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return matches(lapTextAt(session, firstRow(car), column), " #:%#.000"); }, kPatience))
+        << session.screenText();
+    shown.running[car] = true;
+    return;
+  }
+  const int lap = shown.laps(car) + 1;
+  const std::size_t at = static_cast<std::size_t>(column - 6);
+  // Lap marking prints the number and the time in one go; in a full column the refresh may
+  // have scrolled the lap one row up as its lap line before the screen was sent.
+  int row = 0;
+  const auto numberShown = [&] {
+    const int marked = rowOfLap(car, lap);
+    if (session.rowText(marked).compare(at, lapNumberText(lap).size(), lapNumberText(lap)) == 0) {
+      row = marked;
+      return true;
+    }
+    std::string line = std::to_string(lap);
+    line.insert(0, line.size() < 3 ? 3 - line.size() : 0, ' ');
+    if (marked == lastRow(car) && session.rowText(marked - 1).compare(at, line.size(), line) == 0) {
+      row = marked - 1;
+      return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(session.waitUntil(numberShown, kPatience))
+      << "lap " << lap << " of car " << car << "\n"
+      << session.screenText();
+  // The rest of the screen's update may still be on its way.
+  session.drain(0.03);
+  ASSERT_TRUE(numberShown()) << session.screenText();
+  shown.lapTexts[car].push_back(lapTextAt(session, row, column));
+}
+
+struct KillCase {
+  int seed;
+  bool midnight;  // the run crosses midnight
+  bool long_;     // a car completes more than 200 laps
+};
+
+void PrintTo(const KillCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << (c.midnight ? " midnight" : "") << (c.long_ ? " 205 laps" : "");
+}
+
+// The faked clock of a run across midnight: the time of day moved so that midnight falls a
+// few seconds after the program starts.
+std::vector<std::pair<std::string, std::string>> fakedMidnight(double secondsToMidnight) {
+  const double real =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double toMidnight = 86400.0 - std::fmod(real, 86400.0);
+  const auto offset = static_cast<long long>(std::ceil(toMidnight - secondsToMidnight));
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {{"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
+          {"FAKETIME", (offset >= 0 ? "+" : "") + std::to_string(offset)},
+          {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+          {"TZ", "UTC"},
+          {"ASAN_OPTIONS", std::string(asan != nullptr && *asan ? std::string(asan) + ":" : "") +
+                               "verify_asan_link_order=0"}};
+}
+
+class KilledRun : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRun, LosesNoLapTheScreenShowedAndResumes) {
+  const KillCase c = GetParam();
+  std::mt19937 random(20261223u + static_cast<unsigned>(c.seed));
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+
+  const std::string directory = freshDirectory();
+  std::shared_ptr<void> cleanup(nullptr, [&](void*) {
+    if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+  });
+  PtySession::Options options;
+  options.directory = directory;
+  if (c.midnight) options.environment = fakedMidnight(3);
+  ShownRun shown;
+  shown.names[1] = "Kart 14";
+  shown.names[6] = "Blue 7";
+  {
+    PtySession session(options);
+    ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+    ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}, {6, "Blue 7"}}));
+    ASSERT_NO_FATAL_FAILURE(startRun(session));
+    const std::vector<int> cars = {1, 6, pick(2, 4)};
+    const int presses = c.long_ ? 206 : c.midnight ? 12 : pick(0, 14);
+    for (int i = 0; i < presses; ++i) {
+      const int car = c.long_ ? 1 : cars[static_cast<std::size_t>(pick(0, 2))];
+      ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, car));
+      if (!c.long_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.midnight ? 500 : pick(0, 150)));
+      }
+    }
+    // The seeded moment: some time after the last lap showed, mid-second or on a refresh.
+    std::this_thread::sleep_for(std::chrono::milliseconds(pick(0, 400)));
+    session.sendSignal(SIGKILL);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 128 + SIGKILL);
+    session.drain(0.05);
+  }
+
+  const std::vector<fs::path> journals = journalsIn(directory);
+  ASSERT_EQ(journals.size(), 1u);
+  if (c.midnight) {
+    // The presses fell on both sides of midnight: clock values near the day's end and its start.
+    const std::string text = fileText(journals[0]);
+    EXPECT_NE(text.find("\n23:59:5"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n00:00:0"), std::string::npos) << text;
+  }
+  // Every fourth run stands for a power cut in the middle of a write: the journal ends in a
+  // line without its line end, which would read as a press of car 3 were it complete.
+  const bool torn = c.seed % 4 == 2;
+  if (torn) {
+    std::ofstream(journals[0], std::ios::binary | std::ios::app) << "12:00:00.00 press 3 4320";
+  }
+  const CommandResult report = korvelin({"--report", journals[0].string()}, directory);
+  ASSERT_EQ(report.status, 0) << report.describe();
+  EXPECT_EQ(report.out, shown.report(-1, 0)) << report.describe() << fileText(journals[0]);
+  EXPECT_EQ(report.err.find("is incomplete") != std::string::npos, torn) << report.err;
+  if (c.seed % 2 == 1 && !c.midnight) return;
+
+  // --resume goes on with the run: the laps shown again, more presses, F10 and key 8.
+  options.arguments = {"--resume"};
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRowContaining(25, "10Quit", kPatience)) << session.screenText();
+  for (const int car : {1, 6}) {
+    for (int lap = 1; lap <= shown.laps(car) && shown.laps(car) < lastRow(car) - firstRow(car) + 1;
+         ++lap) {
+      EXPECT_EQ(lapTextAt(session, firstRow(car) + lap - 1, kColumns[car]),
+                shown.lapTexts[car][lap - 1])
+          << session.screenText();
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, i == 1 ? 6 : 1));
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  session.send("8");
+  ASSERT_TRUE(session.waitForRowContaining(10, "'name.suf'? ", kPatience)) << session.screenText();
+  session.send("after.txt\r");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  const std::string saved = fileText(fs::path(directory) / "after.txt");
+  EXPECT_EQ(saved, shown.report(-1, 0));
+  session.send("\x1b");
+  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  ASSERT_TRUE(session.waitForExit().has_value());
+  // The journal after the outage still gives key 8's very bytes, and it now ends with the quit.
+  const CommandResult again = korvelin({"--report", journals[0].string()}, directory);
+  EXPECT_EQ(again.out, saved) << again.describe();
+  EXPECT_EQ(korvelin({"--resume"}, directory).status, 2);
+}
+
+std::vector<KillCase> killCases() {
+  std::vector<KillCase> cases;
+  for (int seed = 0; seed < 20; ++seed) cases.push_back({seed, seed == 3, seed == 7});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, KilledRun, ::testing::ValuesIn(killCases()), [](const auto& info) {
+  const KillCase& c = info.param;
+  return "seed" + std::to_string(c.seed) + (c.midnight ? "Midnight" : "") + (c.long_ ? "Long" : "");
+});
+
+// A journal written out by hand: car 1 with three laps, car 6 with two, after the set-up.
+std::string handJournal() {
+  const std::string none = "\"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00    \"";
+  std::string text = "korvelin-journal 1\n10:00:00.00 setup metric 1.2 \"Kart 14     \"";
+  for (int car = 2; car <= 8; ++car)
+    text += " " + (car == 6 ? std::string("\"Bl\\x81, 7     \"") : none);
+  text +=
+      "\n10:00:00.00 start 36000\n"
+      "10:00:01.00 press 1 36001\n10:00:02.50 press 6 36002.5\n10:01:13.34 press 1 36073.34\n"
+      "10:02:20.00 press 6 36140\n10:02:25.12 press 1 36145.12\n10:03:30.00 press 1 36210\n"
+      "10:03:31.00 press 6 36211\n10:03:32.00 withdraw 6 36211\n10:04:00.00 finish 36240\n";
+  return text;
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class JournalTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = freshDirectory();
+    journal_ = (fs::path(directory_) / "korvelin-journal-20261223-100000.txt").string();
+    writeFile(journal_, handJournal());
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(directory_);
+  }
+  std::string directory_;
+  std::string journal_;
+};
+
+TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
+  const CommandResult report = korvelin({"--report", journal_}, directory_);
+  ASSERT_EQ(report.status, 0) << report.describe();
+  const CommandResult csv = korvelin({"--csv", journal_, "-o", "laps.csv"}, directory_);
+  ASSERT_EQ(csv.status, 0) << csv.describe();
+  EXPECT_EQ(csv.out, "");
+  const std::string table = fileText(fs::path(directory_) / "laps.csv");
+  EXPECT_EQ(table,
+            "car,identifier,lap,lap_time,seconds,time_of_day\r\n"
+            "1,Kart 14,1,1:12.339,72.339,10:01:13.34\r\n"
+            "1,Kart 14,2,1:11.781,71.781,10:02:25.12\r\n"
+            "1,Kart 14,3,1:04.878,64.878,10:03:30.00\r\n"
+            "6,\"Bl\xC3\xBC, 7\",1,2:17.500,137.500,10:02:20.00\r\n");
+  // Every row's lap stands in the report's lap table as the same lap line, on its row.
+  const std::vector<std::string> lines = splitLines(report.out);
+  for (const std::string& row : splitLines(table)) {
+    if (row.rfind("car,", 0) == 0) continue;
+    const int car = row[0] - '0';
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (const char ch : row) {
+      if (ch == '"') quoted = !quoted;
+      if (ch == ',' && !quoted) {
+        fields.push_back(field);
+        field.clear();
+      } else {
+        field += ch;
+      }
+    }
+    fields.push_back(field);
+    ASSERT_EQ(fields.size(), 6u) << row;
+    const int lap = std::stoi(fields[2]);
+    std::string lapText = fields[3];
+    if (lapText.size() < 9) lapText.insert(0, 9 - lapText.size(), ' ');
+    const std::size_t tableStart = car <= 4 ? 3 : 3 + 2 * 3 + 1;
+    const std::string& line = lines.at(tableStart + 2 * static_cast<std::size_t>(lap) - 1);
+    EXPECT_NE(line.find(timing::lapLineText(static_cast<float>(lap), lapText)), std::string::npos)
+        << row << "\n"
+        << line;
+  }
+  EXPECT_NE(report.out.find("Completed laps =  3 "), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("Driver = Bl\x81, 7      \r\n  Total track time =  2:17.500       "
+                            "Completed laps =  1 \r\n"),
+            std::string::npos)
+      << report.out;
+}
+
+TEST_F(JournalTools, ATornLastLineIsLeftOutWithOneLine) {
+  const CommandResult whole = korvelin({"--report", journal_}, directory_);
+  writeFile(journal_, handJournal() + "10:04:10.00 tra");
+  const CommandResult torn = korvelin({"--report", journal_}, directory_);
+  EXPECT_EQ(torn.status, 0) << torn.describe();
+  EXPECT_EQ(torn.out, whole.out);
+  EXPECT_EQ(torn.err, "korvelin: " + journal_ +
+                          ": line 13 is incomplete (the program ended while writing it) and was "
+                          "left out\n");
+}
+
+struct BadCase {
+  const char* what;
+  std::string text;
+  std::string message;  // after "korvelin: FILE:"
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.what; }
+
+class BadJournalFile : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadJournalFile, NamesTheFileAndTheLineAndWritesNothing) {
+  const std::string directory = freshDirectory();
+  const fs::path journal = fs::path(directory) / "bad.txt";
+  writeFile(journal, GetParam().text);
+  const auto before = fs::last_write_time(journal);
+  for (const char* mode : {"--report", "--csv"}) {
+    const CommandResult result = korvelin({mode, journal.string(), "-o", "out.txt"}, directory);
+    EXPECT_EQ(result.status, 2) << result.describe();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "korvelin: " + journal.string() + ":" + GetParam().message + "\n");
+    EXPECT_FALSE(fs::exists(fs::path(directory) / "out.txt"));
+  }
+  EXPECT_EQ(fileText(journal), GetParam().text);
+  EXPECT_EQ(fs::last_write_time(journal), before);
+  // --resume refuses it the same way, before it touches the terminal.
+  EXPECT_EQ(korvelin({"--resume", journal.string()}, directory).status, 2);
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadJournalFile,
+    ::testing::Values(
+        BadCase{
+            "a report", "             LAP TIMING REPORT\r\n",
+            "1: this is not a korvelin journal (its first line must be \"korvelin-journal 1\")"},
+        BadCase{"a newer version", "korvelin-journal 7\n",
+                "1: the journal has format version 7, newer than this program reads (1)"},
+        BadCase{"car 9", handJournal() + "10:04:10.00 press 9 36250\n",
+                "13: car \"9\" does not exist (the cars are 1 to 8)"},
+        BadCase{"a clock value that is no number", handJournal() + "10:04:10.00 press 2 3625O\n",
+                "13: the clock value \"3625O\" is not a number of seconds since midnight"},
+        BadCase{"a line that cannot be read", handJournal() + "a lap of car 2\n",
+                "13: cannot be read: an event line starts with its time of day (HH:MM:SS.hh) and "
+                "the event"}),
+    [](const auto& info) {
+      std::string name;
+      for (const char ch : std::string(info.param.what)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+      }
+      return name;
+    });
+
+TEST(CommandLine, HelpVersionAndWrongUse) {
+  const CommandResult help = korvelin({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: korvelin [--resume [JOURNAL]]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  const CommandResult version = korvelin({"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "korvelin 1.0\n");
+  struct Wrong {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  for (const Wrong& wrong : std::vector<Wrong>{
+           {{"--fast"}, "unknown option '--fast'"},
+           {{"--resume=heat1.txt"}, "option '--resume' takes no value"},
+           {{"-x"}, "unknown option '-x'"},
+           {{"--report"}, "option '--report' needs a value"},
+           {{"--csv", "a", "b"}, "unexpected argument 'b'"},
+           {{"--resume", "a", "b"}, "unexpected argument 'b'"},
+           {{"race.txt"}, "unexpected argument 'race.txt'"},
+           {{"-o", "x"}, "option '-o' goes with --report or --csv"},
+           {{"--report", "a", "--csv", "b"}, "--report, --csv and --resume go one at a time"}}) {
+    const CommandResult result = korvelin(wrong.arguments, "");
+    EXPECT_EQ(result.status, 2) << result.describe();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "korvelin: " + wrong.message + " (try 'korvelin --help')\n")
+        << result.describe();
+  }
+}
+
+// A working directory that takes no file: the journal and the rescue report go to the state
+// directory, and row 2 says where the journal went.
+TEST(JournalE2e, AWorkingDirectoryThatTakesNoFileUsesTheStateDirectory) {
+  const std::string state = freshDirectory();
+  PtySession::Options options;
+  options.environment = {{"XDG_STATE_HOME", state}};
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  // Permissions do not stop root; a directory that no longer exists stops everyone.
+  if (geteuid() == 0) {
+    fs::remove_all(session.directory());
+  } else {
+    chmod(session.directory().c_str(), 0555);
+  }
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  ShownRun shown;
+  shown.names[1] = "Kart 14";
+  ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+  ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+  const std::vector<fs::path> journals = journalsIn(fs::path(state) / "korvelin");
+  ASSERT_EQ(journals.size(), 1u);
+  // The notice fits its row: a long path keeps its end.
+  const std::string notice = session.rowTrimmed(2);
+  EXPECT_EQ(notice.rfind("Journal: ", 0), 0u) << session.screenText();
+  EXPECT_TRUE(notice.ends_with(journals[0].filename().string())) << notice;
+  EXPECT_TRUE(notice == "Journal: " + journals[0].string() ||
+              ("Journal: ..." + journals[0].string()).ends_with(notice.substr(12)))
+      << notice;
+  EXPECT_EQ(session.rowTrimmed(4).substr(0, 5), "  1  ") << session.screenText();
+  session.sendSignal(SIGTERM);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  chmod(session.directory().c_str(), 0755);
+
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(-1, 0));
+  std::vector<fs::path> rescued;
+  for (const auto& entry : fs::directory_iterator(fs::path(state) / "korvelin")) {
+    if (entry.path().filename().string().rfind("korvelin-rescue-", 0) == 0)
+      rescued.push_back(entry);
+  }
+  ASSERT_EQ(rescued.size(), 1u);
+  EXPECT_NE(fileText(rescued[0]).find(timing::lapLineText(1, shown.lapTexts[1][0])),
+            std::string::npos);
+  if (!::testing::Test::HasFailure()) fs::remove_all(state);
+}
+
+}  // namespace
+}  // namespace korvelin::e2e
