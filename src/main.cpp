@@ -4,8 +4,8 @@
 #include <iostream>
 #include <optional>
 
+#include "console/files.hpp"
 #include "console/system_terminal.hpp"
-#include "journal/journal.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program.hpp"
 
@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
   }
   std::optional<shell::ResumePoint> resume;
   if (command.resume) {
-    resume = shell::findResumePoint(command.journal, journal::stateDirectory(), std::cerr);
+    resume = shell::findResumePoint(command.journal, console::stateDirectory(), std::cerr);
     if (!resume) return 2;
   }
   if (!console::standardStreamsAreTerminal()) {

@@ -67,4 +67,9 @@ std::unique_ptr<AppendFile> createAppendFile(const std::string& name, FileFailur
 /// Opens an existing file for appending at its end; null with failure set when it cannot.
 std::unique_ptr<AppendFile> openAppendFile(const std::string& name, FileFailure& failure);
 
+/// The folder for the program's own files when the working directory takes none (the journal,
+/// the rescue report): $XDG_STATE_HOME/korvelin or ~/.local/state/korvelin on Unix,
+/// %LOCALAPPDATA%\korvelin on Windows; empty when the system names no such place.
+std::string stateDirectory();
+
 }  // namespace korvelin::console

@@ -1,6 +1,5 @@
 #include "journal/journal.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -33,15 +32,6 @@ std::string journalFileName(const std::tm& local) {
   char name[64];
   std::strftime(name, sizeof name, "korvelin-journal-%Y%m%d-%H%M%S.txt", &local);
   return name;
-}
-
-std::string stateDirectory() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/korvelin";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/korvelin";
-  return {};
 }
 
 Journal::Journal(console::Console& console, std::string fallbackDirectory, JournalFiles files)

@@ -31,10 +31,6 @@ struct JournalFiles {
 /// The journal's file name for a moment of local time: korvelin-journal-YYYYMMDD-HHMMSS.txt.
 std::string journalFileName(const std::tm& local);
 
-/// The directory for journals and rescue reports when the working directory takes none:
-/// $XDG_STATE_HOME/korvelin, or ~/.local/state/korvelin; empty when neither is set.
-std::string stateDirectory();
-
 /// The journal of the current run. Every event is one line appended with one write; a failure
 /// stops the journal for the rest of the run and leaves a notice, and timing goes on.
 class Journal final : public timing::RunEvents {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "console/console.hpp"
+#include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
 #include "shell/shell.hpp"
@@ -22,7 +23,7 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
   const std::time_t now = std::time(nullptr);
   report::RescueOutcome outcome = report::writeRescueReport(shell.timingState(), shell.unitSystem(),
                                                             shell.trackLength(), "", now);
-  if (const std::string elsewhere = journal::stateDirectory();
+  if (const std::string elsewhere = console::stateDirectory();
       !outcome.error.empty() && !elsewhere.empty()) {
     std::error_code error;
     std::filesystem::create_directories(elsewhere, error);
@@ -43,7 +44,7 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                const ResumePoint* resume) {
   console::Console console(display, clock);
-  journal::Journal journal(console, journal::stateDirectory());
+  journal::Journal journal(console, console::stateDirectory());
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each.
   console.setBeforeBlocking([&journal] { journal.beforeBlocking(); });

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -303,6 +304,15 @@ std::unique_ptr<AppendFile> createAppendFile(const std::string& name, FileFailur
 
 std::unique_ptr<AppendFile> openAppendFile(const std::string& name, FileFailure& failure) {
   return openForAppending(name, 0, failure);
+}
+
+std::string stateDirectory() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/korvelin";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/korvelin";
+  return {};
 }
 
 }  // namespace korvelin::console

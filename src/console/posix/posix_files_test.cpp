@@ -372,5 +372,47 @@ TEST_F(PosixFilesTest, AppendFilesGrowByWholeAppends) {
   EXPECT_EQ(status, static_cast<int>(FileFailure::kDiskFull));
 }
 
+// The folder a journal falls back to, from the environment as the base directory rules read it.
+TEST(StateDirectory, FollowsXdgStateHomeThenHome) {
+  struct Case {
+    const char* xdgStateHome;  // nullptr: unset
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/var/state", "/home/op", "/var/state/korvelin"},
+      {nullptr, "/home/op", "/home/op/.local/state/korvelin"},
+      {"relative/state", "/home/op", "/home/op/.local/state/korvelin"},
+      {"", "/home/op", "/home/op/.local/state/korvelin"},
+      {nullptr, "", ""},
+      {nullptr, nullptr, ""},
+  };
+  const char* savedXdg = std::getenv("XDG_STATE_HOME");
+  const char* savedHome = std::getenv("HOME");
+  const std::string xdgBefore = savedXdg ? savedXdg : "";
+  const std::string homeBefore = savedHome ? savedHome : "";
+  for (const Case& c : cases) {
+    if (c.xdgStateHome)
+      setenv("XDG_STATE_HOME", c.xdgStateHome, 1);
+    else
+      unsetenv("XDG_STATE_HOME");
+    if (c.home)
+      setenv("HOME", c.home, 1);
+    else
+      unsetenv("HOME");
+    EXPECT_EQ(stateDirectory(), c.expected)
+        << "XDG_STATE_HOME=" << (c.xdgStateHome ? c.xdgStateHome : "(unset)")
+        << " HOME=" << (c.home ? c.home : "(unset)");
+  }
+  if (savedXdg)
+    setenv("XDG_STATE_HOME", xdgBefore.c_str(), 1);
+  else
+    unsetenv("XDG_STATE_HOME");
+  if (savedHome)
+    setenv("HOME", homeBefore.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
 }  // namespace
 }  // namespace korvelin::console

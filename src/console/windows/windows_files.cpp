@@ -2,6 +2,7 @@
 // data flushed with FlushFileBuffers, and a regular file replaced by a move of a complete copy.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console/files.hpp"
@@ -248,6 +249,17 @@ std::unique_ptr<AppendFile> createAppendFile(const std::string& name, FileFailur
 
 std::unique_ptr<AppendFile> openAppendFile(const std::string& name, FileFailure& failure) {
   return openForAppend(name, OPEN_EXISTING, failure);
+}
+
+std::string stateDirectory() {
+  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+  if (local == nullptr || local[0] == L'\0') return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, local, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string folder(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, local, -1, folder.data(), size, nullptr, nullptr);
+  folder.resize(static_cast<std::size_t>(size - 1));
+  return folder + "\\korvelin";
 }
 
 }  // namespace korvelin::console

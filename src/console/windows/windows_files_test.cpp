@@ -179,5 +179,16 @@ TEST_F(WindowsFiles, AppendFilesOnlyGrow) {
   EXPECT_EQ(failure, FileFailure::kPathNotFound);
 }
 
+// The folder a journal falls back to is the user's local application data, names kept whole.
+TEST(StateDirectory, IsTheKorvelinFolderOfLocalAppData) {
+  const wchar_t* saved = _wgetenv(L"LOCALAPPDATA");
+  const std::wstring before = saved ? saved : L"";
+  ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", L"C:\\Users\\Z\u00e9lie\\AppData\\Local"), 0);
+  EXPECT_EQ(stateDirectory(), "C:\\Users\\Z\xc3\xa9lie\\AppData\\Local\\korvelin");
+  ASSERT_EQ(_wputenv_s(L"LOCALAPPDATA", L""), 0);
+  EXPECT_EQ(stateDirectory(), "");
+  _wputenv_s(L"LOCALAPPDATA", before.c_str());
+}
+
 }  // namespace
 }  // namespace korvelin::console
