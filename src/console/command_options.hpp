@@ -1,5 +1,5 @@
-// The program's command line read by the platform's own option parser (getopt_long on Unix),
-// so that options follow the conventions users know: --name, --name=value, -o value, "--".
+// The program's command line, read with getopt_long on every platform so that options follow
+// the conventions users know: --name, --name=value, -o value, "--".
 #pragma once
 
 #include <string>
@@ -25,7 +25,12 @@ struct CommandOptions {
   std::string error;  ///< An unknown option or a missing value, named; empty if none.
 };
 
-/// Reads argv against specs.
-CommandOptions readCommandOptions(int argc, char* argv[], const std::vector<OptionSpec>& specs);
+/// The arguments of main as the user typed them, in UTF-8 like every name the program hands to
+/// files.hpp: argv itself on Unix, the C runtime's UTF-16 arguments converted on Windows.
+std::vector<std::string> commandArguments(int argc, char* argv[]);
+
+/// Reads the arguments (the program's name first) against specs with getopt_long.
+CommandOptions readCommandOptions(std::vector<std::string> arguments,
+                                  const std::vector<OptionSpec>& specs);
 
 }  // namespace korvelin::console

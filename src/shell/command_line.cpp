@@ -138,7 +138,8 @@ std::vector<std::string> journalsIn(const std::string& directory) {
 }  // namespace
 
 CommandLine readCommandLine(int argc, char* argv[]) {
-  const console::CommandOptions options = console::readCommandOptions(argc, argv, optionSpecs());
+  const console::CommandOptions options =
+      console::readCommandOptions(console::commandArguments(argc, argv), optionSpecs());
   if (!options.error.empty()) return failed(options.error);
 
   CommandLine command;

@@ -1,11 +1,20 @@
-// The command line read with getopt_long.
+// The command line read with getopt_long, which the C runtimes of both platforms have (glibc,
+// mingw-w64), over the arguments the platform gives as UTF-8.
 #include "console/command_options.hpp"
 
 #include <getopt.h>
 
 namespace korvelin::console {
 
-CommandOptions readCommandOptions(int argc, char* argv[], const std::vector<OptionSpec>& specs) {
+CommandOptions readCommandOptions(std::vector<std::string> arguments,
+                                  const std::vector<OptionSpec>& specs) {
+  // getopt_long takes a C argv; it may permute the pointers, never the texts.
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size());
+  char** argv = pointers.data();
+
   CommandOptions result;
   std::vector<option> longOptions;
   std::string shortOptions = ":";  // a leading colon tells a missing value from an unknown option
