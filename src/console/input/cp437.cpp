@@ -64,23 +64,30 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t c) {
   return std::nullopt;
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 std::string cp437ToUtf8(std::string_view text) {
   std::string utf8;
   utf8.reserve(text.size() * 2);
   for (const char byte : text) {
     const auto b = static_cast<std::uint8_t>(byte);
-    const char32_t c = b < 32 || b == 127 ? b : cp437ToUnicode(b);
-    // Every glyph of the code page lies below U+10000, so three bytes at most.
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    appendUtf8(utf8, b < 32 || b == 127 ? b : cp437ToUnicode(b));
   }
   return utf8;
 }

@@ -17,6 +17,9 @@ char32_t cp437ToUnicode(std::uint8_t b);
 /// positions 1 to 31 and 127 are not, so a typed pilcrow can never act as Ctrl+T.
 std::optional<std::uint8_t> unicodeToCp437(char32_t c);
 
+/// Appends the character c to out in UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 /// Code page 437 text, as the keyboard types it, in UTF-8: the form a file name takes on the
 /// file system. Positions 32 to 126 and 128 to 255 become their glyphs; the control positions
 /// stay the control characters they are, never the PC symbols shown for them.

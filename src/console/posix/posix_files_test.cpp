@@ -282,7 +282,9 @@ TEST_F(PosixFilesTest, ReplaceOnAFullDiskLeavesTheOldFileByteForByte) {
 }
 
 // A save killed at any moment leaves the old report or the new one, whole. Each round stops
-// a process that saves in a loop, looks at the file, then kills the process.
+// a process that saves in a loop, looks at the file, then kills the process. The process
+// tells through a pipe as each save begins, and each round stops it just after a later one,
+// so that the stop falls inside a save without the test sleeping.
 TEST_F(PosixFilesTest, SaveKilledAtAnyMomentLeavesOneWholeReport) {
   const std::string first = textOf(3'000'000, 'a');
   const std::string second = textOf(2'000'000, 'n');
@@ -290,12 +292,24 @@ TEST_F(PosixFilesTest, SaveKilledAtAnyMomentLeavesOneWholeReport) {
   writeFile(report, first);
   int caughtMidSave = 0;
   for (int round = 0; round < 12; ++round) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
-      for (int i = 0;; ++i) replaceFile(report, i % 2 == 0 ? second : first);
+      ::close(started[0]);
+      for (int i = 0;; ++i) {
+        const char mark = 's';
+        if (::write(started[1], &mark, 1) != 1) ::_exit(1);
+        replaceFile(report, i % 2 == 0 ? second : first);
+      }
     }
-    ::usleep(static_cast<useconds_t>(5000 + 3000 * round));
+    ::close(started[1]);
+    for (int save = 0; save <= round % 4; ++save) {
+      char mark = 0;
+      ASSERT_EQ(::read(started[0], &mark, 1), 1);
+    }
     ::kill(pid, SIGSTOP);
+    ::close(started[0]);
     int status = 0;
     ::waitpid(pid, &status, WUNTRACED);
     const std::string stopped = readFile(report);
