@@ -73,19 +73,7 @@ TEST(MisPressE2e, DeleteThenF2WithdrawsTheLapAndTheReportIsTheRunWithoutIt) {
   session.sendKey("F10");
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
-  session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in miles?", kPatience))
-      << session.screenText();
-  session.send("0.75\r");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
-      << session.screenText();
-  session.send("8");
-  ASSERT_TRUE(
-      session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
-      << session.screenText();
-  session.send("run.txt\r");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
-      << session.screenText();
+  ASSERT_NO_FATAL_FAILURE(saveReport(session, "run.txt"));
 
   // One lap row: car 1's lap and car 2's first lap, as a run without the wrong press gives.
   const std::string unnamed = std::string(8, '\0') + "    ";

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report.hpp"
 #include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
@@ -105,6 +106,24 @@ inline void startRun(PtySession& session) {
 inline bool waitForRunningLap(PtySession& session, int row, int column, double seconds) {
   return session.waitUntil(
       [&] { return secondsOfText(lapTextAt(session, row, column)) >= seconds; }, kPatience);
+}
+
+/// On the main menu with an English run: sets the track length to 0.75 miles with key 7, then
+/// saves the report under name with key 8, back to the main menu.
+inline void saveReport(PtySession& session, const std::string& name) {
+  session.send("7");
+  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in miles?", kPatience))
+      << session.screenText();
+  session.send("0.75\r");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  session.send("8");
+  ASSERT_TRUE(
+      session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
+      << session.screenText();
+  session.send(name + "\r");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
 }
 
 /// The file's lines, split at CR LF; endsWithLineEnd tells whether the last line had one.

@@ -156,22 +156,6 @@ std::vector<std::string> expectedFile(const std::vector<ShownLap>& laps) {
   return lines;
 }
 
-void saveReport(PtySession& session, const std::string& name) {
-  session.send("7");
-  ASSERT_TRUE(session.waitForRow(10, "   Enter track length in miles?", kPatience))
-      << session.screenText();
-  session.send("0.75\r");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
-      << session.screenText();
-  session.send("8");
-  ASSERT_TRUE(
-      session.waitForRowContaining(10, std::string(report::kFileNamePrompt) + "? ", kPatience))
-      << session.screenText();
-  session.send(name + "\r");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
-      << session.screenText();
-}
-
 void expectReportOf(const PtySession& session, const std::string& name,
                     const std::vector<ShownLap>& laps) {
   bool endsWithLineEnd = false;
