@@ -1,0 +1,90 @@
+#include "run/run.hpp"
+
+#include <algorithm>
+
+#include "run/clock.hpp"
+
+namespace korvelin::run {
+
+RunModel::RunModel() {
+  for (std::string& identifier : setUp_.identifiers) identifier.assign(kIdentifierLength, '\0');
+}
+
+int RunModel::largestLapCount() const {
+  int largest = 0;
+  for (const Car& car : cars_) largest = std::max(largest, car.lapCount());
+  return largest;
+}
+
+void RunModel::addObserver(RunObserver& observer) { observers_.push_back(&observer); }
+
+void RunModel::removeObserver(RunObserver& observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer), observers_.end());
+}
+
+void RunModel::chooseUnits(Units units) {
+  setUp_.units = units;
+  for (RunObserver* observer : observers_) observer->unitsChosen(*this);
+}
+
+void RunModel::changeTrackLength(float trackLength) {
+  setUp_.trackLength = trackLength;
+  for (RunObserver* observer : observers_) observer->trackLengthChanged(*this);
+}
+
+bool RunModel::changeIdentifier(int car, std::string_view name) {
+  if (car < 1 || car > kCars) return false;
+  std::string& identifier = setUp_.identifiers[static_cast<std::size_t>(car - 1)];
+  identifier.assign(name.substr(0, kIdentifierLength));
+  identifier.resize(kIdentifierLength, ' ');
+  for (RunObserver* observer : observers_) observer->identifierChanged(*this, car);
+  return true;
+}
+
+void RunModel::start(float clock) {
+  for (Car& car : cars_) {
+    // Assigned anew, so that a long run's memory goes back with it.
+    car.presses_ = {};
+    car.laps_ = {};
+  }
+  started_ = true;
+  finished_ = false;
+  startClock_ = clock;
+  finishClock_ = 0;
+  for (RunObserver* observer : observers_) observer->runStarted(*this);
+}
+
+bool RunModel::press(int car, float clock) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = cars_[static_cast<std::size_t>(car - 1)];
+  // A car without a running lap only starts one; with one, the press completes it.
+  const float lapStart = c.runningLapStart();
+  const bool completes = lapStart != 0;
+  if (completes) c.laps_.push_back({clockDifference(clock, lapStart), clock});
+  c.presses_.push_back({clock, completes});
+  for (RunObserver* observer : observers_) observer->carPressed(*this, car, clock);
+  return true;
+}
+
+bool RunModel::withdraw(int car) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = cars_[static_cast<std::size_t>(car - 1)];
+  if (c.presses_.empty()) return false;
+  // Every lap is worked out from its own two presses alone, so dropping the last press and
+  // the lap it completed leaves what the presses before it made.
+  const Press withdrawn = c.presses_.back();
+  c.presses_.pop_back();
+  if (withdrawn.completedLap) c.laps_.pop_back();
+  for (RunObserver* observer : observers_) observer->pressWithdrawn(*this, car, withdrawn.clock);
+  return true;
+}
+
+bool RunModel::finish(float clock) {
+  if (!started_) return false;
+  finished_ = true;
+  finishClock_ = clock;
+  for (RunObserver* observer : observers_) observer->runFinished(*this);
+  return true;
+}
+
+}  // namespace korvelin::run
