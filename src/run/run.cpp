@@ -46,6 +46,7 @@ void RunModel::start(float clock) {
     // Assigned anew, so that a long run's memory goes back with it.
     car.presses_ = {};
     car.laps_ = {};
+    car.resumedSinceLastPress_ = false;
   }
   started_ = true;
   finished_ = false;
@@ -60,8 +61,10 @@ bool RunModel::press(int car, float clock) {
   // A car without a running lap only starts one; with one, the press completes it.
   const float lapStart = c.runningLapStart();
   const bool completes = lapStart != 0;
-  if (completes) c.laps_.push_back({clockDifference(clock, lapStart), clock});
-  c.presses_.push_back({clock, completes});
+  const bool resumedBefore = c.resumedSinceLastPress_;
+  if (completes) c.laps_.push_back({clockDifference(clock, lapStart), clock, resumedBefore, false});
+  c.presses_.push_back({clock, completes, resumedBefore});
+  c.resumedSinceLastPress_ = false;
   for (RunObserver* observer : observers_) observer->carPressed(*this, car, clock);
   return true;
 }
@@ -75,7 +78,38 @@ bool RunModel::withdraw(int car) {
   const Press withdrawn = c.presses_.back();
   c.presses_.pop_back();
   if (withdrawn.completedLap) c.laps_.pop_back();
+  // A resume between the press before and the withdrawn one now falls in the running lap.
+  c.resumedSinceLastPress_ = c.resumedSinceLastPress_ || withdrawn.resumedBefore;
   for (RunObserver* observer : observers_) observer->pressWithdrawn(*this, car, withdrawn.clock);
+  return true;
+}
+
+bool RunModel::split(int car) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = cars_[static_cast<std::size_t>(car - 1)];
+  if (c.laps_.empty()) return false;
+  // The press that ended the last completed lap: the last press, or the one before a first
+  // press that started a lap at midnight exactly; the press before it started the lap.
+  auto end = c.presses_.end() - 1;
+  while (!end->completedLap) --end;
+  const float lapStart = (end - 1)->clock;
+  const Lap whole = c.laps_.back();
+  float midpoint = lapStart + whole.seconds / 2;
+  if (midpoint >= kSecondsPerDay) midpoint -= kSecondsPerDay;
+  // An outage in the lap lies in one of the halves, which the journal cannot tell: both
+  // keep the mark.
+  const bool resumed = end->resumedBefore;
+  c.presses_.insert(end, {midpoint, true, resumed});
+  c.laps_.back() = {clockDifference(midpoint, lapStart), midpoint, resumed, true};
+  c.laps_.push_back({clockDifference(whole.endClock, midpoint), whole.endClock, resumed, true});
+  for (RunObserver* observer : observers_) observer->lapSplit(*this, car, whole.endClock);
+  return true;
+}
+
+bool RunModel::resume() {
+  if (!started_) return false;
+  for (Car& c : cars_) c.resumedSinceLastPress_ = true;
+  for (RunObserver* observer : observers_) observer->runResumed(*this);
   return true;
 }
 

@@ -45,12 +45,16 @@ struct SetUp {
 struct Lap {
   float seconds = 0;   ///< Its duration: clockDifference(endClock, the clock it started at).
   float endClock = 0;  ///< The clock value of the press that completed it.
+  bool spansResume = false;  ///< The run was resumed while the lap ran (an outage within it).
+  bool split = false;        ///< The lap is one of the two halves of a split.
 };
 
 /// One press of a car's key in the run.
 struct Press {
   float clock = 0;            ///< The clock value the press was timed at.
   bool completedLap = false;  ///< The press completed a lap (the car's last one).
+  /// The run was resumed between the car's press before and this one.
+  bool resumedBefore = false;
 };
 
 /// One car of the run: its presses since the start and its completed laps.
@@ -75,6 +79,9 @@ class Car {
   friend class RunModel;
   std::vector<Press> presses_;
   std::vector<Lap> laps_;
+  /// The run was resumed since the car's last press: the car's next press ends a lap that
+  /// spans the resume.
+  bool resumedSinceLastPress_ = false;
 };
 
 class RunModel;
@@ -98,6 +105,10 @@ class RunObserver {
   virtual void carPressed(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
   /// Car's last press, made at clock, was taken back.
   virtual void pressWithdrawn(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
+  /// Car's last completed lap, which the press at clock ended, was split in two.
+  virtual void lapSplit(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
+  /// The run went on after the program had ended in the middle of it.
+  virtual void runResumed(const RunModel& /*run*/) {}
   /// The run finished at run.finishClock().
   virtual void runFinished(const RunModel& /*run*/) {}
 };
@@ -152,6 +163,16 @@ class RunModel {
   /// Takes back car's last press, leaving the car exactly as it would stand had the press
   /// never been made; constant time. False when the run is not timing or the car has no press.
   bool withdraw(int car);
+  /// Splits car's last completed lap in two equal laps, as if the car had been pressed at the
+  /// lap's midpoint: the midpoint is the lap's start plus half its seconds, a day taken off
+  /// past midnight, and each half is worked out from its two presses by clockDifference like
+  /// any lap. Both halves are marked split; the running lap stays as it was. False when the
+  /// run is not timing, car is outside 1 to 8 or the car has no completed lap.
+  bool split(int car);
+  /// Notes that the run goes on after the program ended in the middle of it: each car's lap
+  /// running now spans the resume, and the press that completes it marks it so. False
+  /// before the first start.
+  bool resume();
   /// Finishes the run at clock; a run already finished (the finish key of a timing screen
   /// entered again) only takes the new finish clock. False before the first start.
   bool finish(float clock);

@@ -137,6 +137,114 @@ TEST(RunTest, WithdrawalLeavesTheCarAsARunWithoutThosePresses) {
   }
 }
 
+TEST(RunTest, ASplitIsAPressAtTheLapsMidpoint) {
+  const double m = 86400;  // the midnight that ends the first day
+  const struct {
+    const char* what;
+    std::vector<double> presses;
+    double midpoint;  // where the split's press falls
+  } cases[] = {
+      {"the only lap", {36000, 36130}, 36065},
+      {"the last of three", {36000, 36060, 36121, 36191.5}, 36156.25},
+      {"a lap ending at midnight", {m - 100, m - 60}, m - 80},
+      {"a lap across midnight, split before it", {m - 50, m + 30}, m - 10},
+      {"a lap across midnight, split after it", {m - 30, m + 50}, m + 10},
+      {"the lap before a press at midnight exactly", {m - 100, m - 40, m, m + 25}, m - 20},
+  };
+  for (const auto& c : cases) {
+    RunModel with = startedRun(clockAt(c.presses.front() - 5));
+    pressAll(with, 6, c.presses);
+    const int laps = with.car(6).lapCount();
+    ASSERT_TRUE(with.split(6)) << c.what;
+
+    // The run as if the car had been pressed at the midpoint.
+    std::vector<double> pressed = c.presses;
+    auto end = pressed.end() - 1;
+    // A last lap that ended at midnight exactly: the press after it only started a lap.
+    if (clockAt(*(end - 1)) == 0) --end;
+    pressed.insert(end, c.midpoint);
+    RunModel without = startedRun(clockAt(c.presses.front() - 5));
+    pressAll(without, 6, pressed);
+    expectSameCar(with.car(6), without.car(6), c.what);
+
+    const Car& car = with.car(6);
+    ASSERT_EQ(car.lapCount(), laps + 1) << c.what;
+    EXPECT_EQ(car.lap(laps).seconds, car.lap(laps + 1).seconds) << c.what << ": equal halves";
+    EXPECT_TRUE(car.lap(laps).split && car.lap(laps + 1).split) << c.what;
+    for (int n = 1; n < laps; ++n) EXPECT_FALSE(car.lap(n).split) << c.what << " lap " << n;
+
+    // The car goes on from the same running lap.
+    ASSERT_TRUE(with.press(6, clockAt(c.presses.back() + 70)));
+    ASSERT_TRUE(without.press(6, clockAt(c.presses.back() + 70)));
+    expectSameCar(with.car(6), without.car(6), std::string(c.what) + ", pressed again");
+    EXPECT_FALSE(with.car(6).laps().back().split) << c.what;
+  }
+}
+
+TEST(RunTest, SplitsAndWithdrawalsTakeTurns) {
+  RunModel run = startedRun();
+  pressAll(run, 2, {36000, 36100});
+  ASSERT_TRUE(run.split(2));  // 50 and 50
+  ASSERT_TRUE(run.split(2));  // 50, 25 and 25
+  ASSERT_EQ(run.car(2).lapCount(), 3);
+  EXPECT_EQ(run.car(2).lap(1).seconds, 50);
+  EXPECT_EQ(run.car(2).lap(2).seconds, 25);
+  EXPECT_EQ(run.car(2).lap(3).seconds, 25);
+
+  // A withdrawal takes back the last real press; the running lap then counts from the
+  // split's press before it.
+  ASSERT_TRUE(run.withdraw(2));
+  EXPECT_EQ(run.car(2).lapCount(), 2);
+  EXPECT_EQ(run.car(2).runningLapStart(), 36075);
+  ASSERT_TRUE(run.withdraw(2));
+  EXPECT_EQ(run.car(2).lapCount(), 1);
+  EXPECT_EQ(run.car(2).runningLapStart(), 36050);
+  EXPECT_TRUE(run.car(2).lap(1).split);
+  ASSERT_TRUE(run.withdraw(2));
+  ASSERT_TRUE(run.withdraw(2));
+  EXPECT_FALSE(run.split(2)) << "no lap left to split";
+  EXPECT_FALSE(run.withdraw(2));
+}
+
+TEST(RunTest, ALapThatRunsThroughAResumeIsMarked) {
+  RunModel run = startedRun();
+  pressAll(run, 1, {36000, 36060});      // a lap running at the resume
+  pressAll(run, 2, {36010});             // a first lap running
+  pressAll(run, 3, {36000, 36061});      // withdrawn into the resume below
+  ASSERT_TRUE(run.resume());
+  pressAll(run, 1, {36300, 36360});
+  pressAll(run, 2, {36310});
+  pressAll(run, 4, {36305, 36365});      // no press before the resume
+  EXPECT_EQ(run.car(1).lapCount(), 3);
+  EXPECT_FALSE(run.car(1).lap(1).spansResume);
+  EXPECT_TRUE(run.car(1).lap(2).spansResume);
+  EXPECT_FALSE(run.car(1).lap(3).spansResume);
+  EXPECT_TRUE(run.car(2).lap(1).spansResume);
+  EXPECT_FALSE(run.car(4).lap(1).spansResume);
+
+  // Withdrawn, the press after the resume leaves the running lap spanning it again; so does
+  // a press from before the resume.
+  ASSERT_TRUE(run.withdraw(2));
+  pressAll(run, 2, {36320});
+  EXPECT_TRUE(run.car(2).lap(1).spansResume);
+  ASSERT_TRUE(run.withdraw(3));
+  pressAll(run, 3, {36330});
+  EXPECT_TRUE(run.car(3).lap(1).spansResume);
+
+  // A split lap across the resume keeps the mark in both halves.
+  pressAll(run, 5, {36020});
+  ASSERT_TRUE(run.resume());
+  pressAll(run, 5, {36420});
+  ASSERT_TRUE(run.split(5));
+  EXPECT_TRUE(run.car(5).lap(1).spansResume && run.car(5).lap(2).spansResume);
+
+  // A new run starts without a resume in it.
+  run.start(40000);
+  pressAll(run, 1, {40000, 40060});
+  EXPECT_FALSE(run.car(1).lap(1).spansResume);
+  EXPECT_FALSE(RunModel().resume()) << "no run to resume";
+}
+
 TEST(RunTest, OperationsThatDoNotApplyChangeNothing) {
   RunModel run;
   EXPECT_FALSE(run.press(1, 100)) << "before the first start";
@@ -146,6 +254,11 @@ TEST(RunTest, OperationsThatDoNotApplyChangeNothing) {
 
   run.start(36000);
   EXPECT_FALSE(run.withdraw(3)) << "no press to take back";
+  pressAll(run, 3, {36000.5});
+  EXPECT_FALSE(run.split(3)) << "no completed lap";
+  EXPECT_FALSE(run.split(0));
+  EXPECT_FALSE(run.split(9));
+  ASSERT_TRUE(run.withdraw(3));
   EXPECT_FALSE(run.press(0, 36001));
   EXPECT_FALSE(run.press(9, 36001));
   EXPECT_FALSE(run.changeIdentifier(0, "Zero"));
@@ -157,6 +270,7 @@ TEST(RunTest, OperationsThatDoNotApplyChangeNothing) {
   EXPECT_FALSE(run.timing());
   EXPECT_FALSE(run.press(3, 36501)) << "after the finish";
   EXPECT_FALSE(run.withdraw(3)) << "after the finish";
+  EXPECT_FALSE(run.split(3)) << "after the finish";
   EXPECT_EQ(run.car(3).lapCount(), 2);
   // The finish key of a timing screen entered again finishes the same run once more.
   EXPECT_TRUE(run.finish(36600));
@@ -231,6 +345,11 @@ class Recorder final : public RunObserver {
     note("withdraw " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) +
          " laps " + std::to_string(run.car(car).lapCount()));
   }
+  void lapSplit(const RunModel& run, int car, float clock) override {
+    note("split " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) +
+         " laps " + std::to_string(run.car(car).lapCount()));
+  }
+  void runResumed(const RunModel& /*run*/) override { note("resumed"); }
   void runFinished(const RunModel& run) override {
     note("finish " + std::to_string(static_cast<int>(run.finishClock())));
   }
@@ -255,8 +374,12 @@ TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
   run.start(100);
   run.press(4, 110);
   run.press(4, 170);
+  run.press(4, 230);
+  run.split(4);
+  run.resume();
   run.withdraw(4);
   EXPECT_FALSE(run.withdraw(5));  // told to nobody
+  EXPECT_FALSE(run.split(5));     // told to nobody
   run.finish(200);
   EXPECT_FALSE(run.press(4, 210));  // told to nobody
 
@@ -268,7 +391,10 @@ TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
       "a: start 100",
       "a: press 4 110 laps 0",
       "a: press 4 170 laps 1",
-      "a: withdraw 4 170 laps 0",
+      "a: press 4 230 laps 2",
+      "a: split 4 230 laps 3",
+      "a: resumed",
+      "a: withdraw 4 230 laps 2",
       "a: finish 200",
   };
   EXPECT_EQ(log, expected);

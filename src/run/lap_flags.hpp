@@ -1,0 +1,40 @@
+// Suspect laps: the laps of a car that an operator should look at again before trusting a
+// result. The program only marks them; it never removes or changes a lap for its mark.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "run/run.hpp"
+
+namespace korvelin::run {
+
+/// Why a lap is suspect. A lap has at most one mark; when several reasons hold, the first
+/// of split, resumed, short and long in this order is the one it gets.
+enum class LapFlag {
+  kNone,
+  kShort,    ///< Under kShortLapShare of the median of the car's laps before it.
+  kLong,     ///< Over kLongLapShare of that median.
+  kResumed,  ///< The run was resumed while the lap ran: it holds an outage of the program.
+  kSplit,    ///< One half of a lap split by the operator: an estimate, not a timed lap.
+};
+
+/// A lap shorter than this share of the car's median is short, a lap longer than the other
+/// is long.
+inline constexpr float kShortLapShare = 0.6f;
+inline constexpr float kLongLapShare = 1.6f;
+/// The first lap that is compared with the median: it has three laps before it.
+inline constexpr int kFirstComparedLap = 4;
+
+/// The mark of each of car's completed laps, lap 1 first. Lap n from kFirstComparedLap on is
+/// compared with the median of laps 1 to n-1 (the mean of the two middle ones of an even
+/// number): the lap itself is left out, so one stray lap is not measured against itself, and
+/// a lap keeps its mark however many laps come after it. Single precision throughout, as
+/// the laps are. Every lap counts in the medians, marked ones too. O(n log n).
+std::vector<LapFlag> lapFlags(const Car& car);
+
+/// The mark's word in the CSV and on the live page: "short", "long", "resumed", "split", or
+/// empty for none.
+std::string_view lapFlagWord(LapFlag flag);
+
+}  // namespace korvelin::run
