@@ -208,8 +208,7 @@ int runTool(const CommandLine& command, std::ostream& out, std::ostream& err) {
   const auto run = loadJournal(command.journal, err);
   if (!run) return 2;
   const std::string text = command.mode == CommandLine::Mode::kReport
-                               ? report::reportText(run->state, run->largestLapCount(),
-                                                    run->unitSystem, run->trackLength)
+                               ? report::reportText(run->model)
                                : journal::lapTableCsv(*run);
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
