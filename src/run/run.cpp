@@ -86,7 +86,7 @@ bool RunModel::withdraw(int car) {
 
 bool RunModel::split(int car) {
   if (!timing() || car < 1 || car > kCars) return false;
-  Car& c = cars_[static_cast<std::size_t>(car - 1)];
+  Car& c = carToChange(car);
   if (c.laps_.empty()) return false;
   // The press that ended the last completed lap: the last press, or the one before a first
   // press that started a lap at midnight exactly; the press before it started the lap.
@@ -107,8 +107,8 @@ bool RunModel::split(int car) {
 }
 
 bool RunModel::resume() {
-  if (!started_) return false;
-  for (Car& c : cars_) c.resumedSinceLastPress_ = true;
+  if (!data_.started) return false;
+  for (Car& c : data_.cars) c.resumedSinceLastPress_ = true;
   for (RunObserver* observer : observers_) observer->runResumed(*this);
   return true;
 }
