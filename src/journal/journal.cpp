@@ -105,6 +105,12 @@ void Journal::pressWithdrawn(const run::RunModel&, int car, float clock) {
                    std::to_string(car) + " " + numberField(clock)));
 }
 
+void Journal::lapSplit(const run::RunModel&, int car, float clock) {
+  // The midpoint is the model's to work out, on replay as live: only the lap is named.
+  append(eventLine(console_.clockSeconds(), event::kSplit,
+                   std::to_string(car) + " " + numberField(clock)));
+}
+
 void Journal::runFinished(const run::RunModel& run) {
   const float clock = run.finishClock();
   append(eventLine(clock, event::kFinish, numberField(clock)));

@@ -46,6 +46,7 @@ class Journal final : public run::RunObserver {
   void runStarted(const run::RunModel& run) override;
   void carPressed(const run::RunModel& run, int car, float clock) override;
   void pressWithdrawn(const run::RunModel& run, int car, float clock) override;
+  void lapSplit(const run::RunModel& run, int car, float clock) override;
   void runFinished(const run::RunModel& run) override;
   void identifierChanged(const run::RunModel& run, int car) override;
   void trackLengthChanged(const run::RunModel& run) override;

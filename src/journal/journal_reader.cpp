@@ -82,6 +82,7 @@ class Replay {
   bool headerRead_ = false;
   bool setupRead_ = false;
   bool started_ = false;
+  int version_ = 0;
 };
 
 bool Replay::takeLine(std::string_view line) {
@@ -116,6 +117,7 @@ bool Replay::takeHeader(std::string_view line) {
                 ", newer than this program reads (" + std::to_string(kFormatVersion) + ")");
   }
   if (number < 1) return fail("the format version is not a number");
+  version_ = number;
   return true;
 }
 
@@ -201,6 +203,24 @@ bool Replay::takeEvent(std::string_view word) {
     }
     return model.withdraw(*car);
   }
+  if (word == event::kSplit) {
+    if (version_ < kSplitVersion) {
+      return fail("a split line needs format version " + std::to_string(kSplitVersion) +
+                  " (the journal has version " + std::to_string(version_) + ")");
+    }
+    if (!expectCount(2)) return false;
+    const auto car = carField(fields_[2]);
+    if (!car) return false;
+    const auto clock = clockField(fields_[3]);
+    if (!clock) return false;
+    if (model.finished()) return fail("a split after the run was finished");
+    const run::Car& c = model.car(*car);
+    if (c.lapCount() == 0 || c.laps().back().endClock != *clock) {
+      return fail("splits a lap of car " + std::to_string(*car) + " ending at " +
+                  std::string(fields_[3]) + ", which is not that car's last completed lap");
+    }
+    return model.split(*car);
+  }
   if (word == event::kFinish) {
     if (!expectCount(1)) return false;
     const auto clock = clockField(fields_[2]);
@@ -230,7 +250,13 @@ bool Replay::takeEvent(std::string_view word) {
     }
     return true;
   }
-  if (word == event::kResumed || word == event::kTorn) return expectCount(0);
+  if (word == event::kResumed) {
+    if (!expectCount(0)) return false;
+    // The laps running here hold the outage.
+    model.resume();
+    return true;
+  }
+  if (word == event::kTorn) return expectCount(0);
   if (word == event::kQuit) {
     if (!expectCount(0)) return false;
     run_.quitAtEnd = true;

@@ -200,6 +200,85 @@ TEST(ReadJournal, EventsAfterTheRun) {
       readJournal(journalText({"10:02:40.00 quit", "10:03:00.00 resumed"})).run->quitAtEnd);
 }
 
+std::string splitLine(int car, float clock) {
+  return lineOf(clock + 2, event::kSplit, std::to_string(car) + " " + numberField(clock));
+}
+
+TEST(ReadJournal, ASplitLineSplitsTheLapAsTheTimingDid) {
+  // Car 2's second lap was two laps (a missed crossing), split; then car 2 goes on and is
+  // split once more after a withdrawal. Car 5's lap runs across midnight.
+  const ReadOutcome outcome = readJournal(journalText(
+      {pressLine(2, 36010), pressLine(2, 36070), pressLine(2, 36190.5f), splitLine(2, 36190.5f),
+       pressLine(2, 36250), pressLine(2, 36251), withdrawLine(2, 36251), splitLine(2, 36250),
+       pressLine(5, 86350), pressLine(5, 30.25f), splitLine(5, 30.25f)}));
+  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
+
+  run::RunModel timed;
+  timed.start(36000);
+  for (const float clock : {36010.0f, 36070.0f, 36190.5f}) timed.press(2, clock);
+  timed.split(2);
+  timed.press(2, 36250);
+  timed.split(2);
+  timed.press(5, 86350);
+  timed.press(5, 30.25f);
+  timed.split(5);
+  expectSameLaps(outcome.run->model, timed);
+  const run::Car& car2 = outcome.run->model.car(2);
+  ASSERT_EQ(car2.lapCount(), 5);
+  EXPECT_EQ(car2.lap(2).seconds, 60.25f);
+  EXPECT_EQ(car2.lap(3).seconds, 60.25f);
+  EXPECT_TRUE(car2.lap(5).split);
+  EXPECT_EQ(outcome.run->model.car(5).lap(1).seconds, 40.125f);
+  EXPECT_EQ(outcome.run->model.car(5).lap(2).endClock, 30.25f);
+
+  // A split names the lap it splits by its end, which must be the car's last completed lap.
+  const ReadOutcome wrong = readJournal(journalText(
+      {pressLine(2, 36010), pressLine(2, 36070), pressLine(2, 36130), splitLine(2, 36070)}));
+  EXPECT_FALSE(wrong.run);
+  EXPECT_EQ(wrong.errorLine, 7);
+  EXPECT_NE(wrong.error.find("not that car's last completed lap"), std::string::npos);
+  const ReadOutcome none = readJournal(journalText({pressLine(2, 36010), splitLine(2, 36010)}));
+  EXPECT_FALSE(none.run);
+  EXPECT_EQ(none.errorLine, 5);
+}
+
+TEST(ReadJournal, AVersionOneJournalIsReadWithoutSplits) {
+  std::string text = journalText({pressLine(1, 36010), pressLine(1, 36070)});
+  const std::string header = headerLine();
+  text.replace(0, header.size(), "korvelin-journal 1\n");
+  const ReadOutcome old = readJournal(text);
+  ASSERT_TRUE(old.run) << old.error;
+  EXPECT_EQ(old.run->model.car(1).lapCount(), 1);
+
+  const ReadOutcome split = readJournal(text + splitLine(1, 36070) + "\n");
+  EXPECT_FALSE(split.run);
+  EXPECT_EQ(split.errorLine, 6);
+  EXPECT_NE(split.error.find("version 2"), std::string::npos) << split.error;
+}
+
+TEST(LapTableCsv, TheLastColumnMarksSuspectLaps) {
+  // Car 1: three laps of a minute, a lap run through the restart, a lap of two split, a
+  // lap of half a minute and one of two minutes.
+  std::vector<std::string> lines;
+  for (const float clock : {36000.0f, 36060.0f, 36120.0f, 36180.0f}) lines.push_back(pressLine(1, clock));
+  lines.push_back("10:04:00.00 resumed");
+  for (const float clock : {36300.0f, 36420.0f}) lines.push_back(pressLine(1, clock));
+  lines.push_back(splitLine(1, 36420));
+  for (const float clock : {36450.0f, 36570.0f}) lines.push_back(pressLine(1, clock));
+  const ReadOutcome outcome = readJournal(journalText(lines));
+  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
+  EXPECT_EQ(lapTableCsv(*outcome.run),
+            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
+            "1,Kart 14,1,1:00.000,60.000,10:01:00.00,\r\n"
+            "1,Kart 14,2,1:00.000,60.000,10:02:00.00,\r\n"
+            "1,Kart 14,3,1:00.000,60.000,10:03:00.00,\r\n"
+            "1,Kart 14,4,2:00.000,120.000,10:05:00.00,resumed\r\n"
+            "1,Kart 14,5,1:00.000,60.000,10:06:00.00,split\r\n"
+            "1,Kart 14,6,1:00.000,60.000,10:07:00.00,split\r\n"
+            "1,Kart 14,7,0:30.000,30.000,10:07:30.00,short\r\n"
+            "1,Kart 14,8,2:00.000,120.000,10:09:30.00,long\r\n");
+}
+
 struct BadJournal {
   const char* what;
   std::string text;
@@ -225,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadJournal{"empty", "", 1, "not a korvelin journal"},
         BadJournal{"a report", "             LAP TIMING REPORT\r\n", 1, "not a korvelin journal"},
-        BadJournal{"newer", "korvelin-journal 2\n", 1, "version 2"},
+        BadJournal{"newer", "korvelin-journal 3\n", 1, "version 3"},
         BadJournal{"no set-up", "korvelin-journal 1\n10:00:00.00 start 36000\n", 2, "set-up"},
         BadJournal{"no start",
                    headerLine() +
@@ -245,6 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"missing field", kStart + "10:00:10.00 press 1\n", 4, "takes 2 fields"},
         BadJournal{"open quote", kStart + "10:00:10.00 saved \"x\n", 4, "not closed"},
         BadJournal{"second start", kStart + "10:00:10.00 start 36010\n", 4, "one run"},
+        BadJournal{"split after finish",
+                   kStart + "10:00:10.00 press 1 36010\n10:00:20.00 press 1 36020\n"
+                            "10:00:30.00 finish 36030\n10:00:31.00 split 1 36020\n",
+                   7, "after the run was finished"},
+        BadJournal{"split missing field", kStart + "10:00:10.00 split 1\n", 4, "takes 2 fields"},
         BadJournal{"press after finish",
                    kStart + "10:00:10.00 finish 36010\n10:00:11.00 press 1 36011\n", 5,
                    "after the run was finished"},
@@ -267,10 +351,10 @@ TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
   ASSERT_TRUE(outcome.run) << outcome.error;
   const std::string csv = lapTableCsv(*outcome.run);
   EXPECT_EQ(csv,
-            "car,identifier,lap,lap_time,seconds,time_of_day\r\n"
-            "1,Kart 14,1,1:12.339,72.339,10:01:12.84\r\n"
-            "1,Kart 14,2,1:10.550,70.550,10:02:23.39\r\n"
-            "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.000,661.000,10:11:02.00\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
+            "1,Kart 14,1,1:12.339,72.339,10:01:12.84,\r\n"
+            "1,Kart 14,2,1:10.550,70.550,10:02:23.39,\r\n"
+            "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.000,661.000,10:11:02.00,\r\n");
 
   // The lap times are the report's own lap lines.
   const std::string report = report::reportText(outcome.run->model);
@@ -282,8 +366,8 @@ TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
       {"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
   ASSERT_TRUE(outcome.run) << outcome.error;
   EXPECT_EQ(lapTableCsv(*outcome.run),
-            "car,identifier,lap,lap_time,seconds,time_of_day\r\n"
-            "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
+            "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00,\r\n");
 }
 
 // The time the reading of a journal takes whose every press is withdrawn again at once,

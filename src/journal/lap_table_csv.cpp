@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "console/input/cp437.hpp"
 #include "journal/journal_format.hpp"
+#include "run/lap_flags.hpp"
 #include "timing/time_text.hpp"
 
 namespace korvelin::journal {
@@ -57,11 +59,13 @@ std::string lapTableCsv(const JournalRun& run) {
   for (int car = 1; car <= run::kCars; ++car) {
     const run::Car& c = run.model.car(car);
     const std::string identifier = csvField(identifierText(run.model.setUp().identifier(car)));
+    const std::vector<run::LapFlag> flags = run::lapFlags(c);
     for (int lap = 1; lap <= c.lapCount(); ++lap) {
       const run::Lap& l = c.lap(lap);
       csv += std::to_string(car) + "," + identifier + "," + std::to_string(lap) + "," +
              lapTimeText(l.seconds) + "," + secondsText(l.seconds) + "," +
-             timeOfDayText(l.endClock) + "\r\n";
+             timeOfDayText(l.endClock) + "," +
+             std::string(run::lapFlagWord(flags[static_cast<std::size_t>(lap - 1)])) + "\r\n";
     }
   }
   return csv;

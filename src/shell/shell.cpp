@@ -24,6 +24,9 @@ int Shell::resume(const journal::JournalRun& run, const std::string& path) {
   lapTiming_.takeUpRun();
   console_.setColours(15, 0);
   if (journal_ != nullptr) journal_->continueJournal(path, run.tornLastLine);
+  // The journal has just written its resumed line; the model marks the laps running now as
+  // the reading of that line will.
+  run_.resume();
   if (!run_.finished()) lapTiming_.resumeRun();
   mainMenu();
   return 0;

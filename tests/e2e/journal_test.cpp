@@ -326,11 +326,11 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
   EXPECT_EQ(csv.out, "");
   const std::string table = fileText(fs::path(directory_) / "laps.csv");
   EXPECT_EQ(table,
-            "car,identifier,lap,lap_time,seconds,time_of_day\r\n"
-            "1,Kart 14,1,1:12.339,72.339,10:01:13.34\r\n"
-            "1,Kart 14,2,1:11.781,71.781,10:02:25.12\r\n"
-            "1,Kart 14,3,1:04.878,64.878,10:03:30.00\r\n"
-            "6,\"Bl\xC3\xBC, 7\",1,2:17.500,137.500,10:02:20.00\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
+            "1,Kart 14,1,1:12.339,72.339,10:01:13.34,\r\n"
+            "1,Kart 14,2,1:11.781,71.781,10:02:25.12,\r\n"
+            "1,Kart 14,3,1:04.878,64.878,10:03:30.00,\r\n"
+            "6,\"Bl\xC3\xBC, 7\",1,2:17.500,137.500,10:02:20.00,\r\n");
   // Every row's lap stands in the report's lap table as the same lap line, on its row.
   const std::vector<std::string> lines = splitLines(report.out);
   for (const std::string& row : splitLines(table)) {
@@ -349,7 +349,7 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
       }
     }
     fields.push_back(field);
-    ASSERT_EQ(fields.size(), 6u) << row;
+    ASSERT_EQ(fields.size(), 7u) << row;
     const int lap = std::stoi(fields[2]);
     std::string lapText = fields[3];
     if (lapText.size() < 9) lapText.insert(0, 9 - lapText.size(), ' ');
