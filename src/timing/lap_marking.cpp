@@ -1,5 +1,8 @@
-// Lap marking: what a car key does when the car crosses the line, and what Delete and a car
-// key take back.
+// Lap marking: what a car key does when the car crosses the line, what Delete and a car key
+// take back, and what Insert and a car key put back.
+#include <cstddef>
+#include <vector>
+
 #include "console/number_text.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"
@@ -40,6 +43,24 @@ void LapTiming::withdrawLastPress(int car) {
   // A car left without a running lap was never refreshed after the withdrawn press; with one,
   // its refreshes fell at the same moments as they would have without that press.
   if (!run_.car(car).hasRunningLap()) v.lastRefresh = before;
+  redrawColumn(car);
+}
+
+void LapTiming::splitLastLap(int car) {
+  // Journaled by the model's observers before the column is drawn again.
+  if (!run_.split(car)) return;
+  // The split's press stands just before the press that ended the last completed lap; the
+  // refresh moments kept press by press take one for it, so that they stay beside their
+  // presses for a later withdrawal.
+  const std::vector<run::Press>& presses = run_.car(car).presses();
+  std::size_t end = presses.size() - 1;
+  while (!presses[end].completedLap) --end;
+  std::vector<float>& before = view(car).refreshBeforePress;
+  const std::size_t midpoint = end - 1;
+  if (midpoint <= before.size()) {
+    const float moment = midpoint < before.size() ? before[midpoint] : view(car).lastRefresh;
+    before.insert(before.begin() + static_cast<std::ptrdiff_t>(midpoint), moment);
+  }
   redrawColumn(car);
 }
 

@@ -55,6 +55,9 @@ class LapTiming {
   void onFinishKey();
   void markLap(int car);
   void withdrawLastPress(int car);
+  /// Insert and the car key: splits car's last completed lap in two, as if the car had been
+  /// pressed at its midpoint, and redraws its column.
+  void splitLastLap(int car);
   /// Cuts every identifier to the heading's 8 characters and 4 blanks, through the model.
   void cutIdentifiersToHeadings();
   void refreshRunningLap(int car);
