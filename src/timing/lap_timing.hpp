@@ -34,6 +34,9 @@ class LapTiming {
 
   /// Refresh passes, each followed by the wait for the next key or second, until F10.
   void refreshLoop();
+  /// One pass of the refresh loop: the function keys' handlers, the elapsed time and the
+  /// running laps that are due; false once the loop is to end.
+  bool refreshPass();
 
  private:
   /// What the timing screen keeps of a car beside the model.
@@ -49,7 +52,6 @@ class LapTiming {
   void drawIdentifierList();
   int readDigitKey();
   void setUpTimingScreen();
-  bool refreshPass();
   void waitForNextRefresh();
   void onStartKey();
   void onFinishKey();
