@@ -32,6 +32,30 @@ int Shell::resume(const journal::JournalRun& run, const std::string& path) {
   return 0;
 }
 
+bool Shell::askResume(const std::string& startedAt, int laps) {
+  console_.setColours(15, 0);
+  const std::string question = "  Resume the interrupted run of " + startedAt + " (" +
+                               std::to_string(laps) + (laps == 1 ? " lap" : " laps") + ") (Y/N)";
+  for (;;) {
+    console_.clearScreen();
+    frame::drawHeader(console_);
+    console_.moveCursor(10, 1);
+    const std::string answer = console_.inputText(question);
+    if (answer.empty()) continue;
+    // A slip of the finger must neither throw the run away nor take it up: only Y or N ends it.
+    switch (answer[0]) {
+      case 'Y':
+      case 'y':
+        return true;
+      case 'N':
+      case 'n':
+        return false;
+      default:
+        break;
+    }
+  }
+}
+
 void Shell::startUp() {
   console_.setColours(15, 0);
   askUnits();

@@ -29,6 +29,12 @@ class Shell {
   /// takes the further events. Returns the exit status (0).
   int resume(const journal::JournalRun& run, const std::string& path);
 
+  /// At a start without options, before the units question: offers to go on with the run of
+  /// a journal whose program ended without its quit question, the run started at startedAt
+  /// ("24.12.2026 10:00:00") with laps laps of its leading car. Asks until the answer starts
+  /// with Y or N; true for Y.
+  bool askResume(const std::string& startedAt, int laps);
+
   void startUp();
   void askUnits();
   void mainMenu();
