@@ -278,8 +278,8 @@ TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
 }
 
 TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
-  const ReadOutcome outcome = readJournal(journalText(
-      {"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
+  const ReadOutcome outcome = readJournal(
+      journalText({"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
   ASSERT_TRUE(outcome.run) << outcome.error;
   EXPECT_EQ(lapTableCsv(*outcome.run),
             "car,identifier,lap,lap_time,seconds,time_of_day\r\n"

@@ -224,8 +224,8 @@ class Recorder final : public RunObserver {
     note("start " + std::to_string(static_cast<int>(run.startClock())));
   }
   void carPressed(const RunModel& run, int car, float clock) override {
-    note("press " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) +
-         " laps " + std::to_string(run.car(car).lapCount()));
+    note("press " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) + " laps " +
+         std::to_string(run.car(car).lapCount()));
   }
   void pressWithdrawn(const RunModel& run, int car, float clock) override {
     note("withdraw " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) +
@@ -261,14 +261,10 @@ TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
   EXPECT_FALSE(run.press(4, 210));  // told to nobody
 
   const std::vector<std::string> expected = {
-      "a: units english",
-      "b: units english",
-      "a: track 2.000000",
-      "a: name 4 Red         ",
-      "a: start 100",
-      "a: press 4 110 laps 0",
-      "a: press 4 170 laps 1",
-      "a: withdraw 4 170 laps 0",
+      "a: units english",      "b: units english",
+      "a: track 2.000000",     "a: name 4 Red         ",
+      "a: start 100",          "a: press 4 110 laps 0",
+      "a: press 4 170 laps 1", "a: withdraw 4 170 laps 0",
       "a: finish 200",
   };
   EXPECT_EQ(log, expected);

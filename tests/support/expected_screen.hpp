@@ -21,8 +21,7 @@ inline std::string trimmed(std::string text) {
 /// 25 rows of 80 blanks with texts put at given places.
 class ExpectedScreen {
  public:
-  ExpectedScreen()
-      : rows_(console::Screen::kRows, std::string(console::Screen::kColumns, ' ')) {}
+  ExpectedScreen() : rows_(console::Screen::kRows, std::string(console::Screen::kColumns, ' ')) {}
 
   ExpectedScreen& put(int row, int column, std::string_view text) {
     rows_[row - 1].replace(column - 1, text.size(), text);
