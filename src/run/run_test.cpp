@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/clock.hpp"
+#include "support/expected_run.hpp"
 
 namespace korvelin::run {
 namespace {
@@ -31,19 +32,7 @@ std::vector<double> lapPresses(int presses, double start = 36000) {
   return times;
 }
 
-void expectSameCar(const Car& got, const Car& want, const std::string& what) {
-  ASSERT_EQ(got.presses().size(), want.presses().size()) << what;
-  for (std::size_t i = 0; i < got.presses().size(); ++i) {
-    EXPECT_EQ(got.presses()[i].clock, want.presses()[i].clock) << what << " press " << i;
-    EXPECT_EQ(got.presses()[i].completedLap, want.presses()[i].completedLap) << what << " " << i;
-  }
-  ASSERT_EQ(got.lapCount(), want.lapCount()) << what;
-  for (int n = 1; n <= got.lapCount(); ++n) {
-    EXPECT_EQ(got.lap(n).seconds, want.lap(n).seconds) << what << " lap " << n;
-    EXPECT_EQ(got.lap(n).endClock, want.lap(n).endClock) << what << " lap " << n;
-  }
-  EXPECT_EQ(got.runningLapStart(), want.runningLapStart()) << what;
-}
+using expected::expectSameCar;
 
 TEST(RunTest, ANewRunHoldsNothing) {
   const RunModel run;
