@@ -41,7 +41,7 @@ class LapTiming {
  private:
   /// What the timing screen keeps of a car beside the model.
   struct CarView {
-    float lastRefresh = 0;  ///< When the running lap was last shown.
+    float lastRefresh = 0;   ///< When the running lap was last shown.
     bool scrollDue = false;  ///< The column is full and its next refresh scrolls it.
     /// lastRefresh just before each press of the run, so that a withdrawal that leaves no
     /// lap running can put it back.
