@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ struct JournalRun {
   /// The largest lap count of the eight cars: the rows of the run's report.
   float largestLapCount() const;
 };
+
+/// The longest journal the program reads: far above a day's (the long day of eight cars at
+/// 1,500 laps each is 339 KiB), and little enough to hold in memory.
+inline constexpr std::size_t kMaxJournalBytes = std::size_t{64} << 20;
 
 /// What reading a journal came to: the run, or the first line that could not be used.
 struct ReadOutcome {

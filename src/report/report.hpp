@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/files.hpp"
 #include "timing/timing_state.hpp"
 
 namespace korvelin::report {
@@ -45,10 +46,12 @@ inline constexpr std::string_view kFileNamePrompt = "  TYPE IN THE COMPLETE FILE
 std::string reportText(const timing::TimingState& state, float maxLapCount, std::int16_t unitSystem,
                        float trackLength);
 
-/// Asks for a file name on the menu screen and writes the report there; a failed save shows
-/// its message and keeps everything. Ends with the main menu drawn again. Returns the name
-/// the report was saved under, or the empty text when it was not saved.
-std::string writeReport(console::Console& console, const timing::TimingState& state,
-                        std::int16_t unitSystem, float trackLength);
+/// Asks for a file name on the menu screen and writes the report there through files; a
+/// failed save shows its message and keeps everything. Ends with the main menu drawn again.
+/// Returns the name (in UTF-8) the report was saved under, or the empty text when it was not
+/// saved.
+std::string writeReport(console::Console& console, console::FileSystem& files,
+                        const timing::TimingState& state, std::int16_t unitSystem,
+                        float trackLength);
 
 }  // namespace korvelin::report

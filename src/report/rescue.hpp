@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
+#include "console/files.hpp"
 #include "timing/timing_state.hpp"
 
 namespace korvelin::report {
@@ -13,8 +15,8 @@ namespace korvelin::report {
 /// Whether any car holds a completed lap, that is whether there is anything to rescue.
 bool hasCompletedLap(const timing::TimingState& state);
 
-/// The rescue file's name for a moment of local time: korvelin-rescue-YYYYMMDD-HHMMSS.txt.
-std::string rescueFileName(const std::tm& local);
+/// The prefix of every rescue file's name: korvelin-rescue-YYYYMMDD-HHMMSS.txt.
+inline constexpr std::string_view kRescueNamePrefix = "korvelin-rescue-";
 
 /// What writing the rescue report came to.
 struct RescueOutcome {
@@ -23,9 +25,10 @@ struct RescueOutcome {
 };
 
 /// Writes the report of the current run, with as many lap rows as the largest lap count now,
-/// to a new file in directory named after the local time at now; a file of that name is never
-/// replaced (a further one gets "-2", "-3" ... before ".txt"). Writes nothing without a lap.
-RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t unitSystem,
-                                float trackLength, const std::string& directory, std::time_t now);
+/// to a new file named after the local time at now, in the working directory or, when that
+/// takes none, in the state directory of files; a file of that name is never replaced (a
+/// further one gets "-2", "-3" ... before ".txt"). Writes nothing without a lap.
+RescueOutcome writeRescueReport(console::FileSystem& files, const timing::TimingState& state,
+                                std::int16_t unitSystem, float trackLength, std::time_t now);
 
 }  // namespace korvelin::report

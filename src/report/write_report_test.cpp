@@ -70,7 +70,7 @@ class WriteReportTest : public ::testing::Test {
   void save() {
     frame::drawHeader(console_);
     frame::drawMainMenu(console_);
-    writeReport(console_, state_, kEnglish, 0.75f);
+    writeReport(console_, console::systemFileSystem(), state_, kEnglish, 0.75f);
   }
 
   std::string path(std::string_view name) const { return (dir_ / name).string(); }

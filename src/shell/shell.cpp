@@ -1,13 +1,15 @@
 #include "shell/shell.hpp"
 
+#include <utility>
+
 #include "frame/main_screens.hpp"
 #include "help/help.hpp"
 #include "report/report.hpp"
 
 namespace korvelin::shell {
 
-Shell::Shell(console::Console& console, journal::Journal* journal)
-    : console_(console), journal_(journal), lapTiming_(console, timing_) {
+Shell::Shell(console::Console& console, console::FileSystem& files, journal::Journal* journal)
+    : console_(console), files_(files), journal_(journal), lapTiming_(console, timing_) {
   if (journal_ != nullptr) lapTiming_.setRunEvents(*journal_);
 }
 
@@ -18,14 +20,15 @@ int Shell::run() {
   return 0;
 }
 
-int Shell::resume(const journal::JournalRun& run, const std::string& path) {
+int Shell::resume(const journal::JournalRun& run, const std::string& path,
+                  std::unique_ptr<console::AppendFile> file) {
   timing_ = run.state;
   unitSystem_ = run.unitSystem;
   trackLength_ = run.trackLength;
   console_.setColours(15, 0);
   if (journal_ != nullptr) {
     journal_->setSettings(unitSystem_, trackLength_);
-    journal_->continueJournal(path, run.tornLastLine);
+    journal_->continueJournal(path, run.tornLastLine, std::move(file));
   }
   if (!run.finished) lapTiming_.resumeRun();
   mainMenu();
@@ -84,7 +87,7 @@ void Shell::mainMenu() {
         break;
       case '8':
         if (const std::string name =
-                report::writeReport(console_, timing_, unitSystem_, trackLength_);
+                report::writeReport(console_, files_, timing_, unitSystem_, trackLength_);
             !name.empty() && journal_ != nullptr) {
           journal_->reportSaved(name);
         }

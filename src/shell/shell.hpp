@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "console/console.hpp"
+#include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
 #include "timing/lap_timing.hpp"
@@ -16,8 +18,10 @@ namespace korvelin::shell {
 /// The program over one console; its state lives as long as the program.
 class Shell {
  public:
-  /// The program over console; with a journal, every run is journaled there.
-  explicit Shell(console::Console& console, journal::Journal* journal = nullptr);
+  /// The program over console, its reports saved through files; with a journal, every run
+  /// is journaled there.
+  Shell(console::Console& console, console::FileSystem& files,
+        journal::Journal* journal = nullptr);
 
   /// Start-up and the main menu until the quit question is answered yes; returns the exit
   /// status (0).
@@ -26,8 +30,10 @@ class Shell {
   /// Goes on with the run of a journal read after a restart: its units and track length
   /// without the units question, the timing screen with the run going on (or the main menu
   /// when the run had ended), then the main menu until the quit question; the journal at path
-  /// takes the further events. Returns the exit status (0).
-  int resume(const journal::JournalRun& run, const std::string& path);
+  /// takes the further events, through file when it is open already. Returns the exit
+  /// status (0).
+  int resume(const journal::JournalRun& run, const std::string& path,
+             std::unique_ptr<console::AppendFile> file = nullptr);
 
   void startUp();
   void askUnits();
@@ -43,6 +49,7 @@ class Shell {
 
  private:
   console::Console& console_;
+  console::FileSystem& files_;
   journal::Journal* journal_;
   timing::TimingState timing_;
   timing::LapTiming lapTiming_;

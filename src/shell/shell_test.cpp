@@ -7,6 +7,7 @@
 
 #include "frame/main_screens.hpp"
 #include "support/expected_main_menu.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace korvelin::shell {
@@ -60,7 +61,8 @@ class ShellTest : public ::testing::Test {
   console::ScriptedClock clock_{36000};
   console::ScriptedTerminal terminal_{clock_};
   console::Console console_{terminal_, clock_};
-  Shell shell_{console_};
+  console::MemoryFileSystem files_;
+  Shell shell_{console_, files_};
   int status_ = -1;
 };
 
@@ -90,7 +92,8 @@ TEST_F(ShellTest, UnitsAnswersTable) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
-    Shell shell{console};
+    console::MemoryFileSystem files;
+    Shell shell{console, files};
     terminal.line(c.answer);
     EXPECT_THROW(shell.run(), console::ScriptEnded);
     EXPECT_EQ(shell.unitSystem(), c.unitSystem) << "answer '" << c.answer << "'";
@@ -147,7 +150,8 @@ TEST_F(ShellTest, TrackLengthKeepsTheLatestEntryAndAnEmptyOneIsZero) {
   console::ScriptedClock clock{0};
   console::ScriptedTerminal terminal{clock};
   console::Console console{terminal, clock};
-  Shell shell{console};
+  console::MemoryFileSystem files;
+  Shell shell{console, files};
   terminal.line("m").type("7").line("1.2").type("7").line("");
   EXPECT_THROW(shell.run(), console::ScriptEnded);
   EXPECT_EQ(shell.trackLength(), 0.0f);
@@ -168,7 +172,8 @@ TEST_F(ShellTest, QuitQuestionAnswers) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
-    Shell shell{console};
+    console::MemoryFileSystem files;
+    Shell shell{console, files};
     terminal.line("m").press(charKey(27)).line(c.answer);
     if (c.quits) {
       EXPECT_EQ(shell.run(), 0) << "answer '" << c.answer << "'";

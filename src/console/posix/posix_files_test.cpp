@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "console/files.hpp"
+#include "support/file_results.hpp"
 
 namespace korvelin::console {
 namespace {
 
 namespace fs = std::filesystem;
+
 
 struct ErrorCase {
   const char* name;
@@ -358,18 +360,18 @@ TEST_F(PosixFilesTest, AppendFilesGrowByWholeAppends) {
     std::unique_ptr<AppendFile> file = createAppendFile(path("journal"), failure);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(failure, FileFailure::kNone);
-    EXPECT_EQ(file->append("one\n"), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "one\n"), FileFailure::kNone);
     // What append returned from is in the file, with no buffer in the program.
     EXPECT_EQ(readFile(path("journal")), "one\n");
-    EXPECT_EQ(file->append("two\n"), FileFailure::kNone);
-    EXPECT_EQ(file->sync(), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "two\n"), FileFailure::kNone);
+    EXPECT_EQ(sync(*file), FileFailure::kNone);
   }
   EXPECT_EQ(createAppendFile(path("journal"), failure), nullptr);
   EXPECT_EQ(failure, FileFailure::kExists);
   {
     std::unique_ptr<AppendFile> file = openAppendFile(path("journal"), failure);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->append("three\n"), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "three\n"), FileFailure::kNone);
   }
   EXPECT_EQ(readFile(path("journal")), "one\ntwo\nthree\n");
   EXPECT_EQ(openAppendFile(path("missing"), failure), nullptr);
@@ -381,7 +383,7 @@ TEST_F(PosixFilesTest, AppendFilesGrowByWholeAppends) {
     if (file == nullptr) return 91;
     const rlimit limit{100, 100};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
-    return static_cast<int>(file->append(std::string(200, 'x')));
+    return static_cast<int>(append(*file, std::string(200, 'x')));
   });
   EXPECT_EQ(status, static_cast<int>(FileFailure::kDiskFull));
 }
