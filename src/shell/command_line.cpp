@@ -100,6 +100,7 @@ bool loadJournal(console::FileSystem& files, const std::string& path, journal::J
 // that no other program's press can come between the reading and the going on.
 bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoint* point,
                  std::string* error) {
+  if (!loadJournal(files, path, &point->run, &point->warning, error)) return false;
   console::FileFailure failure = console::FileFailure::kNone;
   point->file = files.openAppendFile(path, &failure);
   if (!point->file) {
@@ -233,9 +234,8 @@ bool findResumePoint(console::FileSystem& files, const std::string& named, Resum
       // for an older run.
       journal::JournalRun run;
       std::string warning;
-      const bool read = loadJournal(files, path, &run, &warning, error);
-      if (read && run.quitAtEnd) continue;
-      if (read && takeJournal(files, path, point, error)) return true;
+      if (loadJournal(files, path, &run, &warning, error) && run.quitAtEnd) continue;
+      if (takeJournal(files, path, point, error)) return true;
       *error = "korvelin: " + *error +
                "\nkorvelin: the newest journal cannot be resumed; name the one to go on with "
                "(korvelin --resume JOURNAL)\n";

@@ -177,18 +177,25 @@ TEST(JournalScenario, AFailedWriteStopsTheJournalAndNotTheTiming) {
   EXPECT_EQ(text.find("press 1 36070"), std::string::npos);
 }
 
+// A working directory that takes no file, or takes the name but not a byte (a full disk, a
+// quota): the journal goes to the state directory, nothing is left behind, row 2 says where.
 TEST(JournalScenario, AWorkingDirectoryThatTakesNoFileSendsTheJournalToTheStateDirectory) {
-  MemoryDisk disk;
-  disk.refusingDirectories = {""};
-  Program program(disk);
-  scriptRunStart(program.terminal, 36005);
-  scriptPresses(program.terminal, {{36010, 2}, {36070, 2}});
-  program.terminal.at(36071);
-  ASSERT_TRUE(program.run());
-  const auto [path, run] = onlyJournal(disk);
-  EXPECT_EQ(path.rfind("/state/korvelin-journal-", 0), 0u) << path;
-  EXPECT_EQ(row(program.console, 2), "Journal: " + path);
-  EXPECT_EQ(run.state.car(2).lapCount, 1);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "refusing");
+    MemoryDisk disk;
+    (full ? disk.fullDirectories : disk.refusingDirectories) = {""};
+    Program program(disk);
+    scriptRunStart(program.terminal, 36005);
+    scriptPresses(program.terminal, {{36010, 2}, {36070, 2}});
+    program.terminal.at(36071);
+    ASSERT_TRUE(program.run());
+    const auto [path, run] = onlyJournal(disk);
+    EXPECT_EQ(path.rfind("/state/korvelin-journal-", 0), 0u) << path;
+    EXPECT_EQ(row(program.console, 2), "Journal: " + path);
+    EXPECT_EQ(run.state.car(2).lapCount, 1);
+    EXPECT_TRUE(program.journal.writing());
+    EXPECT_TRUE(disk.heldOpen(path));
+  }
 }
 
 TEST(JournalScenario, NoPlaceForAJournalLeavesTheTimingAsItIs) {
