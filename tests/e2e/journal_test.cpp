@@ -506,6 +506,15 @@ TEST(JournalE2e, AWorkingDirectoryThatTakesNoFileUsesTheStateDirectory) {
 }
 
 
+// A run started with one named car, which then completes one lap.
+void runOneLap(PtySession& session, ShownRun& shown, int car, const std::string& name) {
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{car, name}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  shown.names[car] = name;
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, car));
+}
+
 // Nothing the program writes ever takes a journal's place: not a tool's output, not through
 // a link, not key 8 while the run goes on into that very journal.
 TEST(JournalSafety, NoOutputEverReplacesAJournal) {
@@ -527,12 +536,8 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   PtySession::Options options;
   options.directory = directory;
   PtySession session(options);
-  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
-  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
-  ASSERT_NO_FATAL_FAILURE(startRun(session));
   ShownRun shown;
-  shown.names[1] = "Kart 14";
-  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+  ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
   session.sendKey("F10");
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
@@ -568,12 +573,8 @@ TEST(JournalSafety, ASecondProgramNeverAppendsToARunningJournal) {
   PtySession::Options options;
   options.directory = directory;
   PtySession session(options);
-  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
-  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{2, "Red 9"}}));
-  ASSERT_NO_FATAL_FAILURE(startRun(session));
   ShownRun shown;
-  shown.names[2] = "Red 9";
-  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 2));
+  ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 2, "Red 9"));
   const std::vector<fs::path> journals = journalsIn(directory);
   ASSERT_EQ(journals.size(), 1u);
   const std::string name = journals[0].filename().string();
@@ -712,12 +713,8 @@ TEST(JournalSafety, AFullWorkingDirectoryUsesTheStateDirectory) {
                      "head -c 1048576 /dev/zero > filler 2>/dev/null; exec \"$0\"",
                      KORVELIN_BINARY};
   PtySession session(options);
-  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
-  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
-  ASSERT_NO_FATAL_FAILURE(startRun(session));
   ShownRun shown;
-  shown.names[1] = "Kart 14";
-  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+  ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
   const std::vector<fs::path> journals = journalsIn(fs::path(state) / "korvelin");
   ASSERT_EQ(journals.size(), 1u) << session.screenText();
   EXPECT_EQ(session.rowTrimmed(2).rfind("Journal: ", 0), 0u) << session.screenText();
