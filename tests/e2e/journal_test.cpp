@@ -532,6 +532,9 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   }
   EXPECT_EQ(fileText(journal), handJournal());
   EXPECT_TRUE(fs::is_symlink(fs::path(directory) / "latest.txt"));
+  // A name from the command line is UTF-8 already and reaches the disk as given.
+  EXPECT_EQ(korvelin({"--csv", journal.string(), "-o", "caf\xC3\xA9.csv"}, directory).status, 0);
+  EXPECT_TRUE(fs::exists(fs::path(directory) / "caf\xC3\xA9.csv"));
 
   PtySession::Options options;
   options.directory = directory;

@@ -49,7 +49,7 @@ inline FileFailure sync(AppendFile& file) {
 
 inline std::string stateDirectory() { return systemFileSystem().stateDirectory(); }
 
-inline FileFailure readFile(const std::string& name, std::size_t maxBytes, std::string* text) {
+inline FileFailure readRegularFile(const std::string& name, std::size_t maxBytes, std::string* text) {
   FileFailure failure = FileFailure::kDeviceIoError;
   const bool done = systemFileSystem().readFile(name, maxBytes, text, &failure);
   EXPECT_EQ(done, failure == FileFailure::kNone);

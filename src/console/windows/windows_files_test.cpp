@@ -190,14 +190,14 @@ TEST_F(WindowsFiles, AJournalOpenForAppendingIsLockedButReadable) {
   EXPECT_EQ(openAppendFile(journal, failure), nullptr);
   EXPECT_EQ(failure, FileFailure::kLocked);
   std::string text;
-  EXPECT_EQ(readFile(journal, 100, &text), FileFailure::kNone);
+  EXPECT_EQ(readRegularFile(journal, 100, &text), FileFailure::kNone);
   EXPECT_EQ(text, "one\n");
-  EXPECT_EQ(readFile(journal, 3, &text), FileFailure::kTooLarge);
+  EXPECT_EQ(readRegularFile(journal, 3, &text), FileFailure::kTooLarge);
   writer.reset();
   EXPECT_NE(openAppendFile(journal, failure), nullptr);
   fs::create_directory(directory_ / "folder");
-  EXPECT_EQ(readFile(name("folder"), 100, &text), FileFailure::kNotAFile);
-  EXPECT_EQ(readFile("NUL", 100, &text), FileFailure::kNotAFile);
+  EXPECT_EQ(readRegularFile(name("folder"), 100, &text), FileFailure::kNotAFile);
+  EXPECT_EQ(readRegularFile("NUL", 100, &text), FileFailure::kNotAFile);
 }
 
 TEST_F(WindowsFiles, DirectoriesAreMadeWithTheirParentsAndListed) {
