@@ -29,12 +29,12 @@ void Console::wait(double timeoutSeconds) {
 }
 
 void Console::waitForKey() {
-  if (events_.marksSet()) return;
+  if (dispatch_.marksSet()) return;
   wait(-1);
 }
 
 void Console::waitUntil(float deadline) {
-  if (events_.marksSet()) return;
+  if (dispatch_.marksSet()) return;
   const float now = clock_.clockSeconds();
   // A deadline more than half a day ahead was set before the clock passed midnight.
   if (now > deadline || deadline - now > 43200.0f) return;
@@ -58,7 +58,7 @@ void Console::fatalError(std::string_view message, std::string_view location) {
   keyboard_.clear();
   do {
     wait(-1);
-  } while (keyboard_.queueEmpty() && !events_.marksSet());
+  } while (keyboard_.queueEmpty() && !dispatch_.marksSet());
   screen_.printText("", true);
   throw ProgramExit{255};
 }

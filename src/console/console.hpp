@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_events.hpp"
+#include "console/key_dispatch.hpp"
 #include "console/keyboard.hpp"
 #include "console/keys.hpp"
 #include "console/line_input.hpp"
@@ -31,7 +31,7 @@ struct ProgramExit {
 /// function-key events, and owns the one wait.
 class Console {
  public:
-  using Handler = KeyEvents::Handler;
+  using Handler = KeyDispatch::Handler;
 
   static constexpr std::size_t kQueueLength = Keyboard::kQueueLength;
   static constexpr std::size_t kLineLength = LineInput::kLineLength;
@@ -63,17 +63,17 @@ class Console {
   /// As inputText, but reads the line as one number, rounded to single precision.
   float inputNumber(std::string_view prompt) { return lineInput_.inputNumber(prompt); }
 
-  // Function-key events (key_events.hpp says where a check point is needed). Key 0 in arm,
+  // Function-key events (key_dispatch.hpp says where a check point is needed). Key 0 in arm,
   // disarm and hold means every trappable key.
 
-  void bindKey(int key, Handler handler) { events_.bind(key, KeyEvents::Press, std::move(handler)); }
-  void armKey(int key) { events_.arm(key); }
-  void disarmKey(int key) { events_.disarm(key); }
-  void holdKey(int key) { events_.hold(key); }
-  bool isArmed(int key) const { return events_.isArmed(key); }
-  bool isWithdrawalPending(int key) const { return events_.isPending(key, KeyEvents::Withdraw); }
-  bool isHeld(int key) const { return events_.isHeld(key); }
-  bool isPending(int key) const { return events_.isPending(key, KeyEvents::Press); }
+  void bindKey(int key, Handler handler) { dispatch_.bind(key, KeyDispatch::Press, std::move(handler)); }
+  void armKey(int key) { dispatch_.arm(key); }
+  void disarmKey(int key) { dispatch_.disarm(key); }
+  void holdKey(int key) { dispatch_.hold(key); }
+  bool isArmed(int key) const { return dispatch_.isArmed(key); }
+  bool isWithdrawalPending(int key) const { return dispatch_.isPending(key, KeyDispatch::Withdraw); }
+  bool isHeld(int key) const { return dispatch_.isHeld(key); }
+  bool isPending(int key) const { return dispatch_.isPending(key, KeyDispatch::Press); }
 
   // Withdrawing a press. While the withdraw key is trapped, Delete never reaches the keyboard
   // queue; followed within kWithdrawSeconds by a trapped key that has a withdrawal handler
@@ -86,14 +86,14 @@ class Console {
   static constexpr float kWithdrawSeconds = Keyboard::kPrefixSeconds;
   /// Makes handler the one that withdraws the latest handled press of key (1 to 10).
   void bindWithdrawal(int key, Handler handler) {
-    events_.bind(key, KeyEvents::Withdraw, std::move(handler));
+    dispatch_.bind(key, KeyDispatch::Withdraw, std::move(handler));
   }
   /// Switches the trapping of Delete on or off; off, Delete is an ordinary keystroke.
   void trapWithdrawKey(bool on) { keyboard_.trapWithdrawKey(on); }
 
   /// A check point: collects press marks and runs every due handler. With no mark set it
   /// costs one test of one flag.
-  void checkEvents() { events_.checkPoint(); }
+  void checkEvents() { dispatch_.checkPoint(); }
 
   /// The clock value: seconds since midnight.
   float clockSeconds() { return clock_.clockSeconds(); }
@@ -125,8 +125,8 @@ class Console {
   Terminal& terminal_;
   Clock& clock_;
   Screen screen_;
-  KeyEvents events_;
-  Keyboard keyboard_{events_, terminal_, clock_};
+  KeyDispatch dispatch_;
+  Keyboard keyboard_{dispatch_, terminal_, clock_};
   LineInput lineInput_{screen_, keyboard_, terminal_, [this] { wait(-1); }};
   std::vector<Key> arrived_;
   std::function<void()> beforeBlocking_;

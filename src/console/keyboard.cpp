@@ -11,8 +11,8 @@ int labelKey(const Key& key) {
   return 0;
 }
 
-Keyboard::Keyboard(KeyEvents& events, Terminal& terminal, Clock& clock)
-    : events_(events), terminal_(terminal), clock_(clock) {}
+Keyboard::Keyboard(KeyDispatch& dispatch, Terminal& terminal, Clock& clock)
+    : dispatch_(dispatch), terminal_(terminal), clock_(clock) {}
 
 void Keyboard::trapPrefix(Prefix& prefix, bool on) {
   prefix.trapped = on;
@@ -37,9 +37,9 @@ void Keyboard::takeIn(const std::vector<Key>& keys) {
       if (since <= kPrefixSeconds) applies = waitingPrefix_;
       waitingPrefix_ = nullptr;
     }
-    if (const int trapped = trappableKey(key); trapped != 0 && events_.traps(trapped)) {
-      const bool asPrefixed = applies != nullptr && events_.hasHandler(trapped, applies->action);
-      events_.takeIn(trapped, asPrefixed ? applies->action : KeyEvents::Press);
+    if (const int trapped = trappableKey(key); trapped != 0 && dispatch_.traps(trapped)) {
+      const bool asPrefixed = applies != nullptr && dispatch_.hasHandler(trapped, applies->action);
+      dispatch_.takeIn(trapped, asPrefixed ? applies->action : KeyDispatch::Press);
       continue;
     }
     if (queue_.size() >= kQueueLength) {

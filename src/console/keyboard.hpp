@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_events.hpp"
+#include "console/key_dispatch.hpp"
 #include "console/keys.hpp"
 #include "console/terminal.hpp"
 
@@ -30,7 +30,7 @@ class Keyboard {
   /// How long after a prefix key the trapped key it applies to may come.
   static constexpr float kPrefixSeconds = 3;
 
-  Keyboard(KeyEvents& events, Terminal& terminal, Clock& clock);
+  Keyboard(KeyDispatch& dispatch, Terminal& terminal, Clock& clock);
 
   /// Takes in keystrokes in the order typed.
   void takeIn(const std::vector<Key>& keys);
@@ -61,18 +61,18 @@ class Keyboard {
  private:
   struct Prefix {
     std::uint8_t scan;
-    KeyEvents::Action action;
+    KeyDispatch::Action action;
     bool trapped = false;
   };
 
   void trapPrefix(Prefix& prefix, bool on);
 
-  KeyEvents& events_;
+  KeyDispatch& dispatch_;
   Terminal& terminal_;
   Clock& clock_;
   std::deque<Key> queue_;
   std::string labelTyping_;
-  std::array<Prefix, 1> prefixes_{{{scan::Delete, KeyEvents::Withdraw}}};
+  std::array<Prefix, 1> prefixes_{{{scan::Delete, KeyDispatch::Withdraw}}};
   // The prefix key still waiting for its key, and the clock value when it came.
   const Prefix* waitingPrefix_ = nullptr;
   float prefixAt_ = 0;

@@ -24,7 +24,7 @@
 
 namespace korvelin::console {
 
-class KeyEvents {
+class KeyDispatch {
  public:
   using Handler = std::function<void()>;
 

@@ -1,4 +1,4 @@
-#include "console/key_events.hpp"
+#include "console/key_dispatch.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -23,7 +23,7 @@ void forKeys(int key, Each each) {
 
 }  // namespace
 
-int KeyEvents::Slot::due() const {
+int KeyDispatch::Slot::due() const {
   if (!armed || held) return kActions;
   for (int a = 0; a < kActions; ++a) {
     if (pending[a] && handlers[a]) return a;
@@ -31,13 +31,13 @@ int KeyEvents::Slot::due() const {
   return kActions;
 }
 
-void KeyEvents::bind(int key, Action action, Handler handler) {
+void KeyDispatch::bind(int key, Action action, Handler handler) {
   Slot& s = slot(key);
   s.handlers[action] = std::move(handler);
   if (s.armed && s.pending[action]) marksSet_ = true;
 }
 
-void KeyEvents::arm(int key) {
+void KeyDispatch::arm(int key) {
   forKeys(key, [this](int k) {
     Slot& s = slot(k);
     s.armed = true;
@@ -48,7 +48,7 @@ void KeyEvents::arm(int key) {
   });
 }
 
-void KeyEvents::disarm(int key) {
+void KeyDispatch::disarm(int key) {
   forKeys(key, [this](int k) {
     Slot& s = slot(k);
     s.armed = false;
@@ -57,11 +57,11 @@ void KeyEvents::disarm(int key) {
   });
 }
 
-void KeyEvents::hold(int key) {
+void KeyDispatch::hold(int key) {
   forKeys(key, [this](int k) { slot(k).held = true; });
 }
 
-void KeyEvents::takeIn(int key, Action action) {
+void KeyDispatch::takeIn(int key, Action action) {
   // The marks of one key are taken in withdrawal first, so a press mark beside a withdrawal
   // mark came after it: a withdrawal that finds a press mark is simply that press forgotten.
   if (action == Withdraw && marks_[Press][key - 1]) {
@@ -72,7 +72,7 @@ void KeyEvents::takeIn(int key, Action action) {
   marksSet_ = true;
 }
 
-void KeyEvents::runCheckPoint() {
+void KeyDispatch::runCheckPoint() {
   if (handlerRunning_) return;
   for (;;) {
     marksSet_ = false;
