@@ -73,7 +73,7 @@ void ringBell(HANDLE buffer) {
 
 struct WindowsTerminal::State {
   HANDLE input = INVALID_HANDLE_VALUE;
-  HANDLE original = INVALID_HANDLE_VALUE;  // the console's own screen buffer
+  HANDLE original = INVALID_HANDLE_VALUE;  // the console's own screen buffer, opened here
   HANDLE buffer = INVALID_HANDLE_VALUE;    // the program's
   DWORD savedInputMode = 0;
   std::wstring savedTitle;
@@ -240,15 +240,23 @@ bool standardStreamsAreTerminal() {
 WindowsTerminal::WindowsTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.input = GetStdHandle(STD_INPUT_HANDLE);
-  s.original = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!GetConsoleMode(s.input, &s.savedInputMode)) {
     throw std::runtime_error("standard input is not a console");
+  }
+  // The buffer to show again at the end, by a handle of its own: CONOUT$ opens the buffer
+  // active now. The standard output handle will not do, as on some consoles (wine's) it
+  // follows whichever buffer is active, and making it active again would keep the program's.
+  s.original = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (s.original == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("standard output is not a console");
   }
   s.buffer =
       CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (s.buffer == INVALID_HANDLE_VALUE || !SetConsoleActiveScreenBuffer(s.buffer)) {
     if (s.buffer != INVALID_HANDLE_VALUE) CloseHandle(s.buffer);
+    CloseHandle(s.original);
     throw std::runtime_error("cannot take over the console's screen");
   }
   if (gStopEvent == nullptr) gStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -284,6 +292,8 @@ void WindowsTerminal::restore() {
   SetConsoleActiveScreenBuffer(s.original);
   CloseHandle(s.buffer);
   s.buffer = INVALID_HANDLE_VALUE;
+  CloseHandle(s.original);
+  s.original = INVALID_HANDLE_VALUE;
   SetConsoleMode(s.input, s.savedInputMode);
   if (!s.savedTitle.empty()) SetConsoleTitleW(s.savedTitle.c_str());
   if (terminalToRestore() == this) {
