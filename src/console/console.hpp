@@ -66,12 +66,16 @@ class Console {
   // Function-key events (key_dispatch.hpp says where a check point is needed). Key 0 in arm,
   // disarm and hold means every trappable key.
 
-  void bindKey(int key, Handler handler) { dispatch_.bind(key, KeyDispatch::Press, std::move(handler)); }
+  void bindKey(int key, Handler handler) {
+    dispatch_.bind(key, KeyDispatch::Press, std::move(handler));
+  }
   void armKey(int key) { dispatch_.arm(key); }
   void disarmKey(int key) { dispatch_.disarm(key); }
   void holdKey(int key) { dispatch_.hold(key); }
   bool isArmed(int key) const { return dispatch_.isArmed(key); }
-  bool isWithdrawalPending(int key) const { return dispatch_.isPending(key, KeyDispatch::Withdraw); }
+  bool isWithdrawalPending(int key) const {
+    return dispatch_.isPending(key, KeyDispatch::Withdraw);
+  }
   bool isHeld(int key) const { return dispatch_.isHeld(key); }
   bool isPending(int key) const { return dispatch_.isPending(key, KeyDispatch::Press); }
 

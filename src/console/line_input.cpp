@@ -91,8 +91,7 @@ std::string LineInput::editLine() {
 }
 
 template <typename Item>
-Item LineInput::inputItem(std::string_view prompt,
-                          std::optional<Item> (*read)(std::string_view)) {
+Item LineInput::inputItem(std::string_view prompt, std::optional<Item> (*read)(std::string_view)) {
   for (;;) {
     screen_.printText(prompt, false);
     screen_.printText("? ", false);

@@ -357,7 +357,8 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
     // that it never waits longer than the escape delay.
     double wait = 0;
     if (s.decoder.incomplete()) {
-      wait = std::min(std::max(deadline.left(now), 0.0), s.lastByte + KeyDecoder::kEscapeDelay - now);
+      wait =
+          std::min(std::max(deadline.left(now), 0.0), s.lastByte + KeyDecoder::kEscapeDelay - now);
       if (wait < 0) wait = 0;
     } else if (const std::optional<double> block = deadline.nextBlock(now)) {
       wait = *block;

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "console/input/cp437.hpp"
+#include "console/input/key_event.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_core.hpp"
-#include "console/input/key_event.hpp"
 
 namespace korvelin::console {
 namespace {
