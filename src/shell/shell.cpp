@@ -70,8 +70,8 @@ void Shell::mainMenu() {
   frame::drawHeader(console_);
   frame::drawMainMenu(console_);
   for (;;) {
-    console_.checkEvents();
     const std::string keyText = console_.readKey();
+    console_.checkEvents();
     if (keyText.empty()) {
       console_.waitForKey();
       continue;

@@ -28,6 +28,7 @@ void LapTiming::refreshLoop() {
 }
 
 bool LapTiming::refreshPass() {
+  // After the wait for this pass.
   console_.checkEvents();
   std::array<bool, kFunctionKeys + 1> held{};
   for (int key = 1; key <= kFunctionKeys; ++key) {
@@ -37,7 +38,6 @@ bool LapTiming::refreshPass() {
     }
   }
 
-  console_.checkEvents();
   if (isDue(state_.lastElapsedRefresh, console_.clockSeconds()) && state_.timingStarted > 0) {
     const float seconds = std::floor(clockDifference(console_.clockSeconds(), state_.startTime));
     state_.elapsedText = timeText(seconds, 0);
@@ -47,11 +47,9 @@ bool LapTiming::refreshPass() {
   }
 
   for (int car = 1; car <= kCars; ++car) {
-    console_.checkEvents();
     refreshRunningLap(car);
   }
 
-  console_.checkEvents();
   for (int key = 1; key <= kFunctionKeys; ++key) {
     if (held[key]) console_.armKey(key);
   }

@@ -48,14 +48,10 @@ void LapTiming::drawHeadingsAndCutNames() {
 }
 
 void LapTiming::setUpTimingScreen() {
-  console_.checkEvents();
   console_.clearScreen();
   frame::drawHeader(console_);
-  console_.checkEvents();
   drawHeadingsAndCutNames();
-  console_.checkEvents();
   state_.leaveTiming = 0;
-  console_.checkEvents();
   console_.bindKey(1, [this] { onCarKey1(); });
   console_.bindKey(2, [this] { onCarKey2(); });
   console_.bindKey(3, [this] { onCarKey3(); });
@@ -69,13 +65,10 @@ void LapTiming::setUpTimingScreen() {
   }
   console_.bindKey(kStartKey, [this] { onStartKey(); });
   console_.bindKey(kFinishKey, [this] { onFinishKey(); });
-  console_.checkEvents();
   for (int car = 1; car <= kCars; ++car) console_.setKeyLabel(car, state_.car(car).carName);
   console_.setKeyLabel(kStartKey, "Initize");
   console_.setKeyLabel(kFinishKey, "Quit");
-  console_.checkEvents();
   console_.showKeyLegend();
-  console_.checkEvents();
   // The car keys stay off until the start key arms them.
   console_.armKey(kStartKey);
   console_.armKey(kFinishKey);
