@@ -45,26 +45,21 @@ Journal::Journal(console::Console& console, console::FileSystem& files,
   if (!now_) now_ = [] { return std::time(nullptr); };
 }
 
-void Journal::setSettings(std::int16_t unitSystem, float trackLength) {
-  unitSystem_ = unitSystem;
-  trackLength_ = trackLength;
-}
-
-void Journal::runStarted(const timing::TimingState& state) {
+void Journal::runStarted(const run::RunModel& run) {
   // The journal of the run before stays as the record of that run, complete on the disk.
   sync();
   file_.reset();
   path_.clear();
   unsynced_ = false;
 
-  std::string fields = std::string(unitsField(unitSystem_)) + " " + numberField(trackLength_);
-  for (int car = 1; car <= timing::kCars; ++car)
-    fields += " " + quotedField(state.car(car).carName);
+  const run::SetUp& setUp = run.setUp();
+  std::string fields = std::string(unitsField(setUp.units)) + " " + numberField(setUp.trackLength);
+  for (int car = 1; car <= run::kCars; ++car) fields += " " + quotedField(setUp.identifier(car));
   // The set-up and the start go in one write, so that a journal never holds one without the
   // other.
-  const std::string opening =
-      headerLine() + eventLine(state.startTime, event::kSetup, fields) +
-      eventLine(state.startTime, event::kStart, numberField(state.startTime));
+  const float start = run.startClock();
+  const std::string opening = headerLine() + eventLine(start, event::kSetup, fields) +
+                              eventLine(start, event::kStart, numberField(start));
 
   // A place that takes the name but not the first lines (a full disk, a quota) is no place
   // for the journal either: the empty file goes and the next place is tried.
@@ -94,28 +89,27 @@ void Journal::runStarted(const timing::TimingState& state) {
   if (path_.find_first_of("/\\") != std::string::npos) notice_ = fittedNotice("Journal: ", path_);
 }
 
-void Journal::carPressed(int car, float clock) {
+void Journal::carPressed(const run::RunModel&, int car, float clock) {
   append(eventLine(clock, event::kPress, std::to_string(car) + " " + numberField(clock)));
 }
 
-void Journal::pressWithdrawn(int car, float clock) {
+void Journal::pressWithdrawn(const run::RunModel&, int car, float clock) {
   append(eventLine(console_.clockSeconds(), event::kWithdraw,
                    std::to_string(car) + " " + numberField(clock)));
 }
 
-void Journal::runFinished() {
-  const float clock = console_.clockSeconds();
+void Journal::runFinished(const run::RunModel& run) {
+  const float clock = run.finishClock();
   append(eventLine(clock, event::kFinish, numberField(clock)));
 }
 
-void Journal::identifierChanged(int car, const std::string& name) {
+void Journal::identifierChanged(const run::RunModel& run, int car) {
   append(eventLine(console_.clockSeconds(), event::kName,
-                   std::to_string(car) + " " + quotedField(name)));
+                   std::to_string(car) + " " + quotedField(run.setUp().identifier(car))));
 }
 
-void Journal::trackLengthChanged(float trackLength) {
-  trackLength_ = trackLength;
-  append(eventLine(console_.clockSeconds(), event::kTrack, numberField(trackLength)));
+void Journal::trackLengthChanged(const run::RunModel& run) {
+  append(eventLine(console_.clockSeconds(), event::kTrack, numberField(run.setUp().trackLength)));
 }
 
 void Journal::reportSaved(const std::string& name) {

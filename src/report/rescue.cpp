@@ -1,6 +1,5 @@
 #include "report/rescue.hpp"
 
-#include <algorithm>
 #include <string_view>
 
 #include "console/timestamped_files.hpp"
@@ -8,20 +7,10 @@
 
 namespace korvelin::report {
 
-bool hasCompletedLap(const timing::TimingState& state) {
-  for (int car = 1; car <= timing::kCars; ++car) {
-    if (state.car(car).lapCount > 0) return true;
-  }
-  return false;
-}
-
-RescueOutcome writeRescueReport(console::FileSystem& files, const timing::TimingState& state,
-                                std::int16_t unitSystem, float trackLength, std::time_t now) {
-  if (!hasCompletedLap(state)) return {};
-  float lapCount = 0;
-  for (int car = 1; car <= timing::kCars; ++car)
-    lapCount = std::max(lapCount, state.car(car).lapCount);
-  const std::string text = reportText(state, lapCount, unitSystem, trackLength);
+RescueOutcome writeRescueReport(console::FileSystem& files, const run::RunModel& run,
+                                std::time_t now) {
+  if (!run.hasCompletedLap()) return {};
+  const std::string text = reportText(run);
 
   RescueOutcome outcome;
   console::FileFailure failure = console::FileFailure::kNone;

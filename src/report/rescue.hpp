@@ -2,18 +2,14 @@
 // to a new file instead of being lost with the program's memory.
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 
 #include "console/files.hpp"
-#include "timing/timing_state.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::report {
-
-/// Whether any car holds a completed lap, that is whether there is anything to rescue.
-bool hasCompletedLap(const timing::TimingState& state);
 
 /// The prefix of every rescue file's name: korvelin-rescue-YYYYMMDD-HHMMSS.txt.
 inline constexpr std::string_view kRescueNamePrefix = "korvelin-rescue-";
@@ -28,7 +24,7 @@ struct RescueOutcome {
 /// to a new file named after the local time at now, in the working directory or, when that
 /// takes none, in the state directory of files; a file of that name is never replaced (a
 /// further one gets "-2", "-3" ... before ".txt"). Writes nothing without a lap.
-RescueOutcome writeRescueReport(console::FileSystem& files, const timing::TimingState& state,
-                                std::int16_t unitSystem, float trackLength, std::time_t now);
+RescueOutcome writeRescueReport(console::FileSystem& files, const run::RunModel& run,
+                                std::time_t now);
 
 }  // namespace korvelin::report

@@ -7,26 +7,13 @@
 
 #include "report/report.hpp"
 #include "support/memory_file_system.hpp"
-#include "timing/lap_timing.hpp"
-#include "timing/time_text.hpp"
+#include "support/report_fixtures.hpp"
 
 namespace korvelin::report {
 namespace {
 
 class RescueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state_.setColumns();
-    state_.setRows();
-  }
-
-  void addLap(int car, float seconds) {
-    timing::CarTimer& c = state_.car(car);
-    c.lapCount += 1;
-    c.lapLog[static_cast<std::size_t>(c.lapCount)] =
-        timing::lapLineText(c.lapCount, timing::timeText(seconds, 3));
-  }
-
   // 2026-12-23 21:05:09 local time.
   std::time_t moment() {
     std::tm local{};
@@ -40,17 +27,19 @@ class RescueTest : public ::testing::Test {
     return std::mktime(&local);
   }
 
-  RescueOutcome rescue(std::int16_t units = -1, float trackLength = 0) {
-    return writeRescueReport(files_, state_, units, trackLength, moment());
+  RescueOutcome rescue(testing::RunBuilder& run) {
+    return writeRescueReport(files_, run.running(), moment());
   }
+  RescueOutcome rescue() { return rescue(run_); }
 
   console::MemoryFileSystem files_;
-  timing::TimingState state_;
+  testing::RunBuilder run_{run::Units::kEnglish, 0};
 };
 
 TEST_F(RescueTest, NothingIsWrittenWithoutACompletedLap) {
   // A car with a running lap but no completed one has nothing to rescue.
-  state_.car(3).lapStart = 100;
+  run_.laps(3, {});
+  ASSERT_TRUE(run_.running().car(3).hasRunningLap());
   const RescueOutcome outcome = rescue();
   EXPECT_EQ(outcome.path, "");
   EXPECT_EQ(outcome.error, "");
@@ -58,23 +47,20 @@ TEST_F(RescueTest, NothingIsWrittenWithoutACompletedLap) {
 }
 
 TEST_F(RescueTest, WritesTheRunWithTheLargestLapCountNow) {
-  addLap(1, 72.25f);
-  addLap(1, 70.5f);
-  addLap(6, 65.0f);
-  addLap(6, 66.0f);
-  addLap(6, 67.0f);
+  testing::RunBuilder run(run::Units::kMetric, 1.2f);
+  run.laps(1, {72.25f, 70.5f}).laps(6, {65.0f, 66.0f, 67.0f});
   // The finish key was never pressed: the report still shows all three laps of car 6.
-  ASSERT_EQ(state_.maxLapCount, 0);
-  const RescueOutcome outcome = rescue(+1, 1.2f);
+  ASSERT_FALSE(run.running().finished());
+  const RescueOutcome outcome = rescue(run);
   ASSERT_EQ(outcome.error, "");
   EXPECT_EQ(outcome.path, "korvelin-rescue-20261223-210509.txt");
-  EXPECT_EQ(files_.files[outcome.path], reportText(state_, 3, +1, 1.2f));
+  EXPECT_EQ(files_.files[outcome.path], reportText(run.running()));
   // Car 6 stands second in the lower table, after the empty cell of car 5.
   EXPECT_NE(files_.files[outcome.path].find("\r\n     3   1:07.000       \r\n"), std::string::npos);
 }
 
 TEST_F(RescueTest, NeverReplacesAnExistingFile) {
-  addLap(2, 80);
+  run_.laps(2, {80});
   files_.files["korvelin-rescue-20261223-210509.txt"] = "earlier";
   const RescueOutcome second = rescue();
   const RescueOutcome third = rescue();
@@ -88,7 +74,7 @@ TEST_F(RescueTest, NeverReplacesAnExistingFile) {
 // to the state directory, made for it; where neither takes it, the working directory's
 // failure is told and no file is left.
 TEST_F(RescueTest, FallsBackToTheStateDirectoryAndTellsTheFirstFailure) {
-  addLap(1, 60);
+  run_.laps(1, {60});
   files_.state = "/home/op/.local/state/korvelin";
   files_.directories.insert("/home");
   files_.fullDirectories.insert("");

@@ -45,12 +45,12 @@ enum Option {
   kResumeOption
 };
 
-const std::vector<console::OptionSpec>& optionSpecs() {
-  static const std::vector<console::OptionSpec> specs = {
+const std::vector<console::OptionDef>& optionDefs() {
+  static const std::vector<console::OptionDef> defs = {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
   };
-  return specs;
+  return defs;
 }
 
 CommandLine failed(std::string error) {
@@ -122,7 +122,7 @@ bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoin
 
 CommandLine readCommandLine(int argc, char* argv[]) {
   const console::CommandOptions options =
-      console::readCommandOptions(console::commandArguments(argc, argv), optionSpecs());
+      console::readCommandOptions(console::commandArguments(argc, argv), optionDefs());
   if (!options.error.empty()) return failed(options.error);
 
   CommandLine command;
@@ -197,10 +197,9 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
     return 2;
   }
   if (!warning.empty()) err << "korvelin: " << warning << "\n";
-  const std::string text =
-      command.mode == CommandLine::Mode::kReport
-          ? report::reportText(run.state, run.largestLapCount(), run.unitSystem, run.trackLength)
-          : journal::lapTableCsv(run);
+  const std::string text = command.mode == CommandLine::Mode::kReport
+                               ? report::reportText(run.model)
+                               : journal::lapTableCsv(run);
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();

@@ -51,7 +51,7 @@ TEST_F(ResumeSearch, TakesTheNewestInterruptedJournalAndHoldsIt) {
   ASSERT_TRUE(find()) << error_;
   // "-2" is the later of two runs of one second; the working directory comes first.
   EXPECT_EQ(point_.path, kNewer);
-  EXPECT_EQ(point_.run.state.car(1).lapCount, 1);
+  EXPECT_EQ(point_.run.model.car(1).lapCount(), 1);
   ASSERT_NE(point_.file, nullptr);
   EXPECT_TRUE(files_.heldOpen(kNewer));
   EXPECT_FALSE(files_.heldOpen(kOlder));

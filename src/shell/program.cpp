@@ -18,8 +18,8 @@ namespace {
 // written to a new file in the working directory, or in the state directory when the working
 // directory takes none.
 void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemTerminal& terminal) {
-  const report::RescueOutcome outcome = report::writeRescueReport(
-      files, shell.timingState(), shell.unitSystem(), shell.trackLength(), std::time(nullptr));
+  const report::RescueOutcome outcome =
+      report::writeRescueReport(files, shell.runModel(), std::time(nullptr));
   terminal.restore();
   if (!outcome.error.empty()) {
     std::fprintf(stderr, "korvelin: the laps could not be rescued: %s\n", outcome.error.c_str());

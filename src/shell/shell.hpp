@@ -2,7 +2,6 @@
 // the track length and the quit question.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,8 +9,8 @@
 #include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
+#include "run/run.hpp"
 #include "timing/lap_timing.hpp"
-#include "timing/timing_state.hpp"
 
 namespace korvelin::shell {
 
@@ -19,7 +18,7 @@ namespace korvelin::shell {
 class Shell {
  public:
   /// The program over console, its reports saved through files; with a journal, every run
-  /// is journaled there.
+  /// is journaled there: it observes the program's run model.
   Shell(console::Console& console, console::FileSystem& files,
         journal::Journal* journal = nullptr);
 
@@ -41,21 +40,19 @@ class Shell {
   void askTrackLength();
   void confirmQuit();
 
-  timing::TimingState& timingState() { return timing_; }
-  const timing::TimingState& timingState() const { return timing_; }
-  std::int16_t unitSystem() const { return unitSystem_; }
-  float trackLength() const { return trackLength_; }
-  float quitConfirmed() const { return quitConfirmed_; }
+  /// The program's run: its set-up and the latest run's laps.
+  const run::RunModel& runModel() const { return run_; }
+  /// Whether the quit question was answered yes.
+  bool quitConfirmed() const { return quitConfirmed_; }
 
  private:
   console::Console& console_;
   console::FileSystem& files_;
   journal::Journal* journal_;
-  timing::TimingState timing_;
+  run::RunModel run_;
   timing::LapTiming lapTiming_;
-  std::int16_t unitSystem_ = 0;
-  float trackLength_ = 0;
-  float quitConfirmed_ = 0;
+  bool unitsChosen_ = false;
+  bool quitConfirmed_ = false;
 };
 
 }  // namespace korvelin::shell

@@ -20,8 +20,9 @@
 #include "e2e/command.hpp"
 #include "e2e/session_steps.hpp"
 #include "report/report.hpp"
+#include "run/run.hpp"
 #include "support/pty_session.hpp"
-#include "timing/timing_state.hpp"
+#include "timing/time_text.hpp"
 
 namespace korvelin::e2e {
 namespace {
@@ -75,25 +76,30 @@ struct ShownRun {
 
   int laps(int car) const { return static_cast<int>(lapTexts[car].size()); }
 
-  // The report key 8 writes of exactly these laps, built from the lap lines they show.
-  std::string report(std::int16_t units, float trackLength) const {
-    timing::TimingState state;
-    state.setColumns();
-    state.setRows();
-    float largest = 0;
-    for (int car = 1; car <= timing::kCars; ++car) {
+  // The report key 8 writes of exactly these laps, from a run whose laps show these texts:
+  // each lap in the middle of the thousandth its text shows.
+  std::string report(run::Units units, float trackLength) const {
+    run::RunModel model;
+    model.chooseUnits(units);
+    model.changeTrackLength(trackLength);
+    for (int car = 1; car <= run::kCars; ++car) {
       std::string name = names[car].empty() ? std::string(8, '\0') : names[car].substr(0, 8);
       name.resize(8, ' ');
-      state.car(car).carName = name + "    ";
-      state.car(car).lapLog.resize(lapTexts[car].size() + 1);
-      for (std::size_t lap = 1; lap <= lapTexts[car].size(); ++lap) {
-        state.car(car).lapLog[lap] =
-            timing::lapLineText(static_cast<float>(lap), lapTexts[car][lap - 1]);
-      }
-      state.car(car).lapCount = static_cast<float>(lapTexts[car].size());
-      largest = std::max(largest, state.car(car).lapCount);
+      model.changeIdentifier(car, name);
     }
-    return report::reportText(state, largest, units, trackLength);
+    model.start(1);
+    for (int car = 1; car <= run::kCars; ++car) {
+      float clock = 1;
+      if (!lapTexts[car].empty()) model.press(car, clock);
+      for (const std::string& text : lapTexts[car]) {
+        const std::size_t colon = text.find(':');
+        const double seconds =
+            std::stod(text.substr(0, colon)) * 60 + std::stod(text.substr(colon + 1));
+        clock = static_cast<float>(clock + seconds + 0.0005);
+        model.press(car, clock);
+      }
+    }
+    return report::reportText(model);
   }
 };
 
@@ -235,7 +241,8 @@ TEST_P(KilledRun, LosesNoLapTheScreenShowedAndResumes) {
   }
   const CommandResult report = korvelin({"--report", journals[0].string()}, directory);
   ASSERT_EQ(report.status, 0) << report.describe();
-  EXPECT_EQ(report.out, shown.report(-1, 0)) << report.describe() << fileText(journals[0]);
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0))
+      << report.describe() << fileText(journals[0]);
   EXPECT_EQ(report.err.find("is incomplete") != std::string::npos, torn) << report.err;
   if (c.seed % 2 == 1 && !c.midnight) return;
 
@@ -262,7 +269,7 @@ TEST_P(KilledRun, LosesNoLapTheScreenShowedAndResumes) {
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
   const std::string saved = fileText(fs::path(directory) / "after.txt");
-  EXPECT_EQ(saved, shown.report(-1, 0));
+  EXPECT_EQ(saved, shown.report(run::Units::kEnglish, 0));
   session.send("\x1b");
   ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit", kPatience))
       << session.screenText();
@@ -493,7 +500,8 @@ TEST(JournalE2e, AWorkingDirectoryThatTakesNoFileUsesTheStateDirectory) {
   ASSERT_TRUE(session.waitForExit().has_value());
   chmod(session.directory().c_str(), 0755);
 
-  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(-1, 0));
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out,
+            shown.report(run::Units::kEnglish, 0));
   std::vector<fs::path> rescued;
   for (const auto& entry : fs::directory_iterator(fs::path(state) / "korvelin")) {
     if (entry.path().filename().string().rfind("korvelin-rescue-", 0) == 0)
@@ -565,7 +573,7 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   ASSERT_TRUE(session.waitForExit().has_value());
   EXPECT_EQ(fileText(journals[0]).rfind(before, 0), 0u);
   const CommandResult report = korvelin({"--report", live}, directory);
-  EXPECT_EQ(report.out, shown.report(-1, 0)) << report.describe();
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe();
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
 }
 
@@ -599,12 +607,12 @@ TEST(JournalSafety, ASecondProgramNeverAppendsToARunningJournal) {
   EXPECT_EQ(fileText(journals[0]), before);
   const CommandResult report = korvelin({"--report", name}, directory);
   EXPECT_EQ(report.status, 0) << report.describe();
-  EXPECT_EQ(report.out, shown.report(-1, 0));
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0));
   // The running program goes on journaling.
   ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 2));
   session.sendSignal(SIGKILL);
   ASSERT_TRUE(session.waitForExit().has_value());
-  EXPECT_EQ(korvelin({"--report", name}, directory).out, shown.report(-1, 0));
+  EXPECT_EQ(korvelin({"--report", name}, directory).out, shown.report(run::Units::kEnglish, 0));
   // Once the program is gone the journal can be taken again.
   EXPECT_EQ(korvelin({"--csv", name}, directory).status, 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
@@ -729,7 +737,7 @@ TEST(JournalSafety, AFullWorkingDirectoryUsesTheStateDirectory) {
   EXPECT_EQ(listed.out, "filler\n") << listed.describe();
   session.sendSignal(SIGKILL);
   ASSERT_TRUE(session.waitForExit().has_value());
-  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(-1, 0));
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(run::Units::kEnglish, 0));
   if (!::testing::Test::HasFailure()) {
     fs::remove_all(directory);
     fs::remove_all(state);

@@ -17,9 +17,9 @@
 #include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "report/report_file.hpp"
+#include "run/run.hpp"
 #include "support/scripted_terminal.hpp"
 #include "support/temporary_directory.hpp"
-#include "timing/timing_state.hpp"
 
 namespace {
 
@@ -157,18 +157,16 @@ TEST_F(FileSyncTest, TheJournalIsSyncedBeforeEachWaitAndStopsWhenASyncFails) {
   console::ScriptedTerminal terminal(clock);
   console::Console console(terminal, clock);
   journal::Journal journal(console, files_, [] { return std::time_t{1800000000}; });
-  timing::TimingState state;
-  state.setColumns();
-  state.setRows();
-  state.startTime = 36000;
-  journal.runStarted(state);
+  run::RunModel run;
+  run.addObserver(journal);
+  run.start(36000);
   ASSERT_TRUE(journal.writing()) << journal.takeNotice();
   const std::string name = journal.path();
   EXPECT_EQ(seen(), Calls{"fsync DIR"});
 
   calls.clear();
-  journal.carPressed(1, 36010);
-  journal.carPressed(2, 36011);
+  ASSERT_TRUE(run.press(1, 36010));
+  ASSERT_TRUE(run.press(2, 36011));
   EXPECT_EQ(seen(), Calls{});
   journal.beforeBlocking();
   EXPECT_EQ(seen(), Calls{"fdatasync DIR/" + name});
@@ -176,7 +174,7 @@ TEST_F(FileSyncTest, TheJournalIsSyncedBeforeEachWaitAndStopsWhenASyncFails) {
   EXPECT_EQ(seen().size(), 1u);
 
   calls.clear();
-  journal.carPressed(1, 36070);
+  ASSERT_TRUE(run.press(1, 36070));
   failNext = "fdatasync";
   journal.beforeBlocking();
   EXPECT_EQ(seen(), Calls{"fdatasync DIR/" + name});
@@ -186,7 +184,7 @@ TEST_F(FileSyncTest, TheJournalIsSyncedBeforeEachWaitAndStopsWhenASyncFails) {
             0u)
       << console.screen().rowText(2);
   // What was written stays on the disk; nothing more is.
-  journal.carPressed(2, 36071);
+  ASSERT_TRUE(run.press(2, 36071));
   const std::string text = fileText(dir_ / name);
   EXPECT_NE(text.find(" press 1 36070\n"), std::string::npos);
   EXPECT_EQ(text.find(" press 2 36071"), std::string::npos);

@@ -1,0 +1,91 @@
+#include "run/run.hpp"
+
+#include <algorithm>
+
+#include "run/clock.hpp"
+
+namespace korvelin::run {
+
+RunModel::RunModel() {
+  for (std::string& identifier : data_.setUp.identifiers)
+    identifier.assign(kIdentifierLength, '\0');
+}
+
+int RunModel::largestLapCount() const {
+  int largest = 0;
+  for (const Car& car : data_.cars) largest = std::max(largest, car.lapCount());
+  return largest;
+}
+
+void RunModel::addObserver(RunObserver& observer) { observers_.push_back(&observer); }
+
+void RunModel::removeObserver(RunObserver& observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), &observer), observers_.end());
+}
+
+void RunModel::chooseUnits(Units units) {
+  data_.setUp.units = units;
+  for (RunObserver* observer : observers_) observer->unitsChosen(*this);
+}
+
+void RunModel::changeTrackLength(float trackLength) {
+  data_.setUp.trackLength = trackLength;
+  for (RunObserver* observer : observers_) observer->trackLengthChanged(*this);
+}
+
+bool RunModel::changeIdentifier(int car, std::string_view name) {
+  if (car < 1 || car > kCars) return false;
+  std::string& identifier = data_.setUp.identifiers[static_cast<std::size_t>(car - 1)];
+  identifier.assign(name.substr(0, kIdentifierLength));
+  identifier.resize(kIdentifierLength, ' ');
+  for (RunObserver* observer : observers_) observer->identifierChanged(*this, car);
+  return true;
+}
+
+void RunModel::start(float clock) {
+  for (Car& car : data_.cars) {
+    // Assigned anew, so that a long run's memory goes back with it.
+    car.presses_ = {};
+    car.laps_ = {};
+  }
+  data_.started = true;
+  data_.finished = false;
+  data_.startClock = clock;
+  data_.finishClock = 0;
+  for (RunObserver* observer : observers_) observer->runStarted(*this);
+}
+
+bool RunModel::press(int car, float clock) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = carToChange(car);
+  // A car without a running lap only starts one; with one, the press completes it.
+  const float lapStart = c.runningLapStart();
+  const bool completes = lapStart != 0;
+  if (completes) c.laps_.push_back({clockDifference(clock, lapStart), clock});
+  c.presses_.push_back({clock, completes});
+  for (RunObserver* observer : observers_) observer->carPressed(*this, car, clock);
+  return true;
+}
+
+bool RunModel::withdraw(int car) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = carToChange(car);
+  if (c.presses_.empty()) return false;
+  // Every lap is worked out from its own two presses alone, so dropping the last press and
+  // the lap it completed leaves what the presses before it made.
+  const Press withdrawn = c.presses_.back();
+  c.presses_.pop_back();
+  if (withdrawn.completedLap) c.laps_.pop_back();
+  for (RunObserver* observer : observers_) observer->pressWithdrawn(*this, car, withdrawn.clock);
+  return true;
+}
+
+bool RunModel::finish(float clock) {
+  if (!data_.started) return false;
+  data_.finished = true;
+  data_.finishClock = clock;
+  for (RunObserver* observer : observers_) observer->runFinished(*this);
+  return true;
+}
+
+}  // namespace korvelin::run

@@ -1,0 +1,182 @@
+// The run model: one run of up to eight cars as typed data, and the operations that are the
+// only way it changes. Live timing, the journal's replay, --resume, the rescue report and the
+// tests all change a run through these operations; the timing screen, the report, the CSV and
+// the journal are views or observers of it. The model holds no screen position and does no
+// I/O.
+//
+// Clock values are the time of day in seconds (0 to below 86400), in single precision as the
+// clock gives them, and every duration is worked out in single precision by clockDifference,
+// so a lap across midnight is its true length.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvelin::run {
+
+/// The cars are numbered 1 to kCars.
+inline constexpr int kCars = 8;
+
+/// Every identifier holds exactly this many characters (code page 437 bytes).
+inline constexpr std::size_t kIdentifierLength = 12;
+
+/// The units the track length is given in, and the report's speeds.
+enum class Units {
+  kMetric,   ///< Kilometres, speeds in kph.
+  kEnglish,  ///< Miles, speeds in mph.
+};
+
+/// The run's set-up: what the operator chose before and between runs.
+struct SetUp {
+  Units units = Units::kMetric;
+  float trackLength = 0;  ///< In the units' kilometres or miles; 0 until it is set.
+  /// Cars 1 to 8 at index 0 to 7, each kIdentifierLength characters; one never entered is
+  /// all NULs.
+  std::array<std::string, kCars> identifiers;
+
+  /// The identifier of car 1 to 8.
+  const std::string& identifier(int car) const { return identifiers[car - 1]; }
+};
+
+/// One completed lap of a car.
+struct Lap {
+  float seconds = 0;   ///< Its duration: clockDifference(endClock, the clock it started at).
+  float endClock = 0;  ///< The clock value of the press that completed it.
+};
+
+/// One press of a car's key in the run.
+struct Press {
+  float clock = 0;            ///< The clock value the press was timed at.
+  bool completedLap = false;  ///< The press completed a lap (the car's last one).
+};
+
+/// One car of the run: its presses since the start and its completed laps.
+class Car {
+ public:
+  /// Every press of the car's key since the start, oldest first.
+  const std::vector<Press>& presses() const { return presses_; }
+  /// The completed laps, lap 1 first.
+  const std::vector<Lap>& laps() const { return laps_; }
+  /// The number of completed laps.
+  int lapCount() const { return static_cast<int>(laps_.size()); }
+  /// Lap n, 1 to lapCount().
+  const Lap& lap(int n) const { return laps_[static_cast<std::size_t>(n - 1)]; }
+
+  /// The clock value the running lap started at, 0 when none is running. A lap that starts
+  /// at exactly midnight (clock 0) counts as none: the next press starts a lap again.
+  float runningLapStart() const { return presses_.empty() ? 0.0f : presses_.back().clock; }
+  /// Whether a lap is running: the next press completes it.
+  bool hasRunningLap() const { return runningLapStart() != 0; }
+
+ private:
+  friend class RunModel;
+  std::vector<Press> presses_;
+  std::vector<Lap> laps_;
+};
+
+class RunModel;
+
+/// Follows a run's operations. Each is called once the operation has changed the run and
+/// before the operation returns, so whatever an observer records is recorded before the
+/// caller shows the change. Every method does nothing unless overridden.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+
+  /// The units were chosen.
+  virtual void unitsChosen(const RunModel& /*run*/) {}
+  /// The track length was set.
+  virtual void trackLengthChanged(const RunModel& /*run*/) {}
+  /// Car's identifier was set (also to the text it already had).
+  virtual void identifierChanged(const RunModel& /*run*/, int /*car*/) {}
+  /// A new run started at run.startClock(); every car is empty.
+  virtual void runStarted(const RunModel& /*run*/) {}
+  /// Car's key was pressed at clock; the press is the car's last.
+  virtual void carPressed(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
+  /// Car's last press, made at clock, was taken back.
+  virtual void pressWithdrawn(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
+  /// The run finished at run.finishClock().
+  virtual void runFinished(const RunModel& /*run*/) {}
+};
+
+/// The run of the program: its set-up and, from the first start on, the latest run's cars.
+/// Operations that do not apply return false and change nothing.
+class RunModel {
+ public:
+  RunModel();
+  /// A copy holds the same run and follows nobody.
+  RunModel(const RunModel& other) : data_(other.data_) {}
+  /// Takes the other's run and keeps this run's own observers, telling them nothing: as a run
+  /// is taken up from its journal, which already holds every event.
+  RunModel& operator=(const RunModel& other) {
+    data_ = other.data_;
+    return *this;
+  }
+
+  /// The set-up.
+  const SetUp& setUp() const { return data_.setUp; }
+  /// Car 1 to 8.
+  const Car& car(int n) const { return data_.cars[static_cast<std::size_t>(n - 1)]; }
+
+  /// Whether a run has been started since the program began (it stays so after the finish).
+  bool started() const { return data_.started; }
+  /// Whether the latest run has been finished (until the next start).
+  bool finished() const { return data_.finished; }
+  /// The clock value of the latest start; 0 before the first.
+  float startClock() const { return data_.startClock; }
+  /// The clock value of the latest finish; 0 while the run has none.
+  float finishClock() const { return data_.finishClock; }
+  /// Whether presses can be made or withdrawn: started and not finished.
+  bool timing() const { return data_.started && !data_.finished; }
+
+  /// The largest lap count of the eight cars.
+  int largestLapCount() const;
+  /// Whether any car has completed a lap.
+  bool hasCompletedLap() const { return largestLapCount() > 0; }
+
+  /// Observer follows every operation from now on, after those added before it. The
+  /// observer must outlive the run or be removed first.
+  void addObserver(RunObserver& observer);
+  /// Observer follows the run no more.
+  void removeObserver(RunObserver& observer);
+
+  // The operations.
+
+  /// Chooses the units.
+  void chooseUnits(Units units);
+  /// Sets the track length.
+  void changeTrackLength(float trackLength);
+  /// Sets car's identifier: name cut or padded with blanks to kIdentifierLength characters.
+  /// False for a car outside 1 to 8.
+  bool changeIdentifier(int car, std::string_view name);
+  /// Starts a new run at clock: every car's presses and laps are emptied; the set-up stays.
+  void start(float clock);
+  /// A press of car's key at clock: completes the car's running lap, if it has one, and
+  /// starts the next. False when the run is not timing or car is outside 1 to 8.
+  bool press(int car, float clock);
+  /// Takes back car's last press, leaving the car exactly as it would stand had the press
+  /// never been made; constant time. False when the run is not timing or the car has no press.
+  bool withdraw(int car);
+  /// Finishes the run at clock; a run already finished (the finish key of a timing screen
+  /// entered again) only takes the new finish clock. False before the first start.
+  bool finish(float clock);
+
+ private:
+  struct Data {
+    SetUp setUp;
+    std::array<Car, kCars> cars;
+    bool started = false;
+    bool finished = false;
+    float startClock = 0;
+    float finishClock = 0;
+  };
+  Car& carToChange(int n) { return data_.cars[static_cast<std::size_t>(n - 1)]; }
+
+  Data data_;
+  std::vector<RunObserver*> observers_;
+};
+
+}  // namespace korvelin::run

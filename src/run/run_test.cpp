@@ -1,0 +1,263 @@
+#include "run/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "run/clock.hpp"
+#include "support/expected_run.hpp"
+
+namespace korvelin::run {
+namespace {
+
+// Clock values of presses given as seconds from a midnight; the clock is the time of day.
+float clockAt(double t) { return static_cast<float>(std::fmod(t, 86400.0)); }
+
+RunModel startedRun(float clock = 36000) {
+  RunModel run;
+  run.start(clock);
+  return run;
+}
+
+void pressAll(RunModel& run, int car, const std::vector<double>& times) {
+  for (double t : times) ASSERT_TRUE(run.press(car, clockAt(t))) << t;
+}
+
+// Laps of 60 seconds and a little, from 10:00:00.
+std::vector<double> lapPresses(int presses, double start = 36000) {
+  std::vector<double> times;
+  for (int i = 0; i < presses; ++i) times.push_back(start + i * 60.25 + (i % 7) * 0.125);
+  return times;
+}
+
+using expected::expectSameCar;
+
+TEST(RunTest, ANewRunHoldsNothing) {
+  const RunModel run;
+  EXPECT_FALSE(run.started());
+  EXPECT_FALSE(run.finished());
+  EXPECT_FALSE(run.timing());
+  EXPECT_EQ(run.setUp().units, Units::kMetric);
+  EXPECT_EQ(run.setUp().trackLength, 0);
+  for (int car = 1; car <= kCars; ++car) {
+    EXPECT_EQ(run.setUp().identifier(car), std::string(kIdentifierLength, '\0'));
+    EXPECT_EQ(run.car(car).lapCount(), 0);
+    EXPECT_FALSE(run.car(car).hasRunningLap());
+  }
+  EXPECT_EQ(run.largestLapCount(), 0);
+}
+
+TEST(RunTest, PressesMakeLapsInSinglePrecisionAcrossMidnight) {
+  RunModel run = startedRun(86000);
+  // The first press starts a lap; each further one completes it and starts the next.
+  pressAll(run, 3, {86380.5, 86400 + 45.75, 86400 + 100.125});
+  const Car& car = run.car(3);
+  ASSERT_EQ(car.lapCount(), 2);
+  EXPECT_EQ(car.lap(1).seconds, clockDifference(45.75f, 86380.5f));
+  EXPECT_EQ(car.lap(1).seconds, 65.25f);
+  EXPECT_EQ(car.lap(1).endClock, 45.75f);
+  EXPECT_EQ(car.lap(2).seconds, 100.125f - 45.75f);
+  EXPECT_EQ(car.runningLapStart(), 100.125f);
+  EXPECT_EQ(run.largestLapCount(), 2);
+  for (int other = 1; other <= kCars; ++other) {
+    if (other != 3) {
+      EXPECT_EQ(run.car(other).presses().size(), 0u) << other;
+    }
+  }
+}
+
+TEST(RunTest, AnUnroundedDifferenceIsTheLap) {
+  // 36072.34 - 36000.1 in single precision, as the clock's own values give it.
+  RunModel run = startedRun();
+  pressAll(run, 1, {36000.1, 36072.34});
+  EXPECT_EQ(run.car(1).lap(1).seconds, 36072.34f - 36000.1f);
+}
+
+TEST(RunTest, APressAtMidnightExactlyLeavesNoRunningLap) {
+  RunModel run = startedRun(86000);
+  // The lap ending at clock 0 counts; the lap it would start does not, so the press after
+  // it only starts a lap, and a first press at 0 starts none either.
+  pressAll(run, 2, {86370, 86400, 86400 + 40, 86400 + 100});
+  EXPECT_EQ(run.car(2).lapCount(), 2);
+  EXPECT_EQ(run.car(2).lap(1).seconds, 30);
+  EXPECT_EQ(run.car(2).lap(1).endClock, 0);
+  EXPECT_EQ(run.car(2).lap(2).seconds, 60);
+
+  RunModel other = startedRun(86000);
+  pressAll(other, 5, {86400});
+  EXPECT_FALSE(other.car(5).hasRunningLap());
+  pressAll(other, 5, {86400 + 5});
+  EXPECT_EQ(other.car(5).lapCount(), 0);
+  EXPECT_TRUE(other.car(5).hasRunningLap());
+}
+
+TEST(RunTest, WithdrawalLeavesTheCarAsARunWithoutThosePresses) {
+  const double m = 86400;  // the midnight that ends the first day
+  const struct {
+    const char* what;
+    std::vector<double> presses;
+    int withdrawn;
+  } cases[] = {
+      {"one press", {36000.5}, 1},
+      {"three laps", lapPresses(4), 1},
+      {"two in a row", lapPresses(5), 2},
+      {"every press", lapPresses(3), 3},
+      {"a lap across midnight", {m - 70.5, m - 10.25, m + 55.125}, 1},
+      {"back to the lap before midnight", {m - 70.5, m - 10.25, m + 55.125, m + 120}, 2},
+      {"a press at midnight exactly", {m - 30, m, m + 40}, 1},
+      {"the press at midnight itself", {m - 30, m, m + 40}, 2},
+      {"past two hundred laps", lapPresses(206), 1},
+  };
+  for (const auto& c : cases) {
+    RunModel with = startedRun(clockAt(c.presses.front() - 5));
+    pressAll(with, 4, c.presses);
+    for (int i = 0; i < c.withdrawn; ++i) EXPECT_TRUE(with.withdraw(4)) << c.what;
+
+    RunModel without = startedRun(clockAt(c.presses.front() - 5));
+    pressAll(without, 4, std::vector<double>(c.presses.begin(), c.presses.end() - c.withdrawn));
+    expectSameCar(with.car(4), without.car(4), c.what);
+
+    // Pressed again, the car goes on as if the withdrawn presses had never been.
+    ASSERT_TRUE(with.press(4, clockAt(c.presses.back() + 61)));
+    ASSERT_TRUE(without.press(4, clockAt(c.presses.back() + 61)));
+    expectSameCar(with.car(4), without.car(4), std::string(c.what) + ", pressed again");
+  }
+}
+
+TEST(RunTest, OperationsThatDoNotApplyChangeNothing) {
+  RunModel run;
+  EXPECT_FALSE(run.press(1, 100)) << "before the first start";
+  EXPECT_FALSE(run.withdraw(1));
+  EXPECT_FALSE(run.finish(100));
+  EXPECT_FALSE(run.finished());
+
+  run.start(36000);
+  EXPECT_FALSE(run.withdraw(3)) << "no press to take back";
+  EXPECT_FALSE(run.press(0, 36001));
+  EXPECT_FALSE(run.press(9, 36001));
+  EXPECT_FALSE(run.changeIdentifier(0, "Zero"));
+  EXPECT_FALSE(run.changeIdentifier(9, "Nine"));
+  pressAll(run, 3, lapPresses(3));
+
+  ASSERT_TRUE(run.finish(36500));
+  EXPECT_TRUE(run.finished());
+  EXPECT_FALSE(run.timing());
+  EXPECT_FALSE(run.press(3, 36501)) << "after the finish";
+  EXPECT_FALSE(run.withdraw(3)) << "after the finish";
+  EXPECT_EQ(run.car(3).lapCount(), 2);
+  // The finish key of a timing screen entered again finishes the same run once more.
+  EXPECT_TRUE(run.finish(36600));
+  EXPECT_EQ(run.finishClock(), 36600);
+  EXPECT_EQ(run.car(3).lapCount(), 2);
+}
+
+TEST(RunTest, AStartEmptiesEveryCarAndKeepsTheSetUp) {
+  RunModel run;
+  run.chooseUnits(Units::kEnglish);
+  run.changeTrackLength(0.75f);
+  run.changeIdentifier(7, "Blue");
+  run.start(36000);
+  for (int car = 1; car <= kCars; ++car) pressAll(run, car, lapPresses(3 + car));
+  run.finish(37000);
+
+  run.start(40000);
+  EXPECT_TRUE(run.timing());
+  EXPECT_EQ(run.startClock(), 40000);
+  EXPECT_EQ(run.finishClock(), 0);
+  for (int car = 1; car <= kCars; ++car) {
+    EXPECT_TRUE(run.car(car).presses().empty()) << car;
+    EXPECT_EQ(run.car(car).lapCount(), 0) << car;
+  }
+  EXPECT_FALSE(run.withdraw(5)) << "the presses of the run before are gone";
+  EXPECT_EQ(run.setUp().units, Units::kEnglish);
+  EXPECT_EQ(run.setUp().trackLength, 0.75f);
+  EXPECT_EQ(run.setUp().identifier(7), "Blue        ");
+}
+
+TEST(RunTest, IdentifiersAreCutOrPaddedToTwelve) {
+  RunModel run;
+  const struct {
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"", "            "},
+      {"Kart 14", "Kart 14     "},
+      {"Exactly12chr", "Exactly12chr"},
+      {"Thirteen char", "Thirteen cha"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run.changeIdentifier(2, c.typed));
+    EXPECT_EQ(run.setUp().identifier(2), c.stored) << c.typed;
+  }
+  // NULs are characters like any other.
+  run.changeIdentifier(8, std::string(8, '\0'));
+  EXPECT_EQ(run.setUp().identifier(8), std::string(8, '\0') + "    ");
+}
+
+// Writes down every call, with what the run says at that moment.
+class Recorder final : public RunObserver {
+ public:
+  explicit Recorder(std::string name, std::vector<std::string>& log) : name_(name), log_(log) {}
+  void unitsChosen(const RunModel& run) override {
+    note("units " + std::string(run.setUp().units == Units::kMetric ? "metric" : "english"));
+  }
+  void trackLengthChanged(const RunModel& run) override {
+    note("track " + std::to_string(run.setUp().trackLength));
+  }
+  void identifierChanged(const RunModel& run, int car) override {
+    note("name " + std::to_string(car) + " " + run.setUp().identifier(car));
+  }
+  void runStarted(const RunModel& run) override {
+    note("start " + std::to_string(static_cast<int>(run.startClock())));
+  }
+  void carPressed(const RunModel& run, int car, float clock) override {
+    note("press " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) + " laps " +
+         std::to_string(run.car(car).lapCount()));
+  }
+  void pressWithdrawn(const RunModel& run, int car, float clock) override {
+    note("withdraw " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) +
+         " laps " + std::to_string(run.car(car).lapCount()));
+  }
+  void runFinished(const RunModel& run) override {
+    note("finish " + std::to_string(static_cast<int>(run.finishClock())));
+  }
+
+ private:
+  void note(const std::string& what) { log_.push_back(name_ + ": " + what); }
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
+  std::vector<std::string> log;
+  Recorder first("a", log);
+  Recorder second("b", log);
+  RunModel run;
+  run.addObserver(first);
+  run.addObserver(second);
+  run.chooseUnits(Units::kEnglish);
+  run.removeObserver(second);
+  run.changeTrackLength(2);
+  run.changeIdentifier(4, "Red");
+  run.start(100);
+  run.press(4, 110);
+  run.press(4, 170);
+  run.withdraw(4);
+  EXPECT_FALSE(run.withdraw(5));  // told to nobody
+  run.finish(200);
+  EXPECT_FALSE(run.press(4, 210));  // told to nobody
+
+  const std::vector<std::string> expected = {
+      "a: units english",      "b: units english",
+      "a: track 2.000000",     "a: name 4 Red         ",
+      "a: start 100",          "a: press 4 110 laps 0",
+      "a: press 4 170 laps 1", "a: withdraw 4 170 laps 0",
+      "a: finish 200",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+}  // namespace
+}  // namespace korvelin::run
