@@ -273,9 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "track length \"-0.75\" is negative"},
         BadJournal{"track length too large for a single", kStart + "10:00:10.00 track 4e38\n", 4,
                    "track length \"4e38\" is not a number"},
-        BadJournal{"negative track length in the set-up",
-                   headerLine() + "10:00:00.00 setup metric -1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
-                   2, "track length \"-1\" is negative"},
+        BadJournal{
+            "negative track length in the set-up",
+            headerLine() + "10:00:00.00 setup metric -1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
+            2, "track length \"-1\" is negative"},
         BadJournal{"negative clock", kStart + "10:00:10.00 press 1 -5\n", 4, "clock value \"-5\""},
         BadJournal{"clock far past midnight", kStart + "10:00:10.00 press 1 1e9\n", 4,
                    "clock value \"1e9\""},

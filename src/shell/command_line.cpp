@@ -104,10 +104,10 @@ bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoin
   console::FileFailure failure = console::FileFailure::kNone;
   point->file = files.openAppendFile(path, &failure);
   if (!point->file) {
-    *error = failure == console::FileFailure::kLocked
-                 ? path + ": another KORVELIN is timing this run (the journal is locked)"
-                 : path + ": cannot be written: " +
-                       std::string(console::fileFailureMessage(failure));
+    *error =
+        failure == console::FileFailure::kLocked
+            ? path + ": another KORVELIN is timing this run (the journal is locked)"
+            : path + ": cannot be written: " + std::string(console::fileFailureMessage(failure));
     return false;
   }
   if (!loadJournal(files, path, &point->run, &point->warning, error)) {

@@ -39,7 +39,9 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
   console.setBeforeBlocking([&journal] { journal.beforeBlocking(); });
   Shell shell(console, files, &journal);
   try {
-    const int status = resume != nullptr ? shell.resume(resume->run, resume->path, std::move(resume->file)) : shell.run();
+    const int status = resume != nullptr
+                           ? shell.resume(resume->run, resume->path, std::move(resume->file))
+                           : shell.run();
     system.restore();
     return status;
   } catch (const console::ProgramExit& exit) {

@@ -19,8 +19,7 @@ class Shell {
  public:
   /// The program over console, its reports saved through files; with a journal, every run
   /// is journaled there: it observes the program's run model.
-  Shell(console::Console& console, console::FileSystem& files,
-        journal::Journal* journal = nullptr);
+  Shell(console::Console& console, console::FileSystem& files, journal::Journal* journal = nullptr);
 
   /// Start-up and the main menu until the quit question is answered yes; returns the exit
   /// status (0).

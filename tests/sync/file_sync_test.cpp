@@ -142,8 +142,8 @@ TEST_F(FileSyncTest, EveryDirectoryMadeIsSyncedIntoItsParent) {
   fs::create_directory(dir_ / "home");
   console::FileFailure failure = console::FileFailure::kNone;
   ASSERT_TRUE(files_.makeDirectories(path("home/.local/state/korvelin"), &failure));
-  EXPECT_EQ(seen(), (Calls{"fsync DIR/home", "fsync DIR/home/.local",
-                           "fsync DIR/home/.local/state"}));
+  EXPECT_EQ(seen(),
+            (Calls{"fsync DIR/home", "fsync DIR/home/.local", "fsync DIR/home/.local/state"}));
   calls.clear();
   ASSERT_TRUE(files_.makeDirectories(path("home/.local/state/korvelin"), &failure));
   EXPECT_EQ(seen(), Calls{});
