@@ -176,6 +176,37 @@ TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
   expectSameCars(outcome.run->model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
 }
 
+// A journal saved again by an editor: CR LF or the old lone CR for its line ends, a UTF-8
+// byte order mark in front. Each reads as the same run.
+TEST(ReadJournal, AnyLineEndAndAByteOrderMarkReadTheSame) {
+  const std::string text =
+      journalText({pressLine(1, 36010), pressLine(1, 36070.5f), pressLine(2, 36020),
+                   pressLine(2, 36081.25f), "# a note", ""});
+  const ReadOutcome plain = readJournal(text);
+  ASSERT_TRUE(plain.run) << plain.error;
+  ASSERT_EQ(plain.run->model.car(1).lapCount(), 1);
+  const auto withEnds = [&](std::string_view end) {
+    std::string changed;
+    for (const char ch : text) {
+      if (ch == '\n') {
+        changed += end;
+      } else {
+        changed += ch;
+      }
+    }
+    return changed;
+  };
+  for (const std::string& variant :
+       {withEnds("\r\n"), withEnds("\r"), "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF" + withEnds("\r")}) {
+    const ReadOutcome read = readJournal(variant);
+    ASSERT_TRUE(read.run) << read.errorLine << ": " << read.error;
+    EXPECT_EQ(read.warning, "");
+    expectSameCars(read.run->model, plain.run->model);
+  }
+  // A byte order mark counts only in front of the first line.
+  EXPECT_FALSE(readJournal("\n\xEF\xBB\xBF" + text).run);
+}
+
 TEST(ReadJournal, EventsAfterTheRun) {
   const ReadOutcome outcome =
       readJournal(journalText({pressLine(1, 36010), pressLine(1, 36070), "10:02:00.00 finish 36120",
@@ -322,6 +353,21 @@ INSTANTIATE_TEST_SUITE_P(
                    kStart + "10:00:10.00 finish 36010\n10:00:11.00 press 1 36011\n", 5,
                    "after the run was finished"},
         BadJournal{"bad track length", kStart + "10:00:10.00 track fast\n", 4, "track length"},
+        BadJournal{"negative track length", kStart + "10:00:10.00 track -0.75\n", 4,
+                   "track length \"-0.75\" is negative"},
+        BadJournal{"track length too large for a single", kStart + "10:00:10.00 track 4e38\n", 4,
+                   "track length \"4e38\" is not a number"},
+        BadJournal{
+            "negative track length in the set-up",
+            headerLine() + "10:00:00.00 setup metric -1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
+            2, "track length \"-1\" is negative"},
+        BadJournal{"negative clock", kStart + "10:00:10.00 press 1 -5\n", 4, "clock value \"-5\""},
+        BadJournal{"clock far past midnight", kStart + "10:00:10.00 press 1 1e9\n", 4,
+                   "clock value \"1e9\""},
+        BadJournal{"a bad line after comments and empty lines",
+                   kStart + "# note\n\n# another\n10:00:10.00 press 9 36010\n", 7, "car \"9\""},
+        BadJournal{"a bad line after CR-only line ends",
+                   "korvelin-journal 1\r10:00:00.00 start 36000\r", 2, "set-up"},
         BadJournal{"after comments and empty lines",
                    kStart + "\n# the second heat\n\r\n#\n10:00:10.00 press 9 36010\n", 8,
                    "car \"9\""},

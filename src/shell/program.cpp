@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "console/console.hpp"
-#include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
 #include "shell/shell.hpp"
@@ -19,17 +17,9 @@ namespace {
 // Before the program goes down for any reason but its own quit question, the current run is
 // written to a new file in the working directory, or in the state directory when the working
 // directory takes none.
-void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
-  const std::time_t now = std::time(nullptr);
-  report::RescueOutcome outcome = report::writeRescueReport(shell.runModel(), "", now);
-  if (const std::string elsewhere = console::stateDirectory();
-      !outcome.error.empty() && !elsewhere.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(elsewhere, error);
-    const report::RescueOutcome second =
-        report::writeRescueReport(shell.runModel(), elsewhere, now);
-    if (second.error.empty()) outcome = second;
-  }
+void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemTerminal& terminal) {
+  const report::RescueOutcome outcome =
+      report::writeRescueReport(files, shell.runModel(), std::time(nullptr));
   terminal.restore();
   if (!outcome.error.empty()) {
     std::fprintf(stderr, "korvelin: the laps could not be rescued: %s\n", outcome.error.c_str());
@@ -41,15 +31,17 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
 }  // namespace
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume) {
+               console::FileSystem& files, ResumePoint* resume) {
   console::Console console(display, clock);
-  journal::Journal journal(console, console::stateDirectory());
+  journal::Journal journal(console, files);
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each.
   console.setBeforeBlocking([&journal] { journal.beforeBlocking(); });
-  Shell shell(console, &journal);
+  Shell shell(console, files, &journal);
   try {
-    const int status = resume != nullptr ? shell.resume(resume->run, resume->path) : shell.run();
+    const int status = resume != nullptr
+                           ? shell.resume(resume->run, resume->path, std::move(resume->file))
+                           : shell.run();
     system.restore();
     return status;
   } catch (const console::ProgramExit& exit) {
@@ -57,14 +49,14 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
     return exit.status;
   } catch (const console::StopRequested&) {
     // Told to end from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, or the terminal closed).
-    rescueLaps(shell, system);
+    rescueLaps(shell, files, system);
     return system.stopExitStatus();
   } catch (const std::exception& error) {
-    rescueLaps(shell, system);
+    rescueLaps(shell, files, system);
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return 255;
   } catch (...) {
-    rescueLaps(shell, system);
+    rescueLaps(shell, files, system);
     std::fputs("korvelin: unexpected error\n", stderr);
     return 255;
   }

@@ -2,6 +2,7 @@
 // status, with the laps rescued first when the program is ended from outside.
 #pragma once
 
+#include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "shell/command_line.hpp"
 
@@ -10,8 +11,9 @@ namespace korvelin::shell {
 /// Runs the program on system, showing it through display (system itself, or a terminal that
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
-/// out. Every run is journaled; with resume the program goes on with that journal's run.
+/// out. Every file goes through files. Every run is journaled; with resume the program goes
+/// on with that journal's run.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume = nullptr);
+               console::FileSystem& files, ResumePoint* resume = nullptr);
 
 }  // namespace korvelin::shell
