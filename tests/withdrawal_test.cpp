@@ -27,16 +27,21 @@ namespace scan = console::scan;
 
 constexpr double kTen = 36000;  // 10:00:00
 const Key kDelete = extendedKey(scan::Delete);
+const Key kInsert = extendedKey(scan::Insert);
 
-// One keystroke of a scenario; a correction is left out of the run without the mis-press.
+// One keystroke of a scenario; a correction is left out of the run without the mis-press, a
+// missed crossing is pressed only there.
 struct Step {
   double at;  // seconds after the start key
   Key key;
   bool correction = false;
+  bool missed = false;
 };
 
-// A step of the mis-press itself or of its withdrawal.
+// A step of the mis-press itself or of its withdrawal or split.
 Step fix(double at, Key key) { return {at, key, true}; }
+// The press of a crossing that the operator missed and put back with Insert.
+Step missed(double at, int car) { return {at, functionKey(car), false, true}; }
 
 // Presses of car's key from first on, one every lap seconds and a little.
 std::vector<Step> laps(int car, int presses, double first, double lap = 61.25) {
@@ -69,7 +74,7 @@ class TimedRun {
       // Without its keystroke a correction's moment stays: the scripted clock stops at every
       // moment of the script, and so both runs refresh at the very same clock values.
       terminal_.at(start + 10 + step.at);
-      if (!step.correction || withCorrections) terminal_.press(step.key);
+      if (withCorrections ? !step.missed : !step.correction) terminal_.press(step.key);
     }
   }
 
@@ -282,6 +287,109 @@ TEST(WithdrawalScenario, DeleteBeforeTheStartKeyIsAnOrdinaryKeystroke) {
   run.until(25);
   EXPECT_TRUE(run.finished());
   EXPECT_EQ(run.queued(), (std::vector<std::string>{std::string{'\0', 'S'}}));
+}
+
+// The presses, then a lap of two after the last of them, split with Insert and car's key (or
+// another form of it) at split: in the run without the corrections the crossing at the
+// midpoint was pressed.
+std::vector<Step> missedCrossing(int car, std::vector<Step> presses, double split, Key key = {}) {
+  if (key == Key{}) key = functionKey(car);
+  const double last = presses.back().at;
+  presses.push_back(missed(last + 61.25, car));
+  presses.push_back({last + 122.5, functionKey(car)});
+  presses.push_back(fix(split, kInsert));
+  presses.push_back(fix(split + 1, key));
+  return presses;
+}
+
+TEST(SplitScenario, EachCaseIsAsIfTheMissedCrossingHadBeenPressed) {
+  const double midnight = 86400;
+  const Scenario scenarios[] = {
+      {"a car with one lap", missedCrossing(2, {{5, functionKey(2)}}, 130), 131},
+      // Laps 1 to 7 and the lap of two: split, it fills the column, which scrolls.
+      {"the split that fills an upper column", missedCrossing(3, laps(3, 8, 5), 560), 561},
+      {"an upper column full before the split", missedCrossing(3, laps(3, 9, 5), 620), 621},
+      {"a lower column that has scrolled", joined({laps(2, 3, 7), missedCrossing(6, laps(6, 13, 5), 866)}),
+       867},
+      {"a lower-group car through the Alt form",
+       missedCrossing(7, laps(7, 4, 5), 315, extendedKey(scan::AltF1 + 6)), 316},
+      // The withdrawal takes back the press that ended the split lap, in both runs.
+      {"a withdrawal after a split",
+       joined({missedCrossing(1, laps(1, 4, 5), 315), {{317, kDelete}, {318, functionKey(1)}}}),
+       318},
+      // A lap of eight split three times: each split halves the last lap.
+      {"three splits in a row",
+       joined({laps(5, 2, 5),
+               {missed(127.375, 5), missed(157.875, 5), missed(173.125, 5),
+                {188.375, functionKey(5)}, fix(190, kInsert), fix(191, functionKey(5)),
+                fix(192, kInsert), fix(193, functionKey(5)), fix(194, kInsert),
+                fix(195, functionKey(5))}}),
+       195},
+      // Started at 23:58: the lap runs from 23:59:00 to 00:01:20, its midpoint after midnight.
+      {"a lap across midnight",
+       {{50, functionKey(4)}, missed(120, 4), {190, functionKey(4)}, fix(192, kInsert),
+        fix(193, functionKey(4))},
+       193, midnight - 120},
+      {"a car without a completed lap",
+       joined({laps(2, 2, 5), {{30, functionKey(8)}, fix(40, kInsert), fix(41, functionKey(8))}}),
+       41},
+      {"Insert alone", joined({laps(1, 3, 5), {fix(30, kInsert), fix(100, kInsert)}}), 131},
+  };
+  for (const Scenario& s : scenarios) expectSameAsWithoutTheMisPress(s);
+}
+
+TEST(SplitScenario, InsertThenAnotherKeyDoesNothingAndTheKeyActsAsUsual) {
+  expectSameAsWithoutTheMisPress(
+      {"Insert then F9", joined({laps(1, 3, 5), {fix(130, kInsert), {131, functionKey(9)}}}), 131});
+  expectSameAsWithoutTheMisPress(
+      {"3.01 seconds", joined({laps(2, 3, 5), {fix(140, kInsert), {143.01, functionKey(2)}}}),
+       143.01});
+  // Before the start key Insert waits in the queue for the main menu; during the run it never
+  // reaches it.
+  TimedRun run(kTen, {{-1, kInsert}, {20, functionKey(1)}, {30, kInsert}, {40, functionKey(10)}},
+               true);
+  run.until(45);
+  EXPECT_TRUE(run.finished());
+  EXPECT_EQ(run.queued(), (std::vector<std::string>{std::string{'\0', 'R'}}));
+}
+
+TEST(SplitScenario, RowTwoSaysWhatTheNextCarKeyWillDo) {
+  const std::vector<Step> steps =
+      joined({laps(1, 3, 5),
+              {{140, kDelete}, {141, functionKey(1)}, {150, kInsert}, {160, kDelete},
+               {161, kInsert}, {162.5, functionKey(1)}}});
+  const std::string withdraw = "Delete: the next car key takes back that car's last press";
+  const std::string split = "Insert: the next car key splits that car's last lap in two";
+  const std::string blank(80, ' ');
+  const struct {
+    double moment;
+    std::string row2;
+    const char* what;
+  } cases[] = {
+      {139.5, blank, "before Delete"},
+      {140.5, withdraw + std::string(80 - withdraw.size(), ' '), "Delete waits"},
+      {141.5, blank, "the key came"},
+      {152, split + std::string(80 - split.size(), ' '), "Insert waits"},
+      {153, split + std::string(80 - split.size(), ' '), "three seconds are not over"},
+      {153.02, blank, "the three seconds ended"},
+      {160.5, withdraw + std::string(80 - withdraw.size(), ' '), "Delete again"},
+      {161.5, split + std::string(80 - split.size(), ' '), "the latest key counts"},
+      {163, blank, "its key came"},
+  };
+  for (const auto& c : cases) {
+    // The run up to the moment, and on until it waits then.
+    std::vector<Step> before;
+    for (const Step& step : steps) {
+      if (step.at <= c.moment) before.push_back(step);
+    }
+    TimedRun run(kTen, before, true);
+    run.until(c.moment);
+    EXPECT_EQ(run.rows()[1], c.row2) << c.what;
+    if (c.moment == 163) {
+      EXPECT_EQ(run.model().car(1).lapCount(), 2) << "withdrawn, then split";
+      EXPECT_TRUE(run.model().car(1).lap(2).split);
+    }
+  }
 }
 
 }  // namespace

@@ -95,6 +95,24 @@ class Console {
   /// Switches the trapping of Delete on or off; off, Delete is an ordinary keystroke.
   void trapWithdrawKey(bool on) { keyboard_.trapWithdrawKey(on); }
 
+  // Splitting a lap. Insert is a prefix key like Delete: while it is trapped it never reaches
+  // the keyboard queue, and a trapped key with a split handler that follows it within
+  // kWithdrawSeconds runs that handler, in the key's turn, instead of its press.
+
+  /// Makes handler the one that splits the latest lap of key (1 to 10).
+  void bindSplit(int key, Handler handler) {
+    dispatch_.bind(key, KeyDispatch::Split, std::move(handler));
+  }
+  /// Switches the trapping of Insert on or off; off, Insert is an ordinary keystroke.
+  void trapSplitKey(bool on) { keyboard_.trapSplitKey(on); }
+
+  /// While Delete or Insert waits for its key: the action the next trapped key takes
+  /// (Withdraw or Split); Press when neither waits or their time has run out.
+  KeyDispatch::Action waitingPrefix() { return keyboard_.waitingPrefix(clock_.clockSeconds()); }
+  /// The clock value at which the waiting Delete or Insert came; its key may come until
+  /// kWithdrawSeconds after it.
+  float prefixTime() const { return keyboard_.prefixTime(); }
+
   /// A check point: collects press marks and runs every due handler. With no mark set it
   /// costs one test of one flag.
   void checkEvents() { dispatch_.checkPoint(); }

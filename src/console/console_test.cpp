@@ -586,6 +586,80 @@ TEST_F(WithdrawalTest, UntrappedDeleteIsAnOrdinaryKey) {
   EXPECT_EQ(console_.inputText("T"), "bc");
 }
 
+// Splitting a lap: Insert, the second prefix key.
+
+class SplitTest : public WithdrawalTest {
+ protected:
+  SplitTest() {
+    for (int key = 1; key <= 8; ++key) {
+      console_.bindSplit(key, [this, key] { log_.push_back("S" + std::to_string(key)); });
+    }
+    console_.trapSplitKey(true);
+  }
+};
+
+TEST_F(SplitTest, InsertThenAKeyWithinThreeSecondsSplitsItsLap) {
+  const Key ins = extendedKey(scan::Insert);
+  const Key del = extendedKey(scan::Delete);
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> runs;
+    std::vector<std::string> read;
+  } cases[] = {
+      {"F3", {{0, ins}, {1, functionKey(3)}}, {"S3"}, {}},
+      {"Shift+F7", {{0, ins}, {3, extendedKey(scan::ShiftF1 + 6)}}, {"S7"}, {}},
+      {"past three seconds", {{0, ins}, {3.01, functionKey(3)}}, {"F3"}, {}},
+      {"a key without a split", {{0, ins}, {1, functionKey(10)}}, {"F10"}, {}},
+      {"another key between", {{0, ins}, {1, charKey('x')}, {2, functionKey(2)}}, {"F2"}, {"x"}},
+      {"Insert after Delete", {{0, del}, {1, ins}, {2, functionKey(2)}}, {"S2"}, {}},
+      {"Delete after Insert", {{0, ins}, {1, del}, {2, functionKey(2)}}, {"W2"}, {}},
+      {"across midnight", {{86398.5, ins}, {86401.5, functionKey(4)}}, {"S4"}, {}},
+      {"a split, then a press", {{0, ins}, {1, functionKey(5)}, {2, functionKey(5)}},
+       {"S5", "F5"}, {}},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    read_.clear();
+    console_.trapWithdrawKey(true);
+    console_.trapSplitKey(true);
+    play(c.steps);
+    console_.checkEvents();
+    EXPECT_EQ(log_, c.runs) << c.what;
+    EXPECT_EQ(read_, c.read) << c.what;
+  }
+}
+
+TEST_F(SplitTest, TheWaitingPrefixIsKnownUntilItsTimeRunsOut) {
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Press);
+  play({{0, extendedKey(scan::Insert)}});
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Split);
+  EXPECT_EQ(console_.prefixTime(), 1000.0f);
+  clock_.set(1003);
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Split);
+  clock_.set(1003.01);
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Press);
+
+  play({{10, extendedKey(scan::Delete)}});
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Withdraw);
+  play({{11, functionKey(1)}});
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Press) << "the key came";
+
+  play({{86399.5, extendedKey(scan::Insert)}});
+  clock_.set(86402.5);
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Split) << "across midnight";
+  console_.trapSplitKey(false);
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Press) << "the trap switched off";
+}
+
+TEST_F(SplitTest, UntrappedInsertIsAnOrdinaryKey) {
+  console_.trapSplitKey(false);
+  play({{0, extendedKey(scan::Insert)}, {1, functionKey(2)}});
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"F2"}));
+  EXPECT_EQ(read_, (std::vector<std::string>{"\0R"s}));
+}
+
 // The clock and the one wait.
 
 TEST_F(ConsoleTest, TheScriptedClockRunsAcrossMidnight) {

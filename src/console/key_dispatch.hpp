@@ -29,10 +29,11 @@ class KeyDispatch {
   using Handler = std::function<void()>;
 
   /// What a keystroke of a trapped key asks for, in the order in which they run when one key
-  /// has both due: the withdrawal of its latest press (the key came after the withdraw key),
-  /// or its press. Another kind of keystroke is one more entry here, with its handler bound
-  /// by bind like the others.
-  enum Action { Withdraw, Press, kActions };
+  /// has several due: the withdrawal of its latest press (the key came after the withdraw
+  /// key), the split of its latest lap (the key came after the split key), or its press.
+  /// Another kind of keystroke is one more entry here, with its handler bound by bind like
+  /// the others.
+  enum Action { Withdraw, Split, Press, kActions };
 
   // Key 0 in arm, disarm and hold means every trappable key.
 

@@ -14,6 +14,17 @@ int labelKey(const Key& key) {
 Keyboard::Keyboard(KeyDispatch& dispatch, Terminal& terminal, Clock& clock)
     : dispatch_(dispatch), terminal_(terminal), clock_(clock) {}
 
+bool Keyboard::withinPrefixTime(float now) const {
+  float since = now - prefixAt_;
+  if (since < 0) since += 86400;  // the clock passed midnight since the prefix key
+  return since <= kPrefixSeconds;
+}
+
+KeyDispatch::Action Keyboard::waitingPrefix(float now) const {
+  if (waitingPrefix_ == nullptr || !withinPrefixTime(now)) return KeyDispatch::Press;
+  return waitingPrefix_->action;
+}
+
 void Keyboard::trapPrefix(Prefix& prefix, bool on) {
   prefix.trapped = on;
   waitingPrefix_ = nullptr;
@@ -32,9 +43,7 @@ void Keyboard::takeIn(const std::vector<Key>& keys) {
     }
     const Prefix* applies = nullptr;
     if (waitingPrefix_ != nullptr) {
-      float since = clock_.clockSeconds() - prefixAt_;
-      if (since < 0) since += 86400;  // the clock passed midnight since the prefix key
-      if (since <= kPrefixSeconds) applies = waitingPrefix_;
+      if (withinPrefixTime(clock_.clockSeconds())) applies = waitingPrefix_;
       waitingPrefix_ = nullptr;
     }
     if (const int trapped = trappableKey(key); trapped != 0 && dispatch_.traps(trapped)) {

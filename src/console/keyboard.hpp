@@ -39,10 +39,19 @@ class Keyboard {
   // kPrefixSeconds by a trapped key with a handler for the prefix's action (in any of its
   // Shift, Ctrl and Alt forms), that key's keystroke is taken in as that action instead of a
   // press. Any other keystroke, or none for that long, ends the wait for the key, and the
-  // keystroke acts as usual. Delete is the one prefix key: it withdraws the latest press.
+  // keystroke acts as usual; a second prefix key takes the place of the first. Delete
+  // withdraws the latest press, Insert splits the latest lap.
 
   /// Switches the trapping of Delete on or off; off, Delete is an ordinary keystroke.
   void trapWithdrawKey(bool on) { trapPrefix(prefixes_[0], on); }
+  /// Switches the trapping of Insert on or off; off, Insert is an ordinary keystroke.
+  void trapSplitKey(bool on) { trapPrefix(prefixes_[1], on); }
+
+  /// The action of the prefix key that waits for its key at clock value now; Press when none
+  /// waits or its time has run out.
+  KeyDispatch::Action waitingPrefix(float now) const;
+  /// The clock value at which the waiting prefix key came.
+  float prefixTime() const { return prefixAt_; }
 
   /// The next key for a key read: the next character of a label being typed, else the next
   /// key of the queue, a plain function key with a label of screen starting to type it; ""
@@ -66,13 +75,16 @@ class Keyboard {
   };
 
   void trapPrefix(Prefix& prefix, bool on);
+  /// Whether a prefix key that came at prefixAt_ still applies at clock value now.
+  bool withinPrefixTime(float now) const;
 
   KeyDispatch& dispatch_;
   Terminal& terminal_;
   Clock& clock_;
   std::deque<Key> queue_;
   std::string labelTyping_;
-  std::array<Prefix, 1> prefixes_{{{scan::Delete, KeyDispatch::Withdraw}}};
+  std::array<Prefix, 2> prefixes_{
+      {{scan::Delete, KeyDispatch::Withdraw}, {scan::Insert, KeyDispatch::Split}}};
   // The prefix key still waiting for its key, and the clock value when it came.
   const Prefix* waitingPrefix_ = nullptr;
   float prefixAt_ = 0;

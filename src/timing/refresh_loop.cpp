@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "timing/lap_timing.hpp"
 #include "timing/run_clock.hpp"
@@ -18,6 +19,12 @@ constexpr int kFunctionKeys = 10;
 // lap text: what a redrawn column blanks on a row without a lap.
 constexpr std::size_t kLapLineWidth = 15;
 
+// What the next car key does while Delete or Insert waits for it.
+constexpr std::string_view kWithdrawNotice =
+    "Delete: the next car key takes back that car's last press";
+constexpr std::string_view kSplitNotice =
+    "Insert: the next car key splits that car's last lap in two";
+
 }  // namespace
 
 void LapTiming::refreshLoop() {
@@ -27,6 +34,7 @@ void LapTiming::refreshLoop() {
 bool LapTiming::refreshPass() {
   // After the wait for this pass.
   console_.checkEvents();
+  showPrefixNotice();
   std::array<bool, kFunctionKeys + 1> held{};
   for (int key = 1; key <= kFunctionKeys; ++key) {
     if (console_.isArmed(key)) {
@@ -115,6 +123,27 @@ void LapTiming::redrawColumn(int car) {
   console_.printText(timeText(shown, 0) + "000", true);
 }
 
+void LapTiming::showPrefixNotice() {
+  const console::KeyDispatch::Action waiting = console_.waitingPrefix();
+  const std::string_view notice = waiting == console::KeyDispatch::Withdraw ? kWithdrawNotice
+                                  : waiting == console::KeyDispatch::Split  ? kSplitNotice
+                                                                            : std::string_view();
+  if (notice == prefixNotice_) return;
+  console::Screen& screen = console_.screen();
+  if (prefixNotice_.empty()) rowUnderNotice_ = screen.rowText(layout::kNoticeRow);
+  if (notice.empty()) {
+    // A journal notice that has taken the row meanwhile stays.
+    if (screen.rowText(layout::kNoticeRow).rfind(prefixNotice_, 0) == 0) {
+      screen.putText(layout::kNoticeRow, 1, rowUnderNotice_);
+    }
+  } else {
+    std::string row(notice);
+    row.resize(console::Screen::kColumns, ' ');
+    screen.putText(layout::kNoticeRow, 1, row);
+  }
+  prefixNotice_ = notice;
+}
+
 void LapTiming::waitForNextRefresh() {
   const float now = console_.clockSeconds();
   std::optional<float> deadline;
@@ -127,6 +156,15 @@ void LapTiming::waitForNextRefresh() {
   if (run_.started()) consider(lastElapsedRefresh_);
   for (int car = 1; car <= run::kCars; ++car) {
     if (run_.car(car).hasRunningLap()) consider(view(car).lastRefresh);
+  }
+  if (!prefixNotice_.empty()) {
+    // The notice goes when the time for the car key runs out, on a clock that may have passed
+    // midnight since Delete or Insert.
+    const float came = console_.prefixTime();
+    float lapses = came + console::Console::kWithdrawSeconds;
+    if (lapses >= kSecondsPerDay && now < came) lapses -= kSecondsPerDay;
+    if (now > lapses) dueNow = true;
+    if (!deadline || lapses < *deadline) deadline = lapses;
   }
 
   // An item that fell due while the pass ran, or across midnight, is shown without waiting.

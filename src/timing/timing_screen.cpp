@@ -55,6 +55,7 @@ void LapTiming::setUpTimingScreen() {
   }
   for (int car = 1; car <= run::kCars; ++car) {
     console_.bindWithdrawal(car, [this, car] { withdrawLastPress(car); });
+    console_.bindSplit(car, [this, car] { splitLastLap(car); });
   }
   console_.bindKey(kStartKey, [this] { onStartKey(); });
   console_.bindKey(kFinishKey, [this] { onFinishKey(); });
@@ -78,8 +79,11 @@ void LapTiming::onStartKey() {
   // Off after its first press, so that a second press cannot throw away a run being timed.
   console_.disarmKey(kStartKey);
   for (int car = 1; car <= run::kCars; ++car) console_.armKey(car);
-  // From here to the finish key Delete never reaches the keyboard queue: it withdraws presses.
+  // From here to the finish key Delete and Insert never reach the keyboard queue: they
+  // withdraw presses and split laps.
   console_.trapWithdrawKey(true);
+  console_.trapSplitKey(true);
+  prefixNotice_.clear();
   const float clock = console_.clockSeconds();
   lastElapsedRefresh_ = clock;
   for (CarView& car : cars_) {
@@ -106,6 +110,8 @@ void LapTiming::resumeRun() {
   console_.disarmKey(kStartKey);
   for (int car = 1; car <= run::kCars; ++car) console_.armKey(car);
   console_.trapWithdrawKey(true);
+  console_.trapSplitKey(true);
+  prefixNotice_.clear();
   for (int car = 1; car <= run::kCars; ++car) {
     // Each column with its laps as the refresh loop draws it; the running laps and the elapsed
     // time are all due at the first pass.
@@ -123,6 +129,9 @@ void LapTiming::onFinishKey() {
   console_.hideKeyLegend();
   for (int key = 1; key <= kFinishKey; ++key) console_.disarmKey(key);
   console_.trapWithdrawKey(false);
+  console_.trapSplitKey(false);
+  // The main menu's screen takes the place of a notice still shown.
+  prefixNotice_.clear();
   leaving_ = true;
   run_.finish(console_.clockSeconds());
 }
