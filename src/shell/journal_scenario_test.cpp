@@ -12,6 +12,7 @@
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
 #include "report/report.hpp"
+#include "run/lap_flags.hpp"
 #include "shell/shell.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
@@ -80,14 +81,17 @@ void scriptRunStart(console::ScriptedTerminal& terminal, double start) {
   terminal.at(start).press(functionKey(9));
 }
 
-// Clock and car; a negative car is Delete and that car's key, which withdraws its last press.
+// Clock and car; a negative car is Delete and that car's key, which withdraws its last press,
+// and kSplit + car is Insert and that car's key, which splits its last lap.
 using Presses = std::vector<std::pair<double, int>>;
+constexpr int kSplit = 10;
 
 void scriptPresses(console::ScriptedTerminal& terminal, const Presses& presses) {
   for (const auto& [clock, car] : presses) {
     terminal.at(clock);
     if (car < 0) terminal.press(console::extendedKey(console::scan::Delete));
-    terminal.press(functionKey(car < 0 ? -car : car));
+    if (car > kSplit) terminal.press(console::extendedKey(console::scan::Insert));
+    terminal.press(functionKey(car < 0 ? -car : car > kSplit ? car - kSplit : car));
   }
 }
 
@@ -106,7 +110,8 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
   Program program(disk);
   scriptRunStart(program.terminal, 36005);
   scriptPresses(program.terminal,
-                {{36010, 1}, {36011, 5}, {36072.34, 1}, {36100, 5}, {36101, -5}, {36143.5, 1}});
+                {{36010, 1}, {36011, 5}, {36072.34, 1}, {36100, 5}, {36101, -5}, {36143.5, 1},
+                 {36150, kSplit + 1}});
   program.terminal.at(36200).press(functionKey(10));
   program.terminal.at(36210).type("7").line("1.25");
   program.terminal.type("2").type("3").line("Red 9").type("9");
@@ -116,6 +121,8 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
 
   const auto [path, run] = onlyJournal(disk);
   EXPECT_EQ(path.rfind("korvelin-journal-", 0), 0u) << path;
+  EXPECT_EQ(disk.files.begin()->second.rfind("korvelin-journal 2\n", 0), 0u);
+  EXPECT_EQ(run.model.car(1).lapCount(), 3) << "the second lap split";
   EXPECT_TRUE(run.model.finished());
   EXPECT_TRUE(run.quitAtEnd);
   EXPECT_EQ(run.model.setUp().trackLength, 1.25f);
@@ -125,6 +132,7 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
   const std::string& text = disk.files.begin()->second;
   for (const char* line : {"\n10:00:05.00 setup english 0.75 \"Kart 14     \" \"Blue 7      \"",
                            "\n10:01:12.34 press 1 36072.34\n", "\n10:01:41.00 withdraw 5 36100\n",
+                           "\n10:02:30.00 split 1 36143.5\n",
                            "\n10:03:20.00 finish 36200\n", "\n10:03:30.00 track 1.25\n",
                            "\n10:03:30.00 name 3 \"Red 9       \"\n", "\n10:03:50.00 quit\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -225,9 +233,11 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
   before.push_back({86341, -2});
   before.push_back({86342, 2});
   before.push_back({86345, 7});
+  before.push_back({86360, kSplit + 1});
   std::sort(before.begin(), before.end());
-  const Presses after = {{86420.75, 2}, {86425, 1}, {86426, -1},
-                         {86431.5, 6},  {86435, 7}, {86440, 1}};
+  // Car 2's lap across the outage is split after it, and so is car 1's last before midnight.
+  const Presses after = {{86420.75, 2}, {86421.5, kSplit + 2}, {86425, 1}, {86426, -1},
+                         {86431.5, 6},  {86435, 7},            {86440, 1}, {86442, kSplit + 1}};
   const double end = 86460.3;
   auto scriptEnd = [&](console::ScriptedTerminal& terminal) {
     scriptPresses(terminal, after);
@@ -280,6 +290,17 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
       << disk.files.begin()->second;
   const auto [wholePath, wholeRun] = onlyJournal(whole);
   EXPECT_EQ(report::reportText(carriedOn.model), report::reportText(wholeRun.model));
+
+  // Car 7's lap ran through the outage; car 2's did too, and was split after it. The program
+  // that went on marks them as its journal read back does; without the outage, nothing does.
+  using run::LapFlag;
+  for (const run::RunModel* model : {&resumed.shell.runModel(), &carriedOn.model}) {
+    EXPECT_EQ(run::lapFlags(model->car(7)), std::vector<LapFlag>{LapFlag::kResumed});
+    EXPECT_EQ(run::lapFlags(model->car(2)),
+              (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kSplit, LapFlag::kSplit}));
+    EXPECT_TRUE(model->car(2).lap(3).spansResume);
+  }
+  EXPECT_EQ(run::lapFlags(wholeRun.model.car(7)), std::vector<LapFlag>{LapFlag::kNone});
 }
 
 // Columns left exactly full by a withdrawal (nine laps above, ten below) stand scrolled when
