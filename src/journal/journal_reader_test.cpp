@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -405,36 +403,24 @@ TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
             "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00,\r\n");
 }
 
-// The time the reading of a journal takes whose every press is withdrawn again at once,
-// presses and withdrawals alternating, in seconds.
-double withdrawalReplaySeconds(int presses) {
-  std::string text = journalText({});
-  for (int i = 0; i < presses; ++i) {
+TEST(ReadJournal, TwentyThousandWithdrawalsEachTakeBackTheirPress) {
+  // Presses and withdrawals alternating, as a long day of corrections would give them; each
+  // withdrawal must find the press it names as the car's last. How the time of this replay
+  // grows with the presses is measured by korvelin_bench (BM_ReadJournalWithdrawals).
+  constexpr int kPresses = 20000;
+  std::vector<std::string> lines;
+  for (int i = 0; i < kPresses; ++i) {
     const auto clock = static_cast<float>(36001 + i);
-    text += pressLine(1, clock) + "\n" + pressLine(1, clock + 0.5f) + "\n" +
-            withdrawLine(1, clock + 0.5f) + "\n";
+    lines.push_back(pressLine(1, clock));
+    lines.push_back(pressLine(1, clock + 0.5f));
+    lines.push_back(withdrawLine(1, clock + 0.5f));
   }
-  const auto begin = std::chrono::steady_clock::now();
-  const ReadOutcome outcome = readJournal(text);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-  EXPECT_TRUE(outcome.run) << outcome.error;
-  EXPECT_EQ(outcome.run->model.car(1).lapCount(), presses - 1);
-  return took.count();
-}
-
-TEST(ReadJournal, WithdrawalsTakeTimeInProportionToThePresses) {
-  // Each withdrawal once played the car's presses again from the start: ten times the presses
-  // took a hundred times as long. Compared in one run, so that the machine's speed cancels;
-  // the best of three of each size keeps a slow moment out.
-  constexpr int kSmall = 2000;
-  constexpr int kLarge = 20000;
-  double small = 1e9;
-  double large = 1e9;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    small = std::min(small, withdrawalReplaySeconds(kSmall));
-    large = std::min(large, withdrawalReplaySeconds(kLarge));
-  }
-  EXPECT_LT(large / small, 30.0) << "small " << small << " s, large " << large << " s";
+  const ReadOutcome outcome = readJournal(journalText(lines));
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  const run::Car& car = outcome.run->model.car(1);
+  EXPECT_EQ(car.presses().size(), static_cast<std::size_t>(kPresses));
+  ASSERT_EQ(car.lapCount(), kPresses - 1);
+  for (const run::Lap& lap : car.laps()) EXPECT_EQ(lap.seconds, 1.0f);
 }
 
 }  // namespace
