@@ -247,4 +247,15 @@ bool findResumePoint(console::FileSystem& files, const std::string& named, Resum
   return false;
 }
 
+bool findInterruptedRun(console::FileSystem& files, ResumePoint* point) {
+  // What would stop --resume stops the question: the program then starts as it always did.
+  std::string error;
+  if (!findResumePoint(files, "", point, &error)) {
+    *point = ResumePoint{};
+    return false;
+  }
+  point->offered = true;
+  return true;
+}
+
 }  // namespace korvelin::shell

@@ -45,6 +45,8 @@ struct ResumePoint {
   journal::JournalRun run;
   std::unique_ptr<console::AppendFile> file;
   std::string warning;  ///< Set when an incomplete last line was left out.
+  /// Found at a start without options: the operator is asked before the run goes on.
+  bool offered = false;
 };
 
 /// Takes the journal --resume goes on with: the one named, or the newest in the working
@@ -54,5 +56,11 @@ struct ResumePoint {
 /// the lines for standard error in error when there is none.
 bool findResumePoint(console::FileSystem& files, const std::string& named, ResumePoint* point,
                      std::string* error);
+
+/// At a start without options: the journal of an interrupted run to offer, the one --resume
+/// would take (the newest not ended by the quit question), taken and held locked while the
+/// operator is asked. False, with nothing held, when there is none or it cannot be taken: it
+/// cannot be read, or another KORVELIN is timing it.
+bool findInterruptedRun(console::FileSystem& files, ResumePoint* point);
 
 }  // namespace korvelin::shell

@@ -97,6 +97,47 @@ TEST_F(ResumeSearch, NeverPassesOverANewestJournalThatCannotBeTaken) {
   EXPECT_TRUE(files_.heldOpen(kOlder));
 }
 
+TEST_F(ResumeSearch, AStartWithoutOptionsOffersWhatResumeWouldTake) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string offered;  // empty: no question
+  };
+  const Case cases[] = {
+      {"no journal", [] {}, ""},
+      {"only a run ended by the quit question", [&] { files_.files[kOlder] = journalText(true); },
+       ""},
+      {"an interrupted run", [&] { files_.files[kOlder] = journalText(); }, kOlder},
+      {"the newest of them", [&] { files_.files[kOlder] = files_.files[kNewest] = journalText(); },
+       kNewest},
+      {"in the state directory",
+       [&] {
+         files_.directories.insert("/state");
+         files_.files["/state/" + kOlder] = journalText();
+       },
+       "/state/" + kOlder},
+      {"one another KORVELIN is timing",
+       [&] {
+         files_.files[kOlder] = journalText();
+         files_.lockedByOthers = {kOlder};
+       },
+       ""},
+      {"one that cannot be read", [&] { files_.files[kOlder] = journalText() + "garbage\n"; }, ""},
+  };
+  for (const Case& c : cases) {
+    files_.files.clear();
+    files_.lockedByOthers.clear();
+    c.make();
+    ResumePoint point;
+    EXPECT_EQ(findInterruptedRun(files_, &point), !c.offered.empty()) << c.what;
+    EXPECT_EQ(point.path, c.offered) << c.what;
+    EXPECT_EQ(point.offered, !c.offered.empty()) << c.what;
+    // Held while the operator is asked, so that no second program can take it meanwhile.
+    EXPECT_EQ(point.file != nullptr, !c.offered.empty()) << c.what;
+    if (!c.offered.empty()) EXPECT_TRUE(files_.heldOpen(c.offered)) << c.what;
+  }
+}
+
 TEST_F(ResumeSearch, ANamedJournalInUseIsRefused) {
   files_.files["heat1.txt"] = journalText();
   files_.lockedByOthers = {"heat1.txt"};

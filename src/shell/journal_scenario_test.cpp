@@ -13,6 +13,7 @@
 #include "journal/journal_reader.hpp"
 #include "report/report.hpp"
 #include "run/lap_flags.hpp"
+#include "shell/command_line.hpp"
 #include "shell/shell.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
@@ -338,6 +339,103 @@ TEST(ResumedRunWithFullColumns, StandsAsTheScrollLeftThem) {
   EXPECT_EQ(screen.rowText(22).substr(53, 15), " 10   0:07.250 ");
   EXPECT_EQ(screen.rowText(14).substr(53, 15), "  2   0:07.250 ");
   EXPECT_EQ(screen.rowText(23).substr(53, 14), "      1:55.000");
+}
+
+// A start without options over a disk that holds the journal of an interrupted run.
+class StartUpQuestion : public ::testing::Test {
+ protected:
+  static constexpr const char* kName = "korvelin-journal-20261224-100000.txt";
+
+  StartUpQuestion() {
+    // A run of 14 laps of car 1 and three of car 6, killed while it went on.
+    MemoryDisk killedDisk;
+    Program killed(killedDisk);
+    scriptRunStart(killed.terminal, 36005);
+    Presses presses;
+    for (int lap = 0; lap <= 14; ++lap) presses.push_back({36010 + lap * 30.5, 1});
+    for (int lap = 0; lap <= 3; ++lap) presses.push_back({36020 + lap * 61.25, 6});
+    std::sort(presses.begin(), presses.end());
+    scriptPresses(killed.terminal, presses);
+    EXPECT_TRUE(killed.run());
+    EXPECT_EQ(killedDisk.files.size(), 1u);
+    if (!killedDisk.files.empty()) journal_ = killedDisk.files.begin()->second;
+    disk_.files[kName] = journal_;
+  }
+
+  // The program started without options at clock, as main starts it: an interrupted run is
+  // offered first.
+  bool start(Program& program) {
+    ResumePoint point;
+    try {
+      if (!findInterruptedRun(disk_, &point)) {
+        program.shell.run();
+      } else {
+        program.shell.offerResume(point.run, point.path, std::move(point.file));
+      }
+      return false;
+    } catch (const console::ScriptEnded&) {
+      return true;
+    }
+  }
+
+  MemoryDisk disk_;
+  std::string journal_;
+};
+
+TEST_F(StartUpQuestion, YGoesOnWithTheRunAsResumeDoes) {
+  {
+    Program asking(disk_, 36500);
+    asking.terminal.at(36500.5);
+    ASSERT_TRUE(start(asking));
+    EXPECT_EQ(asking.rows()[9],
+              "  Resume the interrupted run of 24.12.2026 10:00:00 (14 laps) (Y/N)?");
+    EXPECT_EQ(disk_.files[kName], journal_) << "nothing written while it asks";
+  }
+
+  // "x" asks again; "yes" goes on, as --resume would have.
+  Program asked(disk_, 36500);
+  asked.terminal.line("x").at(36501).line("yes").at(36505);
+  ASSERT_TRUE(start(asked));
+  MemoryDisk same;
+  same.files[kName] = journal_;
+  Program resumed(same, 36501);
+  resumed.terminal.at(36505);
+  ASSERT_TRUE(resumed.resume(*journal::readJournal(journal_).run, kName));
+  EXPECT_EQ(asked.rows(), resumed.rows());
+  EXPECT_EQ(asked.shell.runModel().car(1).lapCount(), 14);
+  EXPECT_TRUE(disk_.heldOpen(kName));
+  EXPECT_EQ(disk_.files[kName], same.files[kName]) << "the journal goes on in the same file";
+  EXPECT_EQ(disk_.files.size(), 1u);
+}
+
+TEST_F(StartUpQuestion, NStartsAsAlwaysAndLeavesTheJournalAsItWas) {
+  Program asked(disk_, 36500);
+  asked.terminal.line("n").at(36501);
+  ASSERT_TRUE(start(asked));
+  EXPECT_EQ(asked.rows()[9], "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??");
+  EXPECT_EQ(disk_.files[kName], journal_);
+  EXPECT_FALSE(disk_.heldOpen(kName));
+
+  // The new run gets a journal of its own; the interrupted one stays for --resume.
+  Program fresh(disk_, 36600);
+  fresh.terminal.line("n");
+  scriptRunStart(fresh.terminal, 36610);
+  fresh.terminal.at(36620);
+  ASSERT_TRUE(start(fresh));
+  EXPECT_EQ(disk_.files.size(), 2u);
+  EXPECT_EQ(disk_.files[kName], journal_);
+  EXPECT_EQ(fresh.shell.runModel().car(1).lapCount(), 0);
+}
+
+TEST_F(StartUpQuestion, NoQuestionWithoutAnInterruptedRun) {
+  for (const bool locked : {false, true}) {
+    disk_.files[kName] = locked ? journal_ : journal_ + "10:30:00.00 quit\n";
+    if (locked) disk_.lockedByOthers = {kName};
+    Program program(disk_, 36500);
+    program.terminal.at(36500.5);
+    ASSERT_TRUE(start(program));
+    EXPECT_EQ(program.rows()[9], "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??") << locked;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Running, ResumedRun, ::testing::Values(false));

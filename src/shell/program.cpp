@@ -39,9 +39,14 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
   console.setBeforeBlocking([&journal] { journal.beforeBlocking(); });
   Shell shell(console, files, &journal);
   try {
-    const int status = resume != nullptr
-                           ? shell.resume(resume->run, resume->path, std::move(resume->file))
-                           : shell.run();
+    int status = 0;
+    if (resume == nullptr) {
+      status = shell.run();
+    } else if (resume->offered) {
+      status = shell.offerResume(resume->run, resume->path, std::move(resume->file));
+    } else {
+      status = shell.resume(resume->run, resume->path, std::move(resume->file));
+    }
     system.restore();
     return status;
   } catch (const console::ProgramExit& exit) {

@@ -12,7 +12,8 @@ namespace korvelin::shell {
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
 /// out. Every file goes through files. Every run is journaled; with resume the program goes
-/// on with that journal's run.
+/// on with that journal's run, after asking when the run was offered at a start without
+/// options.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                console::FileSystem& files, ResumePoint* resume = nullptr);
 

@@ -35,6 +35,16 @@ int Shell::resume(const journal::JournalRun& run, const std::string& path,
   return 0;
 }
 
+int Shell::offerResume(const journal::JournalRun& run, const std::string& path,
+                       std::unique_ptr<console::AppendFile> file) {
+  if (askResume(journal::journalStartText(path), run.model.largestLapCount())) {
+    return resume(run, path, std::move(file));
+  }
+  // Closed unwritten: the journal stays exactly as it was, for a later --resume or --report.
+  file.reset();
+  return this->run();
+}
+
 bool Shell::askResume(const std::string& startedAt, int laps) {
   console_.setColours(15, 0);
   const std::string question = "  Resume the interrupted run of " + startedAt + " (" +

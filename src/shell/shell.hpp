@@ -39,6 +39,13 @@ class Shell {
   /// with Y or N; true for Y.
   bool askResume(const std::string& startedAt, int laps);
 
+  /// A start without options that found the interrupted run of the journal at path, held
+  /// open in file: asks askResume's question with the journal's date and time and its
+  /// leading car's laps; Y goes on as resume does, N lets the journal go as it was and starts
+  /// as run does. Returns the exit status (0).
+  int offerResume(const journal::JournalRun& run, const std::string& path,
+                  std::unique_ptr<console::AppendFile> file);
+
   void startUp();
   void askUnits();
   void mainMenu();

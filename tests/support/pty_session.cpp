@@ -117,6 +117,9 @@ PtySession::PtySession(Options options) : rows_(options.rows), columns_(options.
     setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("LINES");
     unsetenv("COLUMNS");
+    // A state directory of the session's own, so that no journal another test left in the
+    // user's own one is offered to go on with at start; a test may name another.
+    setenv("XDG_STATE_HOME", (directory_ + "/.state").c_str(), 1);
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     if (!options.command.empty()) {
       std::vector<char*> argv;

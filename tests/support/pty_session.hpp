@@ -31,10 +31,10 @@ struct CellView {
 };
 
 /// The program running in a pseudo-terminal of a given size, in a fresh temporary working
-/// directory with TERM=xterm-256color. The program is the built binary, or the one that the
-/// environment variable KORVELIN_TEST_BINARY names when it is set. On a failed test the
-/// session's screen and the bytes it received are kept in a log in that directory; otherwise
-/// the directory is removed.
+/// directory with TERM=xterm-256color and a state directory of its own in it (.state). The
+/// program is the built binary, or the one that the environment variable
+/// KORVELIN_TEST_BINARY names when it is set. On a failed test the session's screen and the
+/// bytes it received are kept in a log in that directory; otherwise the directory is removed.
 class PtySession {
  public:
   struct Options {
