@@ -95,14 +95,17 @@ bool RunModel::split(int car) {
   while (!end->completedLap) --end;
   const float lapStart = (end - 1)->clock;
   const Lap whole = c.laps_.back();
-  float midpoint = lapStart + whole.seconds / 2;
+  // Halving is exact in binary: the halves are equal and add up to the lap to the bit, which
+  // the difference of the clock values around a midpoint rounded to a single need not be.
+  const float half = whole.seconds / 2;
+  float midpoint = lapStart + half;
   if (midpoint >= kSecondsPerDay) midpoint -= kSecondsPerDay;
   // An outage in the lap lies in one of the halves, which the journal cannot tell: both
   // keep the mark.
   const bool resumed = end->resumedBefore;
   c.presses_.insert(end, {midpoint, true, resumed});
-  c.laps_.back() = {clockDifference(midpoint, lapStart), midpoint, resumed, true};
-  c.laps_.push_back({clockDifference(whole.endClock, midpoint), whole.endClock, resumed, true});
+  c.laps_.back() = {half, midpoint, resumed, true};
+  c.laps_.push_back({half, whole.endClock, resumed, true});
   for (RunObserver* observer : observers_) observer->lapSplit(*this, car, whole.endClock);
   return true;
 }

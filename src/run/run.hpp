@@ -172,10 +172,11 @@ class RunModel {
   /// never been made; constant time. False when the run is not timing or the car has no press.
   bool withdraw(int car);
   /// Splits car's last completed lap in two equal laps, as if the car had been pressed at the
-  /// lap's midpoint: the midpoint is the lap's start plus half its seconds, a day taken off
-  /// past midnight, and each half is worked out from its two presses by clockDifference like
-  /// any lap. Both halves are marked split; the running lap stays as it was. False when the
-  /// run is not timing, car is outside 1 to 8 or the car has no completed lap.
+  /// lap's midpoint: a press is put in at the lap's start plus half its seconds (a day taken
+  /// off past midnight), and each half is exactly half the lap's seconds, so that the two are
+  /// equal and add up to the lap even where the midpoint's clock value is rounded. Both
+  /// halves are marked split; the running lap stays as it was. False when the run is not
+  /// timing, car is outside 1 to 8 or the car has no completed lap.
   bool split(int car);
   /// Notes that the run goes on after the program ended in the middle of it: each car's lap
   /// running now spans the resume, and the press that completes it marks it so. False

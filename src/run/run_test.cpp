@@ -170,6 +170,22 @@ TEST(RunTest, ASplitIsAPressAtTheLapsMidpoint) {
   }
 }
 
+TEST(RunTest, TheHalvesOfASplitAreEqualWhereTheMidpointIsRounded) {
+  // 36145.12 + 32.44 is no single: the midpoint's clock value is the nearest one, and the
+  // difference of the clock values around it would make halves a few thousandths apart.
+  RunModel run = startedRun();
+  pressAll(run, 1, {36001, 36073.34, 36145.12, 36210});
+  const float whole = run.car(1).lap(3).seconds;
+  ASSERT_TRUE(run.split(1));
+  const Car& car = run.car(1);
+  EXPECT_EQ(car.lap(3).seconds, car.lap(4).seconds);
+  EXPECT_EQ(car.lap(3).seconds + car.lap(4).seconds, whole);
+  EXPECT_NE(clockDifference(car.lap(3).endClock, 36145.12f), car.lap(3).seconds)
+      << "the case this test is about";
+  EXPECT_EQ(car.lap(3).endClock, 36145.12f + whole / 2);
+  EXPECT_EQ(car.presses()[3].clock, car.lap(3).endClock);
+}
+
 TEST(RunTest, SplitsAndWithdrawalsTakeTurns) {
   RunModel run = startedRun();
   pressAll(run, 2, {36000, 36100});

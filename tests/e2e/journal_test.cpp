@@ -618,6 +618,55 @@ TEST(JournalSafety, ASecondProgramNeverAppendsToARunningJournal) {
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
 }
 
+// Started without options beside the journal of a run that was still going (car 1's third
+// lap split after the outage had begun), the program asks first: N leaves the journal as it
+// was and asks the units question, Y goes on with the run.
+TEST(StartUpE2e, OffersTheInterruptedRunFirst) {
+  const std::string directory = freshDirectory();
+  const fs::path journal = fs::path(directory) / "korvelin-journal-20261223-100000.txt";
+  std::string text = handJournal();
+  text = "korvelin-journal 2" + text.substr(text.find('\n'), text.find("10:04:00.00 finish") -
+                                                               text.find('\n'));
+  text += "10:03:40.00 split 1 36210\n";
+  writeFile(journal, text);
+  PtySession::Options options;
+  options.directory = directory;
+  const std::string question =
+      "  Resume the interrupted run of 23.12.2026 10:00:00 (4 laps) (Y/N)?";
+  {
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRow(10, question, kPatience)) << session.screenText();
+    session.send("n\r");
+    ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, kPatience)) << session.screenText();
+    EXPECT_EQ(fileText(journal), text);
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  EXPECT_EQ(fileText(journal), text) << "N leaves the journal as it was";
+  {
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRow(10, question, kPatience)) << session.screenText();
+    session.send("y\r");
+    // The timing screen with car 1's four laps, the last two the halves of the split one.
+    ASSERT_TRUE(session.waitForRowContaining(3, "Kart 14", kPatience)) << session.screenText();
+    ASSERT_TRUE(session.waitUntil([&] { return session.rowText(7).substr(0, 3) == "  4"; },
+                                  kPatience))
+        << session.screenText();
+    EXPECT_EQ(session.rowText(6).substr(5, 9), session.rowText(7).substr(5, 9));
+    session.sendKey("F10");
+    ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+        << session.screenText();
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  const std::string after = fileText(journal);
+  EXPECT_EQ(after.rfind(text, 0), 0u) << "the journal goes on in the same file";
+  EXPECT_NE(after.find(" resumed\n", text.size()), std::string::npos) << after;
+  EXPECT_NE(after.find(" finish ", text.size()), std::string::npos) << after;
+  EXPECT_EQ(journalsIn(directory).size(), 1u);
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
 TEST(JournalSafety, ResumeNamesANewestJournalItCannotTakeInsteadOfAnOlderOne) {
   const std::string directory = freshDirectory();
   const fs::path older = fs::path(directory) / "korvelin-journal-20261223-100000.txt";
