@@ -134,7 +134,9 @@ TEST_F(ResumeSearch, AStartWithoutOptionsOffersWhatResumeWouldTake) {
     EXPECT_EQ(point.offered, !c.offered.empty()) << c.what;
     // Held while the operator is asked, so that no second program can take it meanwhile.
     EXPECT_EQ(point.file != nullptr, !c.offered.empty()) << c.what;
-    if (!c.offered.empty()) EXPECT_TRUE(files_.heldOpen(c.offered)) << c.what;
+    if (!c.offered.empty()) {
+      EXPECT_TRUE(files_.heldOpen(c.offered)) << c.what;
+    }
   }
 }
 
