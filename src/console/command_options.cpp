@@ -20,7 +20,9 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
   std::string shortOptions = ":";  // a leading colon tells a missing value from an unknown option
   for (const OptionSpec& spec : specs) {
     longOptions.push_back(
-        {spec.longName, spec.takesValue ? required_argument : no_argument, nullptr, 0});
+        {spec.longName,
+         spec.takesValue ? required_argument : spec.optionalValue ? optional_argument : no_argument,
+         nullptr, 0});
     if (spec.shortName != 0) {
       shortOptions += spec.shortName;
       if (spec.takesValue) shortOptions += ':';
@@ -40,7 +42,7 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
       const std::size_t equals = word.find('=');
       for (const OptionSpec& spec : specs) {
         // getopt_long refuses "--name=value" for an option without a value as if unknown.
-        if (optopt == 0 && equals != std::string::npos && !spec.takesValue &&
+        if (optopt == 0 && equals != std::string::npos && !spec.takesValue && !spec.optionalValue &&
             word.compare(0, equals, std::string("--") + spec.longName) == 0) {
           result.error = "option '--" + std::string(spec.longName) + "' takes no value";
           return result;

@@ -8,6 +8,7 @@
 
 #include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
+#include "page/results_sheet.hpp"
 
 namespace korvelin::live {
 namespace {
@@ -61,32 +62,11 @@ std::string newestJournal(const std::string& directory) {
   return newest;
 }
 
-// The run of a journal as the model: its presses replayed through the model's operations.
-run::RunModel modelOf(const journal::JournalRun& journal) {
-  run::RunModel model;
-  model.chooseUnits(journal.unitSystem < 0 ? run::Units::kEnglish : run::Units::kMetric);
-  model.changeTrackLength(journal.trackLength);
-  for (int car = 1; car <= run::kCars; ++car) {
-    model.changeIdentifier(car, journal.state.car(car).carName);
-  }
-  if (journal.state.timingStarted < 1) return model;
-  model.start(journal.state.startTime);
-  for (int car = 1; car <= run::kCars; ++car) {
-    for (const auto& press : journal.state.car(car).presses) model.press(car, press.clock);
-  }
-  if (journal.finished) model.finish(journal.state.startTime);
-  return model;
-}
-
 }  // namespace
 
 JournalFollower::JournalFollower(std::string directory) : directory_(std::move(directory)) {}
 
-std::string JournalFollower::date() const {
-  if (!journalNameKey(name_)) return {};
-  const std::string stamp = name_.substr(17, 8);
-  return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2);
-}
+std::string JournalFollower::date() const { return page::journalDate(name_); }
 
 bool JournalFollower::look() {
   const std::string newest = newestJournal(directory_);
@@ -117,7 +97,7 @@ bool JournalFollower::look() {
     return true;
   }
   error_.clear();
-  run_ = modelOf(*outcome.run);
+  run_ = page::modelOfJournal(*outcome.run);
   csv_ = journal::lapTableCsv(*outcome.run);
   return true;
 }

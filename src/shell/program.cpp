@@ -11,6 +11,7 @@
 #include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
+#include "shell/live_link.hpp"
 #include "shell/shell.hpp"
 
 namespace korvelin::shell {
@@ -42,12 +43,17 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
 }  // namespace
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume) {
+               const ResumePoint* resume, std::optional<int> livePort) {
   console::Console console(display, clock);
   journal::Journal journal(console, console::stateDirectory());
+  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort) : nullptr;
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
-  // for the disk, and a flood of presses costs one sync, not one each.
-  console.setBeforeBlocking([&journal] { journal.beforeBlocking(); });
+  // for the disk, and a flood of presses costs one sync, not one each. The live page's line
+  // is brought up to date at the same moment.
+  console.setBeforeBlocking([&journal, &console, &live] {
+    journal.beforeBlocking();
+    if (live) live->show(console.screen());
+  });
   Shell shell(console, &journal);
   try {
     const int status = resume != nullptr ? shell.resume(resume->run, resume->path) : shell.run();

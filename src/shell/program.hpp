@@ -2,6 +2,8 @@
 // status, with the laps rescued first when the program is ended from outside.
 #pragma once
 
+#include <optional>
+
 #include "console/system_terminal.hpp"
 #include "shell/command_line.hpp"
 
@@ -10,8 +12,9 @@ namespace korvelin::shell {
 /// Runs the program on system, showing it through display (system itself, or a terminal that
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
-/// out. Every run is journaled; with resume the program goes on with that journal's run.
+/// out. Every run is journaled; with resume the program goes on with that journal's run. With
+/// livePort korvelin-live runs beside the program on that port, its address on row 2.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume = nullptr);
+               const ResumePoint* resume = nullptr, std::optional<int> livePort = std::nullopt);
 
 }  // namespace korvelin::shell
