@@ -22,14 +22,12 @@ namespace {
 // directory takes none.
 void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
   const std::time_t now = std::time(nullptr);
-  report::RescueOutcome outcome = report::writeRescueReport(shell.timingState(), shell.unitSystem(),
-                                                            shell.trackLength(), "", now);
+  report::RescueOutcome outcome = report::writeRescueReport(shell.runModel(), "", now);
   if (const std::string elsewhere = console::stateDirectory();
       !outcome.error.empty() && !elsewhere.empty()) {
     std::error_code error;
     std::filesystem::create_directories(elsewhere, error);
-    const report::RescueOutcome second = report::writeRescueReport(
-        shell.timingState(), shell.unitSystem(), shell.trackLength(), elsewhere, now);
+    const report::RescueOutcome second = report::writeRescueReport(shell.runModel(), elsewhere, now);
     if (second.error.empty()) outcome = second;
   }
   terminal.restore();
