@@ -17,6 +17,8 @@
 namespace korvelin::shell {
 namespace {
 
+constexpr double kLiveCheckSeconds = 0.5;
+
 // Before the program goes down for any reason but its own quit question, the current run is
 // written to a new file in the working directory, or in the state directory when the working
 // directory takes none.
@@ -52,6 +54,8 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
     journal.beforeBlocking();
     if (live) live->show(console.screen());
   });
+  // The live line follows the server within a second also where the program waits for a key.
+  if (live) console.setWaitLimit(kLiveCheckSeconds);
   Shell shell(console, &journal);
   try {
     const int status = resume != nullptr ? shell.resume(resume->run, resume->path) : shell.run();
