@@ -2,6 +2,7 @@
 //
 //   korvelin_live_bench [--viewers N] [--seconds S] [--presses-per-second R] [--browser-presses N]
 //
+// (--browser-presses 0: only the server's figures, on one line)
 // - korvelin-live following a journal with N viewers (default 500) on /events over loopback:
 //   its processor time idle and under R presses a second (default 8), the time from each
 //   press's journal write to the last viewer's message, and its peak memory;
@@ -40,6 +41,19 @@ double runNanoseconds(pid_t pid) {
   double ns = 0;
   stat >> ns;
   return ns;
+}
+
+// User and system clock ticks of the process, for where its time goes.
+std::pair<long, long> utimeStime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  long user = 0;
+  long system = 0;
+  for (int i = 1; i <= 15 && stat >> field; ++i) {
+    if (i == 14) user = std::atol(field.c_str());
+    if (i == 15) system = std::atol(field.c_str());
+  }
+  return {user, system};
 }
 
 double peakMebibytes(pid_t pid) {
@@ -152,6 +166,8 @@ ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
   figures.p99 = percentile(latencies, 99);
   figures.worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
   figures.peak = peakMebibytes(live.pid());
+  const auto [user, system] = utimeStime(live.pid());
+  std::fprintf(stderr, "korvelin-live: %ld ticks user, %ld ticks system in all\n", user, system);
   ::close(file);
   ::close(poller);
   all.clear();
@@ -252,6 +268,11 @@ int main(int argc, char** argv) {
   }
   try {
     const ServerFigures server = serverRun(viewers, seconds, rate);
+    if (browserPresses == 0) {
+      std::printf("idle %.3f %%, loaded %.2f %%, p99 %.1f ms, peak %.1f MiB\n", server.idlePercent,
+                  server.loadPercent, server.p99, server.peak);
+      return 0;
+    }
     std::string browser = "(skipped: no chromium, chromium-driver or python3-selenium)";
     const std::string command = std::string(KORVELIN_PYTHON3) + " " + KORVELIN_BROWSER_SCRIPT +
                                 " " + KORVELIN_BINARY + " /tmp/korvelin-live-bench-browser --bench " +
