@@ -2,6 +2,8 @@
 // status, with the laps rescued first when the program is ended from outside.
 #pragma once
 
+#include <optional>
+
 #include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "shell/command_line.hpp"
@@ -12,8 +14,10 @@ namespace korvelin::shell {
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
 /// out. Every file goes through files. Every run is journaled; with resume the program goes
-/// on with that journal's run.
+/// on with that journal's run. With livePort korvelin-live runs beside the program on that
+/// port, its address on row 2.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               console::FileSystem& files, ResumePoint* resume = nullptr);
+               console::FileSystem& files, ResumePoint* resume = nullptr,
+               std::optional<int> livePort = std::nullopt);
 
 }  // namespace korvelin::shell
