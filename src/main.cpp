@@ -44,7 +44,8 @@ int main(int argc, char* argv[]) {
   try {
     const auto terminal = console::openSystemTerminal();
     console::SystemClock clock;
-    return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr);
+    return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
+                             command.livePort);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return 255;

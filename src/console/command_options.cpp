@@ -20,7 +20,9 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
   std::string shortOptions = ":";  // a leading colon tells a missing value from an unknown option
   for (const OptionDef& def : defs) {
     longOptions.push_back(
-        {def.longName, def.takesValue ? required_argument : no_argument, nullptr, 0});
+        {def.longName,
+         def.takesValue ? required_argument : def.optionalValue ? optional_argument : no_argument,
+         nullptr, 0});
     if (def.shortName != 0) {
       shortOptions += def.shortName;
       if (def.takesValue) shortOptions += ':';
@@ -40,7 +42,7 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
       const std::size_t equals = word.find('=');
       for (const OptionDef& def : defs) {
         // getopt_long refuses "--name=value" for an option without a value as if unknown.
-        if (optopt == 0 && equals != std::string::npos && !def.takesValue &&
+        if (optopt == 0 && equals != std::string::npos && !def.takesValue && !def.optionalValue &&
             word.compare(0, equals, std::string("--") + def.longName) == 0) {
           result.error = "option '--" + std::string(def.longName) + "' takes no value";
           return result;

@@ -12,6 +12,7 @@ struct OptionDef {
   const char* longName;  ///< Without the leading "--".
   char shortName;        ///< 0 for none.
   bool takesValue;       ///< The option needs a value.
+  bool optionalValue = false;  ///< A long option that may take one, as --name=value.
 };
 
 /// What the command line holds: the options in order, the operands, or the first error.

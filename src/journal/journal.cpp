@@ -5,6 +5,7 @@
 
 #include "console/timestamped_files.hpp"
 #include "journal/journal_format.hpp"
+#include "journal/journal_name.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -29,7 +30,7 @@ std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
   if (!files.listDirectory(directory, &names, &failure)) return {};
   std::vector<std::pair<console::TimestampedName, std::string>> found;
   for (const std::string& name : names) {
-    if (auto read = console::readTimestampedName(name, kJournalNamePrefix))
+    if (auto read = journalNameOrder(name))
       found.emplace_back(std::move(*read), files.pathIn(directory, name));
   }
   std::sort(found.begin(), found.end(),

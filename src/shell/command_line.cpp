@@ -7,16 +7,19 @@
 #include "console/command_options.hpp"
 #include "journal/journal.hpp"
 #include "journal/lap_table_csv.hpp"
+#include "page/results_sheet.hpp"
 #include "report/report.hpp"
 #include "report/report_file.hpp"
+#include "shell/live_link.hpp"
 
 namespace korvelin::shell {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvelin [--resume [JOURNAL]]\n"
+    "Usage: korvelin [--live[=PORT]] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
+    "       korvelin --results JOURNAL [-o FILE]\n"
     "\n"
     "A lap timer for up to eight cars in an 80x25 terminal. Without options it starts\n"
     "the program. Every run is journaled, press by press, to a new file\n"
@@ -27,6 +30,9 @@ constexpr const char* kUsage =
     "                      journal that the quit question did not end\n"
     "  --report JOURNAL    write the report of the journal's run, as key 8 saves it\n"
     "  --csv JOURNAL       write the journal's laps as CSV, one row per lap\n"
+    "  --results JOURNAL   write the journal's results sheet, a web page to print\n"
+    "  --live[=PORT]       serve the standings to the phones on the network with\n"
+    "                      korvelin-live (port 8080 unless PORT); see korvelin-live(1)\n"
     "  -o, --output FILE   write to FILE instead of standard output\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -42,13 +48,16 @@ enum Option {
   kReportOption,
   kCsvOption,
   kOutputOption,
-  kResumeOption
+  kResumeOption,
+  kResultsOption,
+  kLiveOption
 };
 
 const std::vector<console::OptionDef>& optionDefs() {
   static const std::vector<console::OptionDef> defs = {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
+      {"results", 0, true}, {"live", 0, false, true},
   };
   return defs;
 }
@@ -151,13 +160,34 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         command.resume = true;
         ++modes;
         break;
+      case kResultsOption:
+        command.mode = CommandLine::Mode::kResults;
+        command.journal = given.value;
+        ++modes;
+        break;
+      case kLiveOption: {
+        if (given.value.empty()) {
+          command.livePort = kDefaultLivePort;
+          break;
+        }
+        char* end = nullptr;
+        const long port = std::strtol(given.value.c_str(), &end, 10);
+        if (*end != '\0' || port < 0 || port > 65535) {
+          return failed("the port of --live is 0 to 65535");
+        }
+        command.livePort = static_cast<int>(port);
+        break;
+      }
       default:
         break;
     }
   }
-  if (modes > 1) return failed("--report, --csv and --resume go one at a time");
+  if (modes > 1) return failed("--report, --csv, --results and --resume go one at a time");
   if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
-    return failed("option '-o' goes with --report or --csv");
+    return failed("option '-o' goes with --report, --csv or --results");
+  }
+  if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
+    return failed("--live goes with the program, not with a journal's output");
   }
   if (outputGiven && command.output.empty()) return failed("option '-o' needs a file name");
   if (command.mode != CommandLine::Mode::kProgram && command.journal.empty()) {
@@ -187,6 +217,7 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
       return 2;
     case CommandLine::Mode::kReport:
     case CommandLine::Mode::kCsv:
+    case CommandLine::Mode::kResults:
       break;
   }
   journal::JournalRun run;
@@ -197,9 +228,14 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
     return 2;
   }
   if (!warning.empty()) err << "korvelin: " << warning << "\n";
-  const std::string text = command.mode == CommandLine::Mode::kReport
-                               ? report::reportText(run.model)
-                               : journal::lapTableCsv(run);
+  std::string text;
+  if (command.mode == CommandLine::Mode::kReport) {
+    text = report::reportText(run.model);
+  } else if (command.mode == CommandLine::Mode::kCsv) {
+    text = journal::lapTableCsv(run);
+  } else {
+    text = page::resultsSheet(run.model, command.journal);
+  }
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();

@@ -19,6 +19,7 @@ struct CommandLine {
     kVersion,
     kReport,  ///< The report of a journal's run.
     kCsv,     ///< The lap table of a journal's run.
+    kResults,  ///< The results sheet of a journal's run, as a web page.
     kError,   ///< A command line that cannot be followed.
   };
   Mode mode = Mode::kProgram;
@@ -26,6 +27,8 @@ struct CommandLine {
   std::string journal;  ///< The journal named; empty for --resume without one.
   std::string output;   ///< -o FILE; empty for standard output.
   std::string error;    ///< What is wrong, for kError.
+  /// --live[=PORT]: korvelin-live beside the program, on this port.
+  std::optional<int> livePort;
 };
 
 /// Reads the command line.

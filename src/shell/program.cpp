@@ -9,10 +9,13 @@
 #include "console/console.hpp"
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
+#include "shell/live_link.hpp"
 #include "shell/shell.hpp"
 
 namespace korvelin::shell {
 namespace {
+
+constexpr double kLiveCheckSeconds = 0.5;
 
 // Before the program goes down for any reason but its own quit question, the current run is
 // written to a new file in the working directory, or in the state directory when the working
@@ -31,12 +34,19 @@ void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemT
 }  // namespace
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               console::FileSystem& files, ResumePoint* resume) {
+               console::FileSystem& files, ResumePoint* resume, std::optional<int> livePort) {
   console::Console console(display, clock);
   journal::Journal journal(console, files);
+  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort) : nullptr;
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
-  // for the disk, and a flood of presses costs one sync, not one each.
-  console.setBeforeBlocking([&journal] { journal.beforeBlocking(); });
+  // for the disk, and a flood of presses costs one sync, not one each. The live page's line
+  // is brought up to date at the same moment.
+  console.setBeforeBlocking([&journal, &console, &live] {
+    journal.beforeBlocking();
+    if (live) live->show(console.screen());
+  });
+  // The live line follows the server within a second also where the program waits for a key.
+  if (live) console.setWaitLimit(kLiveCheckSeconds);
   Shell shell(console, files, &journal);
   try {
     int status = 0;

@@ -2,6 +2,8 @@
 // status, with the laps rescued first when the program is ended from outside.
 #pragma once
 
+#include <optional>
+
 #include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "shell/command_line.hpp"
@@ -13,8 +15,10 @@ namespace korvelin::shell {
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
 /// out. Every file goes through files. Every run is journaled; with resume the program goes
 /// on with that journal's run, after asking when the run was offered at a start without
-/// options.
+/// options. With livePort korvelin-live runs beside the program on that port, its address on
+/// row 2.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               console::FileSystem& files, ResumePoint* resume = nullptr);
+               console::FileSystem& files, ResumePoint* resume = nullptr,
+               std::optional<int> livePort = std::nullopt);
 
 }  // namespace korvelin::shell

@@ -439,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvelin [--resume [JOURNAL]]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: korvelin [--live[=PORT]] [--resume [JOURNAL]]\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
   EXPECT_EQ(version.status, 0);
@@ -456,8 +456,12 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--csv", "a", "b"}, "unexpected argument 'b'"},
            {{"--resume", "a", "b"}, "unexpected argument 'b'"},
            {{"race.txt"}, "unexpected argument 'race.txt'"},
-           {{"-o", "x"}, "option '-o' goes with --report or --csv"},
-           {{"--report", "a", "--csv", "b"}, "--report, --csv and --resume go one at a time"}}) {
+           {{"-o", "x"}, "option '-o' goes with --report, --csv or --results"},
+           {{"--report", "a", "--csv", "b"}, "--report, --csv, --results and --resume go one at a time"},
+           {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
+           {{"--live=99999"}, "the port of --live is 0 to 65535"},
+           {{"--live=80x"}, "the port of --live is 0 to 65535"},
+           {{"--live", "--csv", "a"}, "--live goes with the program, not with a journal's output"}}) {
     const CommandResult result = korvelin(wrong.arguments, "");
     EXPECT_EQ(result.status, 2) << result.describe();
     EXPECT_EQ(result.out, "");

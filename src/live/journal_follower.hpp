@@ -1,0 +1,44 @@
+// The run korvelin-live shows: the newest journal in a directory, read again whenever it
+// changes, and the next one as soon as the start key of the next run creates it.
+#pragma once
+
+#include <string>
+
+#include "console/files.hpp"
+#include "run/run.hpp"
+
+namespace korvelin::live {
+
+class JournalFollower {
+ public:
+  /// Follows the journals of directory (empty: the working directory), read through files.
+  JournalFollower(console::FileSystem& files, std::string directory);
+
+  /// Looks at the directory again: true when the journal followed or its content changed.
+  bool look();
+
+  /// The followed journal's file name; empty while the directory holds none.
+  const std::string& name() const { return name_; }
+  /// Its date, YYYY-MM-DD, from its name.
+  std::string date() const;
+  /// The journal's run as its last complete line leaves it; a run never started while there
+  /// is no journal.
+  const run::RunModel& run() const { return run_; }
+  /// The journal's text, as last read.
+  const std::string& text() const { return text_; }
+  /// Its laps as `korvelin --csv` writes them.
+  const std::string& csv() const { return csv_; }
+  /// Why the journal cannot be read, if it cannot; the run then stays as it was.
+  const std::string& error() const { return error_; }
+
+ private:
+  console::FileSystem* files_;
+  std::string directory_;
+  std::string name_;
+  std::string text_;
+  std::string error_;
+  std::string csv_;
+  run::RunModel run_;
+};
+
+}  // namespace korvelin::live

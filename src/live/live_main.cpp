@@ -1,0 +1,175 @@
+// korvelin-live: the standings of the run being timed, served to every phone on the network.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include "console/command_options.hpp"
+#include "console/files.hpp"
+#include "console/system_terminal.hpp"
+#include "live/directory_watch.hpp"
+#include "live/journal_follower.hpp"
+#include "live/live_server.hpp"
+#include "live/network_address.hpp"
+#include "live/process.hpp"
+#include "page/pages.hpp"
+#include "page/standings_json.hpp"
+#include "standings/standings.hpp"
+
+namespace {
+
+namespace asio = boost::asio;
+using namespace korvelin;
+
+constexpr const char* kUsage =
+    "Usage: korvelin-live [OPTION]... [DIRECTORY]\n"
+    "\n"
+    "Serves the standings of the run that korvelin is timing as a web page for the\n"
+    "phones on the network: it follows the newest korvelin journal in DIRECTORY\n"
+    "(default the working directory) and goes on to the next when a new run starts.\n"
+    "\n"
+    "  -p, --port PORT            listen on PORT (default 8080; 0 picks a free one)\n"
+    "  -b, --bind ADDRESS         listen on ADDRESS only (default every interface)\n"
+    "      --max-connections N    turn connections beyond N away with 503 (default 1000)\n"
+    "      --idle-timeout SECONDS close a connection silent this long in a request\n"
+    "                             (default 15; the event stream has none)\n"
+    "      --parent PID           end when the process PID ends\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -V, --version              show the version and exit\n"
+    "\n"
+    "Routes: / (the page), /standings.json, /events (Server-Sent Events), /laps.csv.\n"
+    "Once listening it prints the page's address on one line: Live: http://ADDRESS:PORT/\n"
+    "Exit status: 0 when stopped, 1 when it cannot listen or watch, 2 for a wrong\n"
+    "command line. See korvelin-live(1).\n";
+
+enum Option { kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion };
+
+struct Settings {
+  std::uint16_t port = 8080;
+  std::string bind;
+  std::string directory;
+  live::ServerLimits limits;
+  long parent = 0;
+};
+
+int usageError(const std::string& message) {
+  std::cerr << "korvelin-live: " << message << " (try 'korvelin-live --help')\n";
+  return 2;
+}
+
+bool readWhole(const std::string& text, long low, long high, long& value) {
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || number < low || number > high) return false;
+  value = number;
+  return true;
+}
+
+// The settings, or an exit status: 0 after --help or --version, 2 for a wrong command line.
+int readSettings(int argc, char* argv[], Settings& settings) {
+  static const std::vector<console::OptionDef> options = {
+      {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
+      {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
+      {"version", 'V', false}};
+  const console::CommandOptions given =
+      console::readCommandOptions(console::commandArguments(argc, argv), options);
+  if (!given.error.empty()) return usageError(given.error);
+  for (const auto& option : given.given) {
+    long value = 0;
+    switch (option.option) {
+      case kPort:
+        if (!readWhole(option.value, 0, 65535, value)) return usageError("the port is 0 to 65535");
+        settings.port = static_cast<std::uint16_t>(value);
+        break;
+      case kBind:
+        settings.bind = option.value;
+        break;
+      case kMaxConnections:
+        if (!readWhole(option.value, 1, 100000, value)) {
+          return usageError("--max-connections takes 1 to 100000");
+        }
+        settings.limits.maxConnections = static_cast<std::size_t>(value);
+        break;
+      case kIdleTimeout: {
+        char* end = nullptr;
+        const double seconds = std::strtod(option.value.c_str(), &end);
+        if (option.value.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400) {
+          return usageError("--idle-timeout takes seconds above 0");
+        }
+        settings.limits.idleTimeout = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+        break;
+      }
+      case kParent:
+        if (!readWhole(option.value, 1, 0x7fffffffL, value)) return usageError("--parent takes a process id");
+        settings.parent = value;
+        break;
+      case kHelp:
+        std::cout << kUsage;
+        return 0;
+      case kVersion:
+        std::cout << "korvelin-live 1.0\n";
+        return 0;
+      default:
+        break;
+    }
+  }
+  if (given.operands.size() > 1) return usageError("unexpected argument '" + given.operands[1] + "'");
+  if (!given.operands.empty()) settings.directory = given.operands[0];
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  Settings settings;
+  if (const int status = readSettings(argc, argv, settings); status >= 0) return status;
+  live::prepareProcess();
+
+  asio::io_context io(1);
+  console::SystemClock clock;
+  live::JournalFollower follower(console::systemFileSystem(), settings.directory);
+  follower.look();
+  auto document = [&] {
+    page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};
+    return page::standingsJson(standings::computeStandings(follower.run()), info);
+  };
+  live::LiveServer server(io, settings.limits, page::livePage(), document);
+  server.publish({document(), follower.csv()});
+
+  std::string error;
+  if (!server.listen(settings.bind, settings.port, &error)) {
+    std::cerr << "korvelin-live: " << error << "\n";
+    return 1;
+  }
+  auto watch = live::watchDirectory(
+      io, settings.directory,
+      [&] {
+        if (follower.look()) server.publish({document(), follower.csv()});
+      },
+      &error);
+  if (!watch) {
+    std::cerr << "korvelin-live: " << error << "\n";
+    return 1;
+  }
+  std::unique_ptr<live::ParentWatch> parent;
+  if (settings.parent != 0) {
+    parent = live::watchParent(io, settings.parent, [&] { io.stop(); }, &error);
+    if (!parent) {
+      std::cerr << "korvelin-live: " << error << "\n";
+      return 1;
+    }
+  }
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](const boost::system::error_code&, int) { io.stop(); });
+
+  const std::string address = settings.bind.empty() ? live::networkAddress() : settings.bind;
+  const bool v6 = address.find(':') != std::string::npos;
+  std::cout << "Live: http://" << (v6 ? "[" : "") << address << (v6 ? "]" : "") << ":"
+            << server.port() << "/" << std::endl;
+  io.run();
+  server.stop();
+  return 0;
+}

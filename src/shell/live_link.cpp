@@ -1,0 +1,62 @@
+#include "shell/live_link.hpp"
+
+namespace korvelin::shell {
+namespace {
+
+constexpr std::string_view kAddressLead = "Live: ";
+constexpr std::string_view kErrorLead = "korvelin-live: ";
+constexpr int kRow = 2;
+constexpr std::size_t kWidth = 79;
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+LiveLink::LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError)
+    : child_(std::move(child)), failure_(std::move(startError)) {}
+
+std::unique_ptr<LiveLink> LiveLink::start(int port) {
+  std::string error;
+  auto child = console::startChildProcess(
+      console::programBeside("korvelin-live"),
+      {"--port", std::to_string(port), "--parent", std::to_string(console::currentProcessId())},
+      &error);
+  return std::make_unique<LiveLink>(std::move(child), error);
+}
+
+std::string LiveLink::status() {
+  if (child_) {
+    output_ += child_->takeOutput();
+    for (std::size_t end = output_.find('\n'); end != std::string::npos; end = output_.find('\n')) {
+      std::string line = output_.substr(0, end);
+      output_.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.compare(0, kAddressLead.size(), kAddressLead) == 0) address_ = line;
+      if (line.compare(0, kErrorLead.size(), kErrorLead) == 0) failure_ = line.substr(kErrorLead.size());
+    }
+  }
+  std::string text;
+  if (!child_ || !child_->running()) {
+    text = "Live stopped: " + (failure_.empty() ? std::string("the server ended") : failure_);
+  } else {
+    text = address_.empty() ? "Live: starting" : address_;
+  }
+  if (text.size() > kWidth) text.resize(kWidth);
+  return text;
+}
+
+void LiveLink::show(console::Screen& screen) {
+  const std::string row = trimmed(screen.rowText(kRow));
+  if (!row.empty() && row != shown_) return;
+  const std::string text = status();
+  if (text == row) return;
+  std::string padded = text;
+  if (padded.size() < shown_.size()) padded.resize(shown_.size(), ' ');
+  screen.putText(kRow, 1, padded);
+  shown_ = text;
+}
+
+}  // namespace korvelin::shell

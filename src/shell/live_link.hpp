@@ -1,0 +1,43 @@
+// The timer's side of `korvelin --live`: korvelin-live started beside the program, and the
+// line on row 2 that gives the page's address or says that the server stopped. The timer
+// only starts the server and reads its output; it never waits for it, and nothing the server
+// does can stop the timing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/child_process.hpp"
+#include "console/screen.hpp"
+
+namespace korvelin::shell {
+
+/// The port korvelin-live listens on when --live names none.
+inline constexpr int kDefaultLivePort = 8080;
+
+class LiveLink {
+ public:
+  /// Follows child, or tells why there is none (startError).
+  LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError);
+
+  /// Starts korvelin-live from the program's folder on port, following the working directory
+  /// and ending with this process.
+  static std::unique_ptr<LiveLink> start(int port);
+
+  /// The line for row 2 now: "Live: http://ADDRESS:PORT/", "Live: starting", or
+  /// "Live stopped: " and why.
+  std::string status();
+
+  /// Puts status() on row 2 unless the row holds something else (a journal notice), which
+  /// keeps it until a screen is drawn anew.
+  void show(console::Screen& screen);
+
+ private:
+  std::unique_ptr<console::ChildProcess> child_;
+  std::string output_;   // what the server wrote and is not yet a whole line
+  std::string address_;  // its "Live: ..." line
+  std::string failure_;  // its last error line, or why it could not start
+  std::string shown_;    // what row 2 shows of ours
+};
+
+}  // namespace korvelin::shell

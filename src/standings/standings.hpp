@@ -1,0 +1,75 @@
+// The standings of a run: who leads, by how much, and each car's laps, worked out from the run
+// model and nothing else. A pure view: it reads the run and changes nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvelin::run {
+class RunModel;
+}
+
+namespace korvelin::standings {
+
+/// Where the run is.
+enum class RunState {
+  kWaiting,   ///< No run yet: F9 has not been pressed.
+  kRunning,   ///< F9 pressed, F10 not yet.
+  kFinished,  ///< F10 ended the run.
+};
+
+/// A duration in seconds with three decimals, as the lap table's CSV writes it: the value
+/// and the text it is written with, so that every view shows the same digits.
+struct Seconds {
+  double value = 0;
+  std::string text;  ///< "72.340"
+};
+
+/// The distance between two cars: seconds at equal laps, whole laps otherwise.
+struct Gap {
+  int laps = 0;     ///< Laps behind; 0 at equal laps.
+  Seconds seconds;  ///< The time behind at equal laps; 0 when laps is more than 0.
+};
+
+/// One car in the standings.
+struct CarStanding {
+  int position = 0;                 ///< 1 for the leader.
+  int car = 0;                      ///< 1 to 8, its function key.
+  std::string identifier;           ///< UTF-8, its padding dropped.
+  int laps = 0;                     ///< Completed laps.
+  std::optional<Seconds> total;     ///< F9 to the press that ended its last lap.
+  std::optional<Seconds> last;      ///< Its latest completed lap.
+  std::optional<Seconds> best;      ///< Its fastest lap, the first of equal ones.
+  int bestLap = 0;                  ///< Which lap that was, 1 for the first; 0 for none.
+  std::optional<Seconds> average;   ///< Total over laps.
+  std::optional<Gap> gap;           ///< To the leader; none for the leader.
+  std::optional<Gap> interval;      ///< To the car ahead; none for the leader.
+  std::optional<float> runningSince;  ///< The clock value its running lap started at.
+  std::optional<double> bestSpeed;  ///< Of its best lap: km/h or mph; none without a track.
+  std::vector<Seconds> lapTimes;    ///< Every completed lap, the first first.
+  /// Its position at the end of each lap among the cars that completed that lap, by the
+  /// order they crossed the line: the lap chart's line for this car.
+  std::vector<int> lapPositions;
+};
+
+/// The standings of a whole run.
+struct Standings {
+  RunState state = RunState::kWaiting;
+  bool metric = true;            ///< km/h and kilometres; false: mph and miles.
+  float trackLength = 0;         ///< In the run's units; 0 when not set.
+  float startClock = 0;          ///< The clock value of F9.
+  std::optional<float> finishClock;  ///< The clock value of F10, once pressed.
+  /// Cars in race order: more laps first, then the earlier crossing at that lap count; cars
+  /// with a press but no completed lap after them in car order. Cars never pressed are left out.
+  std::vector<CarStanding> cars;
+};
+
+/// The standings of run.
+Standings computeStandings(const run::RunModel& run);
+
+/// The run's elapsed seconds when the clock reads clock: from F9 to clock while it runs, to
+/// F10 once finished, a day added across midnight; 0 while waiting.
+double secondsSinceStart(const Standings& standings, float clock);
+
+}  // namespace korvelin::standings
