@@ -40,16 +40,6 @@ std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
   return paths;
 }
 
-std::string journalStartText(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const auto read = console::readTimestampedName(name, kJournalNamePrefix);
-  if (!read) return "";
-  const std::string& s = read->stamp;  // YYYYMMDD-HHMMSS
-  return s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4) + " " + s.substr(9, 2) +
-         ":" + s.substr(11, 2) + ":" + s.substr(13, 2);
-}
-
 Journal::Journal(console::Console& console, console::FileSystem& files,
                  std::function<std::time_t()> now)
     : console_(console), files_(files), now_(std::move(now)) {

@@ -26,11 +26,6 @@ inline constexpr std::string_view kJournalNamePrefix = "korvelin-journal-";
 std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
                                              const std::string& directory);
 
-/// The local date and time that a journal's name was made from, as the operator reads it:
-/// "24.12.2026 10:00:00" for .../korvelin-journal-20261224-100000.txt (or its "-2" ...);
-/// empty for a path whose name is not a journal's.
-std::string journalStartText(std::string_view path);
-
 /// The journal of the current run, an observer of the run model's operations. Every event is
 /// one line appended with one write; a failure stops the journal for the rest of the run and
 /// leaves a notice, and timing goes on.

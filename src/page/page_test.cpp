@@ -30,11 +30,26 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
             "\"total\":61.500,\"last\":60.500,\"best\":60.500,\"best_lap\":1,\"average\":60.500,"
             "\"gap\":null,\"gap_laps\":0,\"interval\":null,\"interval_laps\":0,"
             "\"running_since\":36061.5,\"best_speed\":29.752,\"laps_list\":[60.500],"
-            "\"positions\":[1]},"
+            "\"flags\":[\"\"],\"positions\":[1]},"
             "{\"position\":2,\"car\":2,\"identifier\":\"\",\"laps\":0,\"total\":null,\"last\":null,"
             "\"best\":null,\"best_lap\":null,\"average\":null,\"gap\":null,\"gap_laps\":1,"
             "\"interval\":null,\"interval_laps\":1,\"running_since\":36002,\"best_speed\":null,"
-            "\"laps_list\":[],\"positions\":[]}]}");
+            "\"laps_list\":[],\"flags\":[],\"positions\":[]}]}");
+}
+
+TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
+  run::RunModel model;
+  model.start(36000);
+  for (const float clock : {36000.0f, 36060.0f, 36120.0f, 36180.0f, 36300.0f}) model.press(4, clock);
+  model.resume();
+  model.press(4, 36500);  // lap 5, through the outage
+  model.press(4, 36620);  // lap 6 of two laps, split
+  model.split(4);
+  const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 36700});
+  EXPECT_NE(json.find("\"laps_list\":[60.000,60.000,60.000,120.000,200.000,60.000,60.000],"
+                      "\"flags\":[\"\",\"\",\"\",\"long\",\"resumed\",\"split\",\"split\"]"),
+            std::string::npos)
+      << json;
 }
 
 TEST(StandingsJsonTest, WaitingAndFinished) {

@@ -71,6 +71,12 @@ void appendCar(std::string& json, const CarStanding& car) {
     if (i > 0) json += ',';
     json += car.lapTimes[i].text;
   }
+  // The suspect marks as the CSV's flag column words them, "" for none.
+  json += "],\"flags\":[";
+  for (std::size_t i = 0; i < car.lapFlags.size(); ++i) {
+    if (i > 0) json += ',';
+    json += jsonString(run::lapFlagWord(car.lapFlags[i]));
+  }
   json += "],\"positions\":[";
   for (std::size_t i = 0; i < car.lapPositions.size(); ++i) {
     if (i > 0) json += ',';

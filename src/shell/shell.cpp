@@ -4,6 +4,7 @@
 
 #include "frame/main_screens.hpp"
 #include "help/help.hpp"
+#include "journal/journal_name.hpp"
 #include "report/report.hpp"
 
 namespace korvelin::shell {

@@ -100,6 +100,7 @@ Standings computeStandings(const run::RunModel& run) {
     for (int lap = 1; lap <= crossing.laps; ++lap) {
       standing.lapTimes.push_back(secondsOf(car.lap(lap).seconds));
     }
+    standing.lapFlags = run::lapFlags(car);
     if (crossing.laps > 0) {
       // The best lap, the average and the speed are the report's own statistics.
       const report::LapStats stats = report::lapStats(car, standings.trackLength);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "run/lap_flags.hpp"
+
 namespace korvelin::run {
 class RunModel;
 }
@@ -48,6 +50,7 @@ struct CarStanding {
   std::optional<float> runningSince;  ///< The clock value its running lap started at.
   std::optional<double> bestSpeed;  ///< Of its best lap: km/h or mph; none without a track.
   std::vector<Seconds> lapTimes;    ///< Every completed lap, the first first.
+  std::vector<run::LapFlag> lapFlags;  ///< The suspect mark of each of those laps.
   /// Its position at the end of each lap among the cars that completed that lap, by the
   /// order they crossed the line: the lap chart's line for this car.
   std::vector<int> lapPositions;
