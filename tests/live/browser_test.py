@@ -32,7 +32,7 @@ except ImportError:
     print("python3-selenium is not installed: skipped")
     sys.exit(77)
 
-KEYS = {"F1": "\x1bOP", "F2": "\x1bOQ", "F9": "\x1b[20~", "F10": "\x1b[21~"}
+KEYS = {"F1": "\x1bOP", "F2": "\x1bOQ", "F9": "\x1b[20~", "F10": "\x1b[21~", "Insert": "\x1b[2~"}
 PATIENCE = 20
 
 
@@ -45,7 +45,9 @@ class Timer:
         if self.pid == 0:
             try:
                 os.chdir(directory)
-                env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+                # A state directory of its own: no journal left elsewhere is offered at start.
+                env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8",
+                           XDG_STATE_HOME=os.path.join(directory, ".state"))
                 os.execve(program, [program] + arguments, env)
             finally:
                 os._exit(127)
@@ -207,11 +209,18 @@ def main():
             print("press to changed row in chromium over %d presses: p50 %.1f ms, p99 %.1f ms, worst %.1f ms"
                   % (len(times), percentile(times, 50), percentile(times, 99), max(times)))
 
+        # Insert and F1 split car 1's last lap: one more lap, its halves marked on the page.
+        laps = int(cell(driver, 1, "laps"))
+        timer.send("Insert")
+        timer.send("F1")
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === arguments[0];", str(laps + 1))
+
         # The charts have a line for each car; a tap shows a car's laps.
         assert driver.execute_script("return document.querySelectorAll('#lapchart [data-car]').length;") == 2
         assert driver.execute_script("return document.querySelectorAll('#timechart [data-car]').length;") == 2
         row.click()
         wait(driver, "return !!document.querySelector('tr[data-laps-of=\"1\"]');")
+        assert driver.execute_script("return document.querySelectorAll('tr[data-laps-of=\"1\"] .flag[data-flag=\"split\"]').length;") == 2
         # The elapsed time and the running lap tick in the page without a message.
         first = driver.execute_script("return document.getElementById('elapsed').textContent;")
         wait(driver, "return document.getElementById('elapsed').textContent !== arguments[0];", first)
@@ -232,6 +241,7 @@ def main():
         wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 2;")
         assert driver.execute_script("return document.getElementById('state').textContent;") == "Finished"
         assert driver.execute_script("return document.querySelectorAll('#grid tbody tr').length;") == int(cell(driver, 1, "laps"))
+        assert driver.execute_script("return document.querySelectorAll('#grid .flag[data-flag=\"split\"]').length;") == 2
         pdf = driver.print_page()
         assert len(pdf) > 1000
         print("browser test passed; screenshot " + screenshot)
