@@ -474,17 +474,34 @@ class WithdrawalTest : public KeyEventTest {
     }
   }
 
-  std::vector<std::string> read_;
-};
-
-TEST_F(WithdrawalTest, DeleteThenAKeyWithinThreeSecondsWithdrawsItsPress) {
-  const Key del = extendedKey(scan::Delete);
-  const struct {
+  // Keystrokes, the handlers they run and the keys they leave for a key read.
+  struct Case {
     const char* what;
     std::vector<Step> steps;
     std::vector<std::string> runs;
     std::vector<std::string> read;
-  } cases[] = {
+  };
+  // Plays each case from a fresh wait for the prefix keys.
+  void expectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      log_.clear();
+      read_.clear();
+      console_.trapWithdrawKey(true);
+      if (splits_) console_.trapSplitKey(true);
+      play(c.steps);
+      console_.checkEvents();
+      EXPECT_EQ(log_, c.runs) << c.what;
+      EXPECT_EQ(read_, c.read) << c.what;
+    }
+  }
+
+  std::vector<std::string> read_;
+  bool splits_ = false;  // Insert is trapped too
+};
+
+TEST_F(WithdrawalTest, DeleteThenAKeyWithinThreeSecondsWithdrawsItsPress) {
+  const Key del = extendedKey(scan::Delete);
+  expectCases({
       {"F2", {{0, del}, {1, functionKey(2)}}, {"W2"}, {}},
       {"Ctrl+F2", {{0, del}, {1, extendedKey(scan::CtrlF1 + 1)}}, {"W2"}, {}},
       {"Alt+F8", {{0, del}, {2, extendedKey(scan::AltF1 + 7)}}, {"W8"}, {}},
@@ -519,16 +536,7 @@ TEST_F(WithdrawalTest, DeleteThenAKeyWithinThreeSecondsWithdrawsItsPress) {
        {{0, functionKey(6)}, {1, del}, {2, functionKey(3)}},
        {"W3", "F6"},
        {}},
-  };
-  for (const auto& c : cases) {
-    log_.clear();
-    read_.clear();
-    console_.trapWithdrawKey(true);
-    play(c.steps);
-    console_.checkEvents();
-    EXPECT_EQ(log_, c.runs) << c.what;
-    EXPECT_EQ(read_, c.read) << c.what;
-  }
+  });
 }
 
 TEST_F(WithdrawalTest, AWithdrawalDropsAPressWaitingForItsHandler) {
@@ -594,6 +602,7 @@ class SplitTest : public WithdrawalTest {
     for (int key = 1; key <= 8; ++key) {
       console_.bindSplit(key, [this, key] { log_.push_back("S" + std::to_string(key)); });
     }
+    splits_ = true;
     console_.trapSplitKey(true);
   }
 };
@@ -601,12 +610,7 @@ class SplitTest : public WithdrawalTest {
 TEST_F(SplitTest, InsertThenAKeyWithinThreeSecondsSplitsItsLap) {
   const Key ins = extendedKey(scan::Insert);
   const Key del = extendedKey(scan::Delete);
-  const struct {
-    const char* what;
-    std::vector<Step> steps;
-    std::vector<std::string> runs;
-    std::vector<std::string> read;
-  } cases[] = {
+  expectCases({
       {"F3", {{0, ins}, {1, functionKey(3)}}, {"S3"}, {}},
       {"Shift+F7", {{0, ins}, {3, extendedKey(scan::ShiftF1 + 6)}}, {"S7"}, {}},
       {"past three seconds", {{0, ins}, {3.01, functionKey(3)}}, {"F3"}, {}},
@@ -617,17 +621,7 @@ TEST_F(SplitTest, InsertThenAKeyWithinThreeSecondsSplitsItsLap) {
       {"across midnight", {{86398.5, ins}, {86401.5, functionKey(4)}}, {"S4"}, {}},
       {"a split, then a press", {{0, ins}, {1, functionKey(5)}, {2, functionKey(5)}},
        {"S5", "F5"}, {}},
-  };
-  for (const auto& c : cases) {
-    log_.clear();
-    read_.clear();
-    console_.trapWithdrawKey(true);
-    console_.trapSplitKey(true);
-    play(c.steps);
-    console_.checkEvents();
-    EXPECT_EQ(log_, c.runs) << c.what;
-    EXPECT_EQ(read_, c.read) << c.what;
-  }
+  });
 }
 
 TEST_F(SplitTest, TheWaitingPrefixIsKnownUntilItsTimeRunsOut) {

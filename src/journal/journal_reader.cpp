@@ -216,23 +216,9 @@ bool Replay::takeEvent(std::string_view word) {
   }
 
   run_.quitAtEnd = false;
-  if (word == event::kPress || word == event::kWithdraw) {
-    if (!expectCount(2)) return false;
-    const auto car = carField(fields_[2]);
-    if (!car) return false;
-    const auto clock = clockField(fields_[3]);
-    if (!clock) return false;
-    if (model.finished()) return fail("a car key after the run was finished");
-    if (word == event::kPress) return model.press(*car, *clock);
-    const auto& presses = model.car(*car).presses();
-    if (presses.empty() || presses.back().clock != *clock) {
-      return fail("withdraws a press of car " + std::to_string(*car) + " at " +
-                  std::string(fields_[3]) + ", which is not that car's last press");
-    }
-    return model.withdraw(*car);
-  }
-  if (word == event::kSplit) {
-    if (version_ < kSplitVersion) {
+  if (word == event::kPress || word == event::kWithdraw || word == event::kSplit) {
+    const bool split = word == event::kSplit;
+    if (split && version_ < kSplitVersion) {
       return fail("a split line needs format version " + std::to_string(kSplitVersion) +
                   " (the journal has version " + std::to_string(version_) + ")");
     }
@@ -241,13 +227,24 @@ bool Replay::takeEvent(std::string_view word) {
     if (!car) return false;
     const auto clock = clockField(fields_[3]);
     if (!clock) return false;
-    if (model.finished()) return fail("a split after the run was finished");
-    const run::Car& c = model.car(*car);
-    if (c.lapCount() == 0 || c.laps().back().endClock != *clock) {
-      return fail("splits a lap of car " + std::to_string(*car) + " ending at " +
-                  std::string(fields_[3]) + ", which is not that car's last completed lap");
+    if (model.finished()) {
+      return fail(split ? "a split after the run was finished"
+                        : "a car key after the run was finished");
     }
-    return model.split(*car);
+    if (word == event::kPress) return model.press(*car, *clock);
+    const run::Car& c = model.car(*car);
+    if (split) {
+      if (c.lapCount() == 0 || c.laps().back().endClock != *clock) {
+        return fail("splits a lap of car " + std::to_string(*car) + " ending at " +
+                    std::string(fields_[3]) + ", which is not that car's last completed lap");
+      }
+      return model.split(*car);
+    }
+    if (c.presses().empty() || c.presses().back().clock != *clock) {
+      return fail("withdraws a press of car " + std::to_string(*car) + " at " +
+                  std::string(fields_[3]) + ", which is not that car's last press");
+    }
+    return model.withdraw(*car);
   }
   if (word == event::kFinish) {
     if (!expectCount(1)) return false;
