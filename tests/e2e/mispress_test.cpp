@@ -108,5 +108,35 @@ TEST(MisPressE2e, DeleteThenF2WithdrawsTheLapAndTheReportIsTheRunWithoutIt) {
   EXPECT_TRUE(matches(car1Lap, kLapText) && matches(car2Lap, kLapText));
 }
 
+// A missed crossing put back: Insert says on row 2 what the next car key will do, and F1 then
+// makes car 1's last lap two laps of half its time while the running lap goes on.
+TEST(MisPressE2e, InsertThenF1SplitsTheLastLap) {
+  PtySession session;
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  session.sendKey("F1");
+  ASSERT_TRUE(waitForRunningLap(session, 4, 6, 0)) << session.screenText();
+  completeLap(session, "F1", 4, 6, 1);
+  const std::string doubled = completeLap(session, "F1", 5, 6, 2);
+  ASSERT_FALSE(::testing::Test::HasFailure()) << session.screenText();
+
+  session.sendKey("Insert");
+  ASSERT_TRUE(session.waitForRow(2, "Insert: the next car key splits that car's last lap in two",
+                                 kPatience))
+      << session.screenText();
+  session.sendKey("F1");
+  ASSERT_TRUE(session.waitUntil([&] { return lapNumberAt(session, 6, 6) == "  3"; }, kPatience))
+      << session.screenText();
+  EXPECT_TRUE(session.waitForRow(2, "", kPatience)) << "the notice goes once the key came";
+  EXPECT_EQ(lapTextAt(session, 5, 6), lapTextAt(session, 6, 6)) << session.screenText();
+  EXPECT_NEAR(2 * secondsOfText(lapTextAt(session, 5, 6)), secondsOfText(doubled), 0.002)
+      << session.screenText();
+  EXPECT_TRUE(matches(lapTextAt(session, 7, 6), kRunningLap)) << session.screenText();
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+}
+
 }  // namespace
 }  // namespace korvelin::e2e
