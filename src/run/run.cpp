@@ -41,6 +41,11 @@ bool RunModel::changeIdentifier(int car, std::string_view name) {
   return true;
 }
 
+void RunModel::chooseSession(const Session& session) {
+  setUp_.session = session;
+  for (RunObserver* observer : observers_) observer->sessionChosen(*this);
+}
+
 void RunModel::start(float clock) {
   for (Car& car : cars_) {
     // Assigned anew, so that a long run's memory goes back with it.

@@ -13,21 +13,6 @@
 namespace korvelin::standings {
 namespace {
 
-// The time text "M:SS.ddd" that the report prints for a duration, as seconds with its three
-// decimals: the digits of the lap table's CSV, so that a lap never differs by a thousandth
-// between the two.
-Seconds secondsOf(float duration) {
-  const std::string timeText = timing::timeText(duration, 3);
-  const std::size_t colon = timeText.find(':');
-  const std::size_t first = timeText.find_first_not_of(' ');
-  const long minutes = std::strtol(timeText.substr(first, colon - first).c_str(), nullptr, 10);
-  const long seconds = minutes * 60 + std::strtol(timeText.substr(colon + 1, 2).c_str(), nullptr, 10);
-  Seconds result;
-  result.text = std::to_string(seconds) + timeText.substr(colon + 3);
-  result.value = std::strtod(result.text.c_str(), nullptr);
-  return result;
-}
-
 // The identifier as the screen shows it, in UTF-8, without the blanks and NULs that pad it.
 std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
@@ -65,6 +50,21 @@ std::optional<Gap> gapBehind(const run::RunModel& run, const Crossing& front, co
 }
 
 }  // namespace
+
+// The time text "M:SS.ddd" that the report prints for a duration, as seconds with its three
+// decimals: the digits of the lap table's CSV, so that a lap never differs by a thousandth
+// between the two.
+Seconds secondsOf(float duration) {
+  const std::string timeText = timing::timeText(duration, 3);
+  const std::size_t colon = timeText.find(':');
+  const std::size_t first = timeText.find_first_not_of(' ');
+  const long minutes = std::strtol(timeText.substr(first, colon - first).c_str(), nullptr, 10);
+  const long seconds = minutes * 60 + std::strtol(timeText.substr(colon + 1, 2).c_str(), nullptr, 10);
+  Seconds result;
+  result.text = std::to_string(seconds) + timeText.substr(colon + 3);
+  result.value = std::strtod(result.text.c_str(), nullptr);
+  return result;
+}
 
 Standings computeStandings(const run::RunModel& run) {
   Standings standings;

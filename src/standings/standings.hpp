@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "standings/seconds.hpp"
+
 namespace korvelin::run {
 class RunModel;
 }
@@ -19,12 +21,6 @@ enum class RunState {
   kFinished,  ///< F10 ended the run.
 };
 
-/// A duration in seconds with three decimals, as the lap table's CSV writes it: the value
-/// and the text it is written with, so that every view shows the same digits.
-struct Seconds {
-  double value = 0;
-  std::string text;  ///< "72.340"
-};
 
 /// The distance between two cars: seconds at equal laps, whole laps otherwise.
 struct Gap {
