@@ -79,6 +79,10 @@ Classification classify(const run::RunModel& run) {
   Classification classification;
   classification.session = run.setUp().session;
   if (!run.started()) return classification;
+  classification.started = true;
+  classification.finished = run.finished();
+  classification.startClock = run.startClock();
+  classification.finishClock = run.finishClock();
   const std::vector<Crossing> crossings = crossingsInOrder(run);
   const Crossing* flag = chequeredCrossing(crossings, classification.session);
   if (flag != nullptr) {
@@ -120,36 +124,42 @@ Classification classify(const run::RunModel& run) {
     classification.order.push_back(result);
   }
 
-  if (classification.session.kind == run::SessionKind::kPractice) {
-    // By best lap, the one set first ahead at equal figures; cars without a lap last.
-    auto best = [&](const CarResult& r) {
-      return secondsOf(run.car(r.car).lap(r.bestLap).seconds).value;
-    };
-    auto setAt = [&](const CarResult& r) {
-      return run::clockDifference(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
-    };
-    std::sort(classification.order.begin(), classification.order.end(),
-              [&](const CarResult& a, const CarResult& b) {
-                if ((a.bestLap == 0) != (b.bestLap == 0)) return b.bestLap == 0;
-                if (a.bestLap == 0) return a.car < b.car;
-                if (best(a) != best(b)) return best(a) < best(b);
-                if (setAt(a) != setAt(b)) return setAt(a) < setAt(b);
-                return a.car < b.car;
-              });
-  } else {
-    std::sort(classification.order.begin(), classification.order.end(), raceAhead);
+  std::vector<CarResult> byRace = classification.order;
+  std::sort(byRace.begin(), byRace.end(), raceAhead);
+  // By best lap, the one set first ahead at equal figures; cars without a lap last.
+  auto best = [&](const CarResult& r) {
+    return secondsOf(run.car(r.car).lap(r.bestLap).seconds).value;
+  };
+  auto setAt = [&](const CarResult& r) {
+    return run::clockDifference(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
+  };
+  std::vector<CarResult> byBest = classification.order;
+  std::sort(byBest.begin(), byBest.end(), [&](const CarResult& a, const CarResult& b) {
+    if ((a.bestLap == 0) != (b.bestLap == 0)) return b.bestLap == 0;
+    if (a.bestLap == 0) return a.car < b.car;
+    if (best(a) != best(b)) return best(a) < best(b);
+    if (setAt(a) != setAt(b)) return setAt(a) < setAt(b);
+    return a.car < b.car;
+  });
+  for (const CarResult& r : byRace) classification.raceOrder.push_back(r.car);
+  for (const CarResult& r : byBest) classification.bestLapOrder.push_back(r.car);
+  if (!byRace.empty() && byRace.front().laps > 0) {
+    classification.leaderPace = run.car(byRace.front().car).lap(byRace.front().laps).seconds;
   }
+  classification.order =
+      classification.session.kind == run::SessionKind::kPractice ? std::move(byBest) : std::move(byRace);
   return classification;
 }
 
-SessionClock sessionClock(const run::RunModel& run, const Classification& classification,
-                          float clock) {
+SessionClock sessionClock(const Classification& classification, float clock) {
   SessionClock result;
-  if (!run.started()) return result;
-  const float end = run.finished() ? run.finishClock() : clock;
-  result.elapsed = run::clockDifference(end, run.startClock());
+  if (!classification.started) return result;
+  const float end = classification.finished ? classification.finishClock : clock;
+  result.elapsed = run::clockDifference(end, classification.startClock);
   const run::Session& session = classification.session;
-  const CarResult* leader = classification.order.empty() ? nullptr : &classification.order.front();
+  // The race's leader, in practice too: the car with the most laps.
+  const CarResult* leader =
+      classification.raceOrder.empty() ? nullptr : classification.result(classification.raceOrder.front());
   const int leaderLaps = leader != nullptr ? leader->laps : 0;
 
   bool lastLap = false;
@@ -160,14 +170,13 @@ SessionClock sessionClock(const run::RunModel& run, const Classification& classi
     const double length = session.seconds;
     result.secondsToGo = std::max(0.0, length - result.elapsed);
     lastLap = result.elapsed >= length;
-    if (!lastLap && leader != nullptr && leaderLaps > 0) {
+    if (!lastLap && leaderLaps > 0) {
       // At the pace of its latest lap the leader crosses next after the time has run out.
-      const float pace = run.car(leader->car).lap(leaderLaps).seconds;
-      lastLap = static_cast<double>(leader->lastCrossing) + pace >= length;
+      lastLap = static_cast<double>(leader->lastCrossing) + classification.leaderPace >= length;
     }
   }
 
-  if (run.finished()) {
+  if (classification.finished) {
     result.flag = Flag::kEnded;
   } else if (classification.chequered) {
     result.flag = Flag::kChequered;

@@ -32,12 +32,25 @@ struct CarResult {
 /// The order of a run's cars and where its session stands.
 struct Classification {
   run::Session session;
+  bool started = false;   ///< F9 has been pressed.
+  bool finished = false;  ///< F10 has ended the latest run.
+  float startClock = 0;   ///< The clock value of F9.
+  float finishClock = 0;  ///< The clock value of F10, once pressed.
+  /// The leader's latest lap that counts, in seconds; 0 while it has none.
+  float leaderPace = 0;
   bool chequered = false;  ///< The chequered flag has fallen.
   int winner = 0;          ///< The car that took it first; 0 before.
   /// Seconds from F9 to the winner's finishing crossing; 0 before the flag.
   float chequeredAt = 0;
-  /// The cars with a press, in order; the first leads.
+  /// The cars with a press in the session's order: race order in a race, best-lap order in
+  /// practice; the first leads.
   std::vector<CarResult> order;
+  /// The same cars' numbers in race order (more laps first, then the earlier crossing at that
+  /// count), whatever the session.
+  std::vector<int> raceOrder;
+  /// The same cars' numbers by best lap (the one set first ahead at equal figures, cars
+  /// without a lap last in car order), whatever the session.
+  std::vector<int> bestLapOrder;
 
   /// The result of car 1 to 8; none for a car without a press.
   const CarResult* result(int car) const;
@@ -66,7 +79,6 @@ struct SessionClock {
 /// The session's clock when the clock of the time of day reads clock. In a lap race the white
 /// flag shows once the leader has one lap to go; in a timed race once its time has passed or
 /// once the leader, at its latest lap's pace, will not cross the line again before it does.
-SessionClock sessionClock(const run::RunModel& run, const Classification& classification,
-                          float clock);
+SessionClock sessionClock(const Classification& classification, float clock);
 
 }  // namespace korvelin::standings

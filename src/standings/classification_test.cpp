@@ -205,7 +205,7 @@ TEST(ClassificationTest, TheSessionClockShowsWhatIsLeftAndTheFlag) {
     model.chooseSession(m.session);
     if (m.after >= 0) model = runOf(m.session, 1000, m.steps);
     if (m.finish) model.finish(1000 + m.after);
-    const SessionClock clock = sessionClock(model, classify(model), 1000 + m.after);
+    const SessionClock clock = sessionClock(classify(model), 1000 + m.after);
     EXPECT_EQ(clock.flag, m.flag);
     EXPECT_EQ(clock.lapsToGo, m.lapsToGo);
     ASSERT_EQ(clock.secondsToGo.has_value(), m.secondsToGo.has_value());

@@ -1,7 +1,9 @@
 #include "standings/standings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -23,22 +25,9 @@ std::string identifierText(std::string_view name) {
   return text;
 }
 
-// A car's place in the order: its laps and when it crossed the line at the last of them, in
-// seconds since F9 so that a run across midnight orders as it went.
-struct Crossing {
-  int car = 0;
-  int laps = 0;
-  float sinceStart = 0;
-};
-
-bool ahead(const Crossing& a, const Crossing& b) {
-  if (a.laps != b.laps) return a.laps > b.laps;
-  if (a.laps > 0 && a.sinceStart != b.sinceStart) return a.sinceStart < b.sinceStart;
-  return a.car < b.car;
-}
-
-// The distance of a car behind one ahead of it.
-std::optional<Gap> gapBehind(const run::RunModel& run, const Crossing& front, const Crossing& car) {
+// The distance of a car behind one ahead of it in a race: seconds at equal laps, whole laps
+// otherwise.
+std::optional<Gap> gapBehind(const run::RunModel& run, const CarResult& front, const CarResult& car) {
   if (front.laps == 0) return std::nullopt;
   Gap gap;
   gap.laps = front.laps - car.laps;
@@ -46,6 +35,19 @@ std::optional<Gap> gapBehind(const run::RunModel& run, const Crossing& front, co
     gap.seconds = secondsOf(run::clockDifference(run.car(car.car).lap(car.laps).endClock,
                                                  run.car(front.car).lap(front.laps).endClock));
   }
+  return gap;
+}
+
+// The distance in practice: how much slower its best lap is, on the laps' three-decimal
+// figures.
+std::optional<Gap> bestLapBehind(const CarStanding& front, const CarStanding& car) {
+  if (!front.best || !car.best) return std::nullopt;
+  const long thousandths = std::lround((car.best->value - front.best->value) * 1000.0);
+  Gap gap;
+  gap.seconds.value = static_cast<double>(thousandths) / 1000.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld.%03ld", thousandths / 1000, thousandths % 1000);
+  gap.seconds.text = text;
   return gap;
 }
 
@@ -70,41 +72,41 @@ Standings computeStandings(const run::RunModel& run) {
   Standings standings;
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
+  standings.classification = classify(run);
   if (!run.started()) return standings;
   standings.state = run.finished() ? RunState::kFinished : RunState::kRunning;
   standings.startClock = run.startClock();
   if (run.finished()) standings.finishClock = run.finishClock();
+  const Classification& classification = standings.classification;
+  const bool practice = classification.session.kind == run::SessionKind::kPractice;
+  auto placeIn = [](const std::vector<int>& order, int car) {
+    return static_cast<int>(std::find(order.begin(), order.end(), car) - order.begin()) + 1;
+  };
 
-  std::vector<Crossing> order;
-  for (int n = 1; n <= run::kCars; ++n) {
-    const run::Car& car = run.car(n);
-    if (car.presses().empty()) continue;
-    Crossing crossing{n, car.lapCount(), 0};
-    if (crossing.laps > 0) {
-      crossing.sinceStart = run::clockDifference(car.laps().back().endClock, run.startClock());
-    }
-    order.push_back(crossing);
-  }
-  std::sort(order.begin(), order.end(), ahead);
-
-  for (std::size_t place = 0; place < order.size(); ++place) {
-    const Crossing& crossing = order[place];
-    const run::Car& car = run.car(crossing.car);
+  for (std::size_t place = 0; place < classification.order.size(); ++place) {
+    const CarResult& result = classification.order[place];
+    const run::Car& car = run.car(result.car);
     CarStanding standing;
     standing.position = static_cast<int>(place) + 1;
-    standing.car = crossing.car;
-    standing.identifier = identifierText(run.setUp().identifier(crossing.car));
-    standing.laps = crossing.laps;
-    if (run.timing() && car.hasRunningLap()) standing.runningSince = car.runningLapStart();
-    if (place > 0) {
-      standing.gap = gapBehind(run, order.front(), crossing);
-      standing.interval = gapBehind(run, order[place - 1], crossing);
+    standing.racePosition = placeIn(classification.raceOrder, result.car);
+    standing.bestLapPosition = placeIn(classification.bestLapOrder, result.car);
+    standing.car = result.car;
+    standing.identifier = identifierText(run.setUp().identifier(result.car));
+    standing.laps = result.laps;
+    standing.finished = result.finished;
+    standing.finishClock = result.finishClock;
+    if (run.timing() && car.hasRunningLap() && !result.finished) {
+      standing.runningSince = car.runningLapStart();
+    }
+    if (!practice && place > 0) {
+      standing.gap = gapBehind(run, classification.order.front(), result);
+      standing.interval = gapBehind(run, classification.order[place - 1], result);
     }
     // The report's arithmetic on the report's figures: each lap as its three-decimal text
     // reads, summed and divided in single precision.
     float sum = 0;
     float bestValue = 0;
-    for (int lap = 1; lap <= crossing.laps; ++lap) {
+    for (int lap = 1; lap <= result.laps; ++lap) {
       Seconds seconds = secondsOf(car.lap(lap).seconds);
       const float value = static_cast<float>(seconds.value);
       sum += value;
@@ -115,16 +117,22 @@ Standings computeStandings(const run::RunModel& run) {
       }
       standing.lapTimes.push_back(std::move(seconds));
     }
-    if (crossing.laps > 0) {
+    if (result.laps > 0) {
       standing.last = standing.lapTimes.back();
-      standing.total = secondsOf(crossing.sinceStart);
-      standing.average = secondsOf(sum / static_cast<float>(crossing.laps));
+      standing.total = secondsOf(result.lastCrossing);
+      standing.average = secondsOf(sum / static_cast<float>(result.laps));
       if (standings.trackLength > 0 && bestValue > 0) {
         standing.bestSpeed = static_cast<float>(static_cast<double>(standings.trackLength) /
                                                 bestValue * 3600.0);
       }
     }
     standings.cars.push_back(std::move(standing));
+  }
+  if (practice) {
+    for (std::size_t place = 1; place < standings.cars.size(); ++place) {
+      standings.cars[place].gap = bestLapBehind(standings.cars.front(), standings.cars[place]);
+      standings.cars[place].interval = bestLapBehind(standings.cars[place - 1], standings.cars[place]);
+    }
   }
 
   // The lap chart: at each lap, the cars that completed it in the order they crossed.
@@ -133,11 +141,11 @@ Standings computeStandings(const run::RunModel& run) {
     for (int lap = 1; lap <= standing.laps; ++lap) {
       const float when = run::clockDifference(car.lap(lap).endClock, run.startClock());
       int position = 1;
-      for (int other = 1; other <= run::kCars; ++other) {
-        const run::Car& rival = run.car(other);
-        if (other == standing.car || rival.lapCount() < lap) continue;
-        const float rivalWhen = run::clockDifference(rival.lap(lap).endClock, run.startClock());
-        if (rivalWhen < when || (rivalWhen == when && other < standing.car)) ++position;
+      for (const CarResult& rival : classification.order) {
+        if (rival.car == standing.car || rival.laps < lap) continue;
+        const float rivalWhen =
+            run::clockDifference(run.car(rival.car).lap(lap).endClock, run.startClock());
+        if (rivalWhen < when || (rivalWhen == when && rival.car < standing.car)) ++position;
       }
       standing.lapPositions.push_back(position);
     }
