@@ -15,16 +15,6 @@
 namespace korvelin::standings {
 namespace {
 
-// The identifier as the screen shows it, in UTF-8, without the blanks and NULs that pad it.
-std::string identifierText(std::string_view name) {
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-  std::string text;
-  for (const char ch : name) {
-    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
-  }
-  return text;
-}
-
 // The distance of a car behind one ahead of it in a race: seconds at equal laps, whole laps
 // otherwise.
 std::optional<Gap> gapBehind(const run::RunModel& run, const CarResult& front, const CarResult& car) {
@@ -52,6 +42,15 @@ std::optional<Gap> bestLapBehind(const CarStanding& front, const CarStanding& ca
 }
 
 }  // namespace
+
+std::string identifierText(std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  std::string text;
+  for (const char ch : name) {
+    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+  }
+  return text;
+}
 
 // The time text "M:SS.ddd" that the report prints for a duration, as seconds with its three
 // decimals: the digits of the lap table's CSV, so that a lap never differs by a thousandth

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "standings/classification.hpp"
@@ -70,6 +71,9 @@ struct Standings {
   /// nothing here.
   std::vector<CarStanding> cars;
 };
+
+/// An identifier as the screen shows it, in UTF-8, without the blanks and NULs that pad it.
+std::string identifierText(std::string_view name);
 
 /// The standings of run.
 Standings computeStandings(const run::RunModel& run);
