@@ -1,22 +1,27 @@
 # The install rules and the packages: on Unix the manual page and the Debian package, on
 # Windows the ZIP archive. The Debian package holds exactly what `cmake --install` puts under
-# the prefix: bin/korvelin, share/man/man1/korvelin.1.gz and, in share/doc/korvelin/,
-# README.md, JOURNAL.md, the copyright file and the changelog. Build it with `cpack -G DEB` in
+# the prefix: bin/korvelin and bin/korvelin-live, their manual pages in share/man/man1/ and,
+# in share/doc/korvelin/, README.md, JOURNAL.md, STANDINGS-JSON.md, the copyright file and the
+# changelog. Build it with `cpack -G DEB` in
 # the build directory or with the `package` target.
 
 # Manual pages are installed compressed, as Debian keeps them; -n leaves the name and time
 # out of the gzip header, so the same page always gives the same bytes.
 find_program(KORVELIN_GZIP gzip REQUIRED)
-set(korvelin_man_page ${PROJECT_BINARY_DIR}/man/korvelin.1)
-add_custom_command(
-  OUTPUT ${korvelin_man_page}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/korvelin.1 ${korvelin_man_page}
-  COMMAND ${KORVELIN_GZIP} -9 -n -f ${korvelin_man_page}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/korvelin.1
-  COMMENT "Compressing the manual page korvelin(1)"
-  VERBATIM)
-add_custom_target(korvelin_man_page ALL DEPENDS ${korvelin_man_page}.gz)
-install(FILES ${korvelin_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(korvelin_man_pages)
+foreach(page IN ITEMS korvelin korvelin-live)
+  set(korvelin_man_page ${PROJECT_BINARY_DIR}/man/${page}.1)
+  add_custom_command(
+    OUTPUT ${korvelin_man_page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${korvelin_man_page}
+    COMMAND ${KORVELIN_GZIP} -9 -n -f ${korvelin_man_page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+    COMMENT "Compressing the manual page ${page}(1)"
+    VERBATIM)
+  list(APPEND korvelin_man_pages ${korvelin_man_page}.gz)
+endforeach()
+add_custom_target(korvelin_man_page ALL DEPENDS ${korvelin_man_pages})
+install(FILES ${korvelin_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The maintainer and the homepage come from the maker's settings in the code, so that a
 # distributor changes them in one place.
@@ -45,7 +50,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "and F10 ends it. The program times every lap from the clock, shows each\n"
   "car's laps and its running lap on an 80x25 text screen, and writes a\n"
   "plain-text report with each car's total, fastest, slowest and average lap\n"
-  "and the speeds in mph or km/h.")
+  "and the speeds in mph or km/h.\n"
+  "korvelin-live serves the live standings, a lap chart and the lap times to the\n"
+  "phones at the track as a self-contained web page.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -277,6 +278,68 @@ std::string checkNumberItem(std::string_view line) {
 }
 
 // ---- Lap seconds --------------------------------------------------------------------------
+//
+// The report counts a lap as the value its time text states. The lap line read back as a
+// person reads it is the reference the report's arithmetic must meet.
+
+// A decimal number at the start of text: blanks in front are skipped, reading ends at the
+// first character that cannot continue the number, and a text without digits reads as 0.
+float readNumber(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return 0;
+  std::string number;
+  if (text[i] == '-' || text[i] == '+') {
+    if (text[i] == '-') number += '-';
+    ++i;
+  }
+  bool digits = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true) number += text[i];
+  if (i < text.size() && text[i] == '.') {
+    number += '.';
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, digits = true) {
+      number += text[i];
+    }
+  }
+  if (!digits) return 0;
+  // An exponent counts only when digits follow its letter and sign ("1E+07" from the time
+  // text of ten million minutes).
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    std::size_t j = i + 1;
+    std::string exponent = "e";
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) exponent += text[j++];
+    const std::size_t firstDigit = j;
+    for (; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j) exponent += text[j];
+    if (j > firstDigit) number += exponent;
+  }
+  float value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    value = number.find("e-") != std::string::npos ? 0.0f : HUGE_VALF;
+    if (number[0] == '-') value = -value;
+  }
+  return value;
+}
+
+// The lap line read back into seconds: the minutes are the digits in front of its colon, the
+// seconds its last seven characters.
+float lapSecondsReadBack(std::string_view line) {
+  // The minutes are the digits in front of the lap's colon. On the usual lap line they are
+  // its characters 6 and 7, but a lap of 100 minutes or more widens the minutes field and a
+  // lap number of four digits moves the time text right, so the colon is what finds them.
+  std::string_view minutesText;
+  if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+    const std::size_t blank = line.rfind(' ', colon);
+    const std::size_t start = blank == std::string_view::npos ? 0 : blank + 1;
+    minutesText = line.substr(start, colon - start);
+  } else if (line.size() > 5) {
+    minutesText = line.substr(5, 2);
+  }
+  const std::string_view secondsText = line.size() > 7 ? line.substr(line.size() - 7) : line;
+  const float minutes = readNumber(minutesText);
+  const float seconds = readNumber(secondsText);
+  // One expression, carried out in double and rounded once.
+  return static_cast<float>(static_cast<double>(minutes) * 60.0 + static_cast<double>(seconds));
+}
 
 std::string checkLapLine(std::uint32_t lapBits, std::uint32_t secondsBits) {
   float seconds;
@@ -286,9 +349,13 @@ std::string checkLapLine(std::uint32_t lapBits, std::uint32_t secondsBits) {
   const float lap = static_cast<float>(1 + lapBits % 99999);
   const std::string lapText = timing::timeText(seconds, 3);
   const std::string line = timing::lapLineText(lap, lapText);
-  const float read = report::lapSecondsFromText(line);
-  if (read != report::lapSecondsFromText(timing::lapLineText(1, lapText))) {
+  const float read = lapSecondsReadBack(line);
+  if (read != lapSecondsReadBack(timing::lapLineText(1, lapText))) {
     return "the lap number changes the seconds read from " + shown(line);
+  }
+  if (report::shownLapSeconds(seconds) != read) {
+    return "the report counts " + std::to_string(report::shownLapSeconds(seconds)) +
+           " for the lap line " + shown(line);
   }
   // The time text keeps three decimals, cut off; both conversions round to single.
   const float ulp = std::nextafter(std::max(seconds, 60.0f), 1e30f) - std::max(seconds, 60.0f);
@@ -361,8 +428,6 @@ std::string checkLineItems(std::string_view input) {
 }
 
 std::string checkLapSeconds(std::string_view input) {
-  // Any text at all must read as some number without harm.
-  (void)report::lapSecondsFromText(input);
   if (input.size() < 8) return {};
   std::uint32_t lapBits;
   std::uint32_t secondsBits;
@@ -380,16 +445,19 @@ std::string checkJournalReader(std::string_view input) {
   if (!outcome.error.empty()) return "read and refused at once: " + outcome.error;
   const journal::JournalRun& run = *outcome.run;
   std::size_t laps = 0;
-  for (int car = 1; car <= timing::kCars; ++car) {
-    const timing::CarTimer& c = run.state.car(car);
-    if (static_cast<float>(run.lapEnds[car].size()) != c.lapCount) {
-      return "car " + std::to_string(car) + " has " + std::to_string(run.lapEnds[car].size()) +
-             " lap ends for " + std::to_string(c.lapCount) + " laps";
+  for (int car = 1; car <= run::kCars; ++car) {
+    const run::Car& c = run.model.car(car);
+    std::size_t ending = 0;
+    for (const run::Press& press : c.presses()) ending += press.completedLap ? 1 : 0;
+    if (ending != c.laps().size()) {
+      return "car " + std::to_string(car) + " has " + std::to_string(ending) +
+             " presses that ended a lap for " + std::to_string(c.laps().size()) + " laps";
     }
-    if (c.carName.size() != 12) return "an identifier of " + std::to_string(c.carName.size());
-    laps += run.lapEnds[car].size();
+    const std::string& identifier = run.model.setUp().identifier(car);
+    if (identifier.size() != 12) return "an identifier of " + std::to_string(identifier.size());
+    laps += c.laps().size();
   }
-  (void)report::reportText(run.state, run.largestLapCount(), run.unitSystem, run.trackLength);
+  (void)report::reportText(run.model);
   const std::string csv = journal::lapTableCsv(run);
   if (static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) != laps + 1) {
     return "the CSV's rows are not one per lap";
@@ -398,7 +466,9 @@ std::string checkJournalReader(std::string_view input) {
   if (!input.empty() && input.back() == '\n') {
     const journal::ReadOutcome torn = journal::readJournal(std::string(input) + "10:00:0");
     if (!torn.run || torn.warning.empty()) return "a torn last line made the journal unreadable";
-    if (torn.run->largestLapCount() != run.largestLapCount()) return "a torn line changed the laps";
+    if (torn.run->model.largestLapCount() != run.model.largestLapCount()) {
+      return "a torn line changed the laps";
+    }
   }
   return {};
 }

@@ -23,12 +23,12 @@ std::string checkKeyDecoder(std::string_view input);
 /// a number item is the nearest single-precision value of a plain decimal number or nothing.
 std::string checkLineItems(std::string_view input);
 
-/// Reads the input as a report lap line (only that it survives), and its first eight bytes as
-/// a lap number and seconds whose lap line must read back to those seconds.
+/// Reads the input's first eight bytes as a lap number and seconds: the report must count
+/// the lap as its lap line, read back, says.
 std::string checkLapSeconds(std::string_view input);
 
 /// Reads the input as a run journal and checks what came of it: an error names its line, and
-/// a journal read has one lap end per lap, a report, a CSV row per lap, and stays readable with
+/// a journal read has one lap-ending press per lap, a report, a CSV row per lap, and stays readable with
 /// a torn line after it.
 std::string checkJournalReader(std::string_view input);
 

@@ -235,7 +235,7 @@ TEST(DayLongRace, ReportOfEightCarsOverTwentyFourHoursAcrossMidnight) {
     EXPECT_GE(cars[car].lapLines.size(), 1300u);
     EXPECT_LE(cars[car].lapLines.size(), 1500u);
     acrossMidnight += cars[car].lapsAcrossMidnight;
-    EXPECT_EQ(shell.timingState().car(car).lapCount, static_cast<float>(cars[car].lapLines.size()));
+    EXPECT_EQ(shell.runModel().car(car).lapCount(), static_cast<int>(cars[car].lapLines.size()));
   }
   EXPECT_EQ(acrossMidnight, kCars);
   std::size_t laps = 0;

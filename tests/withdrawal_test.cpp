@@ -1,6 +1,6 @@
 // Correcting a mis-press during a run: every scenario is played twice over the scripted terminal
 // and clock, once with the wrong press and its withdrawal and once as if the press had never
-// been made, and the two runs must agree in the screen, the timing state, the report and the
+// been made, and the two runs must agree in the screen, the run model, the report and the
 // rescue report.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,6 +14,7 @@
 
 #include "report/report.hpp"
 #include "report/rescue.hpp"
+#include "run/run.hpp"
 #include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
 
@@ -67,8 +68,8 @@ class TimedRun {
  public:
   TimedRun(double start, const std::vector<Step>& steps, bool withCorrections)
       : start_(start), clock_(start) {
-    state_.setColumns();
-    state_.setRows();
+    run_.chooseUnits(run::Units::kEnglish);
+    run_.changeTrackLength(0.75f);
     console_.setColours(15, 0);
     terminal_.at(start + 1).type("9").at(start + 10).press(functionKey(9));
     for (const Step& step : steps) {
@@ -111,7 +112,8 @@ class TimedRun {
     }
     return keys;
   }
-  const timing::TimingState& state() const { return state_; }
+  const run::RunModel& model() const { return run_; }
+  run::RunModel& model() { return run_; }
   bool finished() const { return finished_; }
 
  private:
@@ -119,33 +121,29 @@ class TimedRun {
   console::ScriptedClock clock_;
   console::ScriptedTerminal terminal_{clock_};
   console::Console console_{terminal_, clock_};
-  timing::TimingState state_;
-  timing::LapTiming timing_{console_, state_};
+  run::RunModel run_;
+  timing::LapTiming timing_{console_, run_};
   bool started_ = false;
   bool finished_ = false;
 };
 
-void expectSameState(const timing::TimingState& got, const timing::TimingState& want) {
-  for (int n = 1; n <= timing::kCars; ++n) {
+void expectSameRun(const run::RunModel& got, const run::RunModel& want) {
+  for (int n = 1; n <= run::kCars; ++n) {
     SCOPED_TRACE("car " + std::to_string(n));
-    const timing::CarTimer& a = got.car(n);
-    const timing::CarTimer& b = want.car(n);
-    EXPECT_EQ(a.carName, b.carName);
-    EXPECT_EQ(a.lapStart, b.lapStart);
-    EXPECT_EQ(a.lastMark, b.lastMark);
-    EXPECT_EQ(a.lastLapSeconds, b.lastLapSeconds);
-    EXPECT_EQ(a.lastRefresh, b.lastRefresh);
-    EXPECT_EQ(a.row, b.row);
-    EXPECT_EQ(a.lapCount, b.lapCount);
-    EXPECT_EQ(a.lapText, b.lapText);
-    EXPECT_EQ(a.lapLog, b.lapLog);
-    EXPECT_EQ(a.presses.size(), b.presses.size());
+    const run::Car& a = got.car(n);
+    const run::Car& b = want.car(n);
+    EXPECT_EQ(got.setUp().identifier(n), want.setUp().identifier(n));
+    EXPECT_EQ(a.runningLapStart(), b.runningLapStart());
+    EXPECT_EQ(a.presses().size(), b.presses().size());
+    ASSERT_EQ(a.lapCount(), b.lapCount());
+    for (int lap = 1; lap <= a.lapCount(); ++lap) {
+      EXPECT_EQ(a.lap(lap).seconds, b.lap(lap).seconds) << lap;
+      EXPECT_EQ(a.lap(lap).endClock, b.lap(lap).endClock) << lap;
+    }
   }
-  EXPECT_EQ(got.startTime, want.startTime);
-  EXPECT_EQ(got.lastElapsedRefresh, want.lastElapsedRefresh);
-  EXPECT_EQ(got.elapsedText, want.elapsedText);
-  EXPECT_EQ(got.leaveTiming, want.leaveTiming);
-  EXPECT_EQ(got.maxLapCount, want.maxLapCount);
+  EXPECT_EQ(got.startClock(), want.startClock());
+  EXPECT_EQ(got.finished(), want.finished());
+  EXPECT_EQ(got.finishClock(), want.finishClock());
 }
 
 struct TemporaryDirectory {
@@ -162,10 +160,10 @@ struct TemporaryDirectory {
 };
 
 // The rescue report of the run as it stands, written into a directory of its own.
-std::string rescueText(const timing::TimingState& state) {
+std::string rescueText(const run::RunModel& run) {
   TemporaryDirectory directory;
   const report::RescueOutcome outcome =
-      report::writeRescueReport(state, -1, 0.75f, directory.path, 1'800'000'000);
+      report::writeRescueReport(run, directory.path, 1'800'000'000);
   EXPECT_EQ(outcome.error, "");
   return outcome.path.empty() ? "" : fileText(outcome.path);
 }
@@ -188,16 +186,17 @@ void expectSameAsWithoutTheMisPress(const Scenario& s) {
     with.until(moment);
     without.until(moment);
     EXPECT_EQ(with.rows(), without.rows());
-    expectSameState(with.state(), without.state());
-    EXPECT_EQ(rescueText(with.state()), rescueText(without.state()));
+    expectSameRun(with.model(), without.model());
+    EXPECT_EQ(rescueText(with.model()), rescueText(without.model()));
   }
   with.finish(s.withdrawnAt + 5);
   without.finish(s.withdrawnAt + 5);
   ASSERT_TRUE(with.finished() && without.finished());
-  expectSameState(with.state(), without.state());
+  expectSameRun(with.model(), without.model());
   for (float length : {0.75f, 1.2f}) {
-    EXPECT_EQ(report::reportText(with.state(), with.state().maxLapCount, -1, length),
-              report::reportText(without.state(), without.state().maxLapCount, -1, length));
+    with.model().changeTrackLength(length);
+    without.model().changeTrackLength(length);
+    EXPECT_EQ(report::reportText(with.model()), report::reportText(without.model()));
   }
   EXPECT_EQ(with.queued(), without.queued());
 }
@@ -232,6 +231,15 @@ TEST(WithdrawalScenario, EachCaseIsAsIfThePressHadNeverBeenMade) {
        joined({laps(4, 9, 5),
                {fix(500, functionKey(4)), fix(501, kDelete), fix(502, functionKey(4))}}),
        502},
+      // Nine laps fill an upper column and ten a lower one: the column stands scrolled.
+      {"a withdrawal that leaves an upper column exactly full",
+       joined({laps(3, 10, 5),
+               {fix(700, functionKey(3)), fix(701, kDelete), fix(702, functionKey(3))}}),
+       702},
+      {"a withdrawal that leaves a lower column exactly full",
+       joined({laps(8, 11, 5),
+               {fix(760, functionKey(8)), fix(761, kDelete), fix(762, functionKey(8))}}),
+       762},
       {"two withdrawals in a row",
        joined({laps(5, 4, 5),
                {fix(190, functionKey(5)), fix(191, functionKey(5)), fix(192, kDelete),
@@ -271,11 +279,11 @@ TEST(WithdrawalScenario, ACarKeyAfterTheWindowMarksALap) {
        143.01});
   TimedRun late(kTen, joined({laps(2, 3, 5), {{140, kDelete}, {143.01, functionKey(2)}}}), true);
   late.until(144);
-  EXPECT_EQ(late.state().car(2).lapCount, 3);
+  EXPECT_EQ(late.model().car(2).lapCount(), 3);
 
   TimedRun inTime(kTen, joined({laps(2, 3, 5), {{140, kDelete}, {143, functionKey(2)}}}), true);
   inTime.until(144);
-  EXPECT_EQ(inTime.state().car(2).lapCount, 1);
+  EXPECT_EQ(inTime.model().car(2).lapCount(), 1);
 }
 
 TEST(WithdrawalScenario, DeleteThenAnotherKeyDoesNothingAndTheKeyActsAsUsual) {
@@ -294,7 +302,7 @@ TEST(WithdrawalScenario, DeleteThenAnotherKeyDoesNothingAndTheKeyActsAsUsual) {
   TimedRun run(kTen, joined({laps(1, 3, 5), {{130, kDelete}, {131, functionKey(10)}}}), true);
   run.until(140);
   EXPECT_TRUE(run.finished());
-  EXPECT_EQ(run.state().maxLapCount, 2);
+  EXPECT_EQ(run.model().largestLapCount(), 2);
   EXPECT_EQ(run.queued(), std::vector<std::string>{});
 }
 

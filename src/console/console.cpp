@@ -107,6 +107,9 @@ void Console::wait(double timeoutSeconds) {
       screen_.clearDirty();
     }
   }
+  if (waitLimit_ >= 0 && (timeoutSeconds < 0 || timeoutSeconds > waitLimit_)) {
+    timeoutSeconds = waitLimit_;
+  }
   arrived_.clear();
   terminal_.waitForInput(timeoutSeconds, arrived_);
   takeIn(arrived_);

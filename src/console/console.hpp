@@ -118,6 +118,9 @@ class Console {
   /// Sets what runs in every wait after the screen has been sent and before the program
   /// blocks (making the run journal durable); what it prints is sent before blocking.
   void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
+  /// The longest one wait blocks, in seconds (below 0: as long as it takes), so that the hook
+  /// before it runs at least that often; a wait cut short returns as if its time had come.
+  void setWaitLimit(double seconds) { waitLimit_ = seconds; }
 
  private:
   struct KeyEventSlot {
@@ -153,6 +156,7 @@ class Console {
   bool editing_ = false;
   std::vector<Key> arrived_;
   std::function<void()> beforeBlocking_;
+  double waitLimit_ = -1;
 };
 
 }  // namespace korvelin::console

@@ -41,11 +41,6 @@ Journal::Journal(console::Console& console, std::string fallbackDirectory, Journ
   if (!files_.makeDirectories) files_.makeDirectories = makeDirectoriesOnDisk;
 }
 
-void Journal::setSettings(std::int16_t unitSystem, float trackLength) {
-  unitSystem_ = unitSystem;
-  trackLength_ = trackLength;
-}
-
 std::unique_ptr<console::AppendFile> Journal::createIn(const std::string& directory,
                                                        const std::tm& local, std::string& path,
                                                        console::FileFailure& failure) {
@@ -61,7 +56,7 @@ std::unique_ptr<console::AppendFile> Journal::createIn(const std::string& direct
   return nullptr;
 }
 
-void Journal::runStarted(const timing::TimingState& state) {
+void Journal::runStarted(const run::RunModel& run) {
   // The journal of the run before stays as the record of that run, complete on the disk.
   sync();
   file_.reset();
@@ -91,37 +86,38 @@ void Journal::runStarted(const timing::TimingState& state) {
   path_ = path;
   if (elsewhere) notice_ = fittedNotice("Journal: ", path_);
 
-  std::string fields = std::string(unitsField(unitSystem_)) + " " + numberField(trackLength_);
-  for (int car = 1; car <= timing::kCars; ++car)
-    fields += " " + quotedField(state.car(car).carName);
+  const run::SetUp& setUp = run.setUp();
+  std::string fields = std::string(unitsField(setUp.units)) + " " + numberField(setUp.trackLength);
+  for (int car = 1; car <= run::kCars; ++car) fields += " " + quotedField(setUp.identifier(car));
   // The set-up and the start go in one write, so that a journal never holds one without the
   // other.
-  append(headerLine() + eventLine(state.startTime, event::kSetup, fields) +
-         eventLine(state.startTime, event::kStart, numberField(state.startTime)));
+  const float start = run.startClock();
+  append(headerLine() + eventLine(start, event::kSetup, fields) +
+         eventLine(start, event::kStart, numberField(start)));
 }
 
-void Journal::carPressed(int car, float clock) {
+void Journal::carPressed(const run::RunModel&, int car, float clock) {
   append(eventLine(clock, event::kPress, std::to_string(car) + " " + numberField(clock)));
 }
 
-void Journal::pressWithdrawn(int car, float clock) {
+void Journal::pressWithdrawn(const run::RunModel&, int car, float clock) {
   append(eventLine(console_.clockSeconds(), event::kWithdraw,
                    std::to_string(car) + " " + numberField(clock)));
 }
 
-void Journal::runFinished() {
-  const float clock = console_.clockSeconds();
+void Journal::runFinished(const run::RunModel& run) {
+  const float clock = run.finishClock();
   append(eventLine(clock, event::kFinish, numberField(clock)));
 }
 
-void Journal::identifierChanged(int car, const std::string& name) {
+void Journal::identifierChanged(const run::RunModel& run, int car) {
   append(eventLine(console_.clockSeconds(), event::kName,
-                   std::to_string(car) + " " + quotedField(name)));
+                   std::to_string(car) + " " + quotedField(run.setUp().identifier(car))));
 }
 
-void Journal::trackLengthChanged(float trackLength) {
-  trackLength_ = trackLength;
-  append(eventLine(console_.clockSeconds(), event::kTrack, numberField(trackLength)));
+void Journal::trackLengthChanged(const run::RunModel& run) {
+  append(eventLine(console_.clockSeconds(), event::kTrack,
+                   numberField(run.setUp().trackLength)));
 }
 
 void Journal::reportSaved(const std::string& name) {

@@ -10,7 +10,7 @@
 
 #include "console/console.hpp"
 #include "console/files.hpp"
-#include "timing/run_events.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::journal {
 
@@ -31,26 +31,24 @@ struct JournalFiles {
 /// The journal's file name for a moment of local time: korvelin-journal-YYYYMMDD-HHMMSS.txt.
 std::string journalFileName(const std::tm& local);
 
-/// The journal of the current run. Every event is one line appended with one write; a failure
-/// stops the journal for the rest of the run and leaves a notice, and timing goes on.
-class Journal final : public timing::RunEvents {
+/// The journal of the current run, an observer of the run model's operations. Every event is
+/// one line appended with one write; a failure stops the journal for the rest of the run and
+/// leaves a notice, and timing goes on.
+class Journal final : public run::RunObserver {
  public:
   /// A journal that reads the console's clock for the events that carry no clock value of
   /// their own and shows its notices there; new journals go to the working directory, or to
   /// fallbackDirectory when it takes none.
   Journal(console::Console& console, std::string fallbackDirectory, JournalFiles files = {});
 
-  /// The units and the track length the next run's set-up line records.
-  void setSettings(std::int16_t unitSystem, float trackLength);
-
-  void runStarted(const timing::TimingState& state) override;
-  void carPressed(int car, float clock) override;
-  void pressWithdrawn(int car, float clock) override;
-  void runFinished() override;
-  void identifierChanged(int car, const std::string& name) override;
-
-  /// The track length was set from the main menu.
-  void trackLengthChanged(float trackLength);
+  /// A new journal with the set-up and the start: the run's units, track length and
+  /// identifiers as they stand.
+  void runStarted(const run::RunModel& run) override;
+  void carPressed(const run::RunModel& run, int car, float clock) override;
+  void pressWithdrawn(const run::RunModel& run, int car, float clock) override;
+  void runFinished(const run::RunModel& run) override;
+  void identifierChanged(const run::RunModel& run, int car) override;
+  void trackLengthChanged(const run::RunModel& run) override;
   /// The run's report was saved under name.
   void reportSaved(const std::string& name);
   /// The program ends through its quit question.
@@ -91,8 +89,6 @@ class Journal final : public timing::RunEvents {
   std::unique_ptr<console::AppendFile> file_;
   std::string path_;
   std::string notice_;
-  std::int16_t unitSystem_ = 0;
-  float trackLength_ = 0;
   bool unsynced_ = false;
   long syncs_ = 0;
 };

@@ -116,8 +116,8 @@ bool isTimeOfDayField(std::string_view field) {
   return true;
 }
 
-std::string_view unitsField(std::int16_t unitSystem) {
-  return unitSystem == -1 ? "english" : "metric";
+std::string_view unitsField(run::Units units) {
+  return units == run::Units::kEnglish ? "english" : "metric";
 }
 
 std::string eventLine(float clock, std::string_view word, std::string_view fields) {

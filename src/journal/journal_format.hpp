@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/run.hpp"
+
 namespace korvelin::journal {
 
 /// The first line of every journal; the number is the format's version.
@@ -66,8 +68,8 @@ std::string timeOfDayText(float clock);
 /// Whether field has the shape HH:MM:SS.hh of a time of day.
 bool isTimeOfDayField(std::string_view field);
 
-/// The word of the units: "metric" for +1, "english" for -1.
-std::string_view unitsField(std::int16_t unitSystem);
+/// The word of the units: "metric" or "english".
+std::string_view unitsField(run::Units units);
 
 /// One event line: the time of day of clock, the event word, the fields, and the line end.
 std::string eventLine(float clock, std::string_view word, std::string_view fields = {});

@@ -1,13 +1,9 @@
 #include "journal/journal_reader.hpp"
 
-#include <algorithm>
-
 #include "journal/journal_format.hpp"
 
 namespace korvelin::journal {
 namespace {
-
-constexpr std::size_t kNameLength = 12;
 
 // A line cut into its fields: blanks separate them, and a quoted field runs to its closing
 // quote, blanks included.
@@ -58,10 +54,7 @@ std::string shownField(std::string_view field) {
 // The state of the reading between two lines; the first error ends it.
 class Replay {
  public:
-  explicit Replay(JournalRun& run) : run_(run) {
-    run_.state.setColumns();
-    run_.state.setRows();
-  }
+  explicit Replay(JournalRun& run) : run_(run) {}
 
   // Takes in one line of events; false with error_ set when it cannot.
   bool takeLine(std::string_view line);
@@ -155,32 +148,29 @@ std::optional<std::string> Replay::nameField(std::string_view field) {
     fail("cannot be read: " + shownField(field) + " is not a quoted text");
     return std::nullopt;
   }
-  // As identifier entry stores it: cut or padded with blanks to 12 characters.
-  name->resize(kNameLength, ' ');
   return name;
 }
 
 bool Replay::takeEvent(std::string_view word) {
-  timing::TimingState& state = run_.state;
+  run::RunModel& model = run_.model;
   if (!setupRead_) {
     if (word != event::kSetup) return fail("the second line must be the run's set-up");
-    if (!expectCount(2 + timing::kCars)) return false;
-    if (fields_[2] == unitsField(+1)) {
-      run_.unitSystem = +1;
-    } else if (fields_[2] == unitsField(-1)) {
-      run_.unitSystem = -1;
+    if (!expectCount(2 + run::kCars)) return false;
+    if (fields_[2] == unitsField(run::Units::kMetric)) {
+      model.chooseUnits(run::Units::kMetric);
+    } else if (fields_[2] == unitsField(run::Units::kEnglish)) {
+      model.chooseUnits(run::Units::kEnglish);
     } else {
       return fail("the units " + shownField(fields_[2]) + " are neither metric nor english");
     }
     const auto length = readNumberField(fields_[3]);
     if (!length) return fail("the track length " + shownField(fields_[3]) + " is not a number");
-    run_.trackLength = *length;
-    for (int car = 1; car <= timing::kCars; ++car) {
+    model.changeTrackLength(*length);
+    for (int car = 1; car <= run::kCars; ++car) {
       // The identifiers as they stood, NULs of a never-entered one included.
       auto name = readQuotedField(fields_[3 + car]);
       if (!name) return fail("cannot be read: the identifier of car " + std::to_string(car));
-      name->resize(kNameLength, ' ');
-      state.car(car).carName = *name;
+      model.changeIdentifier(car, *name);
     }
     setupRead_ = true;
     return true;
@@ -190,10 +180,7 @@ bool Replay::takeEvent(std::string_view word) {
     if (!expectCount(1)) return false;
     const auto clock = clockField(fields_[2]);
     if (!clock) return false;
-    state.timingStarted = 1;
-    state.startTime = *clock;
-    state.lastElapsedRefresh = *clock;
-    state.resetRun();
+    model.start(*clock);
     started_ = true;
     return true;
   }
@@ -205,33 +192,26 @@ bool Replay::takeEvent(std::string_view word) {
     if (!car) return false;
     const auto clock = clockField(fields_[3]);
     if (!clock) return false;
-    if (run_.finished) return fail("a car key after the run was finished");
-    std::vector<float>& lapEnds = run_.lapEnds[*car];
-    if (word == event::kPress) {
-      if (state.recordPress(*car, *clock)) lapEnds.push_back(*clock);
-      return true;
-    }
-    const auto& presses = state.car(*car).presses;
+    if (model.finished()) return fail("a car key after the run was finished");
+    if (word == event::kPress) return model.press(*car, *clock);
+    const auto& presses = model.car(*car).presses();
     if (presses.empty() || presses.back().clock != *clock) {
       return fail("withdraws a press of car " + std::to_string(*car) + " at " +
                   std::string(fields_[3]) + ", which is not that car's last press");
     }
-    state.withdrawLastPress(*car);
-    lapEnds.resize(static_cast<std::size_t>(state.car(*car).lapCount));
-    return true;
+    return model.withdraw(*car);
   }
   if (word == event::kFinish) {
-    if (!expectCount(1) || !clockField(fields_[2])) return false;
-    run_.finished = true;
-    state.leaveTiming = 1;
-    state.maxLapCount = run_.largestLapCount();
-    return true;
+    if (!expectCount(1)) return false;
+    const auto clock = clockField(fields_[2]);
+    if (!clock) return false;
+    return model.finish(*clock);
   }
   if (word == event::kTrack) {
     if (!expectCount(1)) return false;
     const auto length = readNumberField(fields_[2]);
     if (!length) return fail("the track length " + shownField(fields_[2]) + " is not a number");
-    run_.trackLength = *length;
+    model.changeTrackLength(*length);
     return true;
   }
   if (word == event::kName) {
@@ -240,7 +220,7 @@ bool Replay::takeEvent(std::string_view word) {
     if (!car) return false;
     const auto name = nameField(fields_[3]);
     if (!name) return false;
-    state.car(*car).carName = *name;
+    model.changeIdentifier(*car, *name);
     return true;
   }
   if (word == event::kSaved) {
@@ -263,13 +243,6 @@ bool Replay::takeEvent(std::string_view word) {
 }
 
 }  // namespace
-
-float JournalRun::largestLapCount() const {
-  float largest = 0;
-  for (int car = 1; car <= timing::kCars; ++car)
-    largest = std::max(largest, state.car(car).lapCount);
-  return largest;
-}
 
 ReadOutcome readJournal(std::string_view text) {
   ReadOutcome outcome;

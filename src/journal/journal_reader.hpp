@@ -1,30 +1,20 @@
-// Reading a run journal back: every line checked, and the timing state rebuilt from the presses
-// by the very rules of lap marking, as the program held it after the journal's last event.
+// Reading a run journal back: every line checked, and the run rebuilt by the run model's own
+// operations, as the program held it after the journal's last event.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "timing/timing_state.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::journal {
 
 /// A journal's run as the program held it after the last event.
 struct JournalRun {
-  std::int16_t unitSystem = 0;  ///< +1 metric, -1 English.
-  float trackLength = 0;        ///< The track length after the last change.
-  timing::TimingState state;    ///< Identifiers, laps, lap lines and running laps.
-  bool finished = false;        ///< F10 ended the run.
-  bool quitAtEnd = false;       ///< The last event is the program's quit.
-  bool tornLastLine = false;    ///< The last line has no line end and was left out.
-  /// For each car, the clock value of the press that ended each lap; index 0 unused.
-  std::array<std::vector<float>, timing::kCars + 1> lapEnds;
-  /// The largest lap count of the eight cars: the rows of the run's report.
-  float largestLapCount() const;
+  run::RunModel model;        ///< The set-up after its last change, the cars, start and finish.
+  bool quitAtEnd = false;     ///< The last event is the program's quit.
+  bool tornLastLine = false;  ///< The last line has no line end and was left out.
 };
 
 /// What reading a journal came to: the run, or the first line that could not be used.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "journal/journal_format.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "report/report.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -80,28 +83,25 @@ std::string withdrawLine(int car, float clock) {
   return lineOf(clock + 1, event::kWithdraw, std::to_string(car) + " " + numberField(clock));
 }
 
-// The state the timing itself reaches with the same presses.
-timing::TimingState markedState(const std::vector<std::pair<int, float>>& presses) {
-  timing::TimingState state;
-  state.setColumns();
-  state.setRows();
-  state.timingStarted = 1;
-  state.startTime = 36000;
-  state.resetRun();
-  for (const auto& [car, clock] : presses) state.recordPress(car, clock);
-  return state;
+// The run that the timing itself makes of the same presses.
+run::RunModel markedRun(const std::vector<std::pair<int, float>>& presses) {
+  run::RunModel model;
+  model.start(36000);
+  for (const auto& [car, clock] : presses) model.press(car, clock);
+  return model;
 }
 
-void expectSameLaps(const timing::TimingState& read, const timing::TimingState& marked) {
-  for (int car = 1; car <= timing::kCars; ++car) {
-    const timing::CarTimer& a = read.car(car);
-    const timing::CarTimer& b = marked.car(car);
-    EXPECT_EQ(a.lapCount, b.lapCount) << car;
-    EXPECT_EQ(a.lapStart, b.lapStart) << car;
-    EXPECT_EQ(a.lastMark, b.lastMark) << car;
-    EXPECT_EQ(a.row, b.row) << car;
-    EXPECT_EQ(a.lapText, b.lapText) << car;
-    EXPECT_EQ(a.lapLog, b.lapLog) << car;
+void expectSameLaps(const run::RunModel& read, const run::RunModel& marked) {
+  for (int car = 1; car <= run::kCars; ++car) {
+    const run::Car& a = read.car(car);
+    const run::Car& b = marked.car(car);
+    ASSERT_EQ(a.presses().size(), b.presses().size()) << car;
+    ASSERT_EQ(a.lapCount(), b.lapCount()) << car;
+    for (int n = 1; n <= a.lapCount(); ++n) {
+      EXPECT_EQ(a.lap(n).seconds, b.lap(n).seconds) << car << " lap " << n;
+      EXPECT_EQ(a.lap(n).endClock, b.lap(n).endClock) << car << " lap " << n;
+    }
+    EXPECT_EQ(a.runningLapStart(), b.runningLapStart()) << car;
   }
 }
 
@@ -120,18 +120,19 @@ TEST(ReadJournal, RebuildsTheRunAsLapMarkingDoes) {
   const ReadOutcome outcome = readJournal(journalText(lines));
   ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
   const JournalRun& run = *outcome.run;
-  EXPECT_EQ(run.unitSystem, -1);
-  EXPECT_EQ(run.trackLength, 0.75f);
-  EXPECT_TRUE(run.finished);
+  EXPECT_EQ(run.model.setUp().units, run::Units::kEnglish);
+  EXPECT_EQ(run.model.setUp().trackLength, 0.75f);
+  EXPECT_TRUE(run.model.finished());
+  EXPECT_EQ(run.model.finishClock(), 81);
   EXPECT_FALSE(run.quitAtEnd);
-  EXPECT_EQ(run.state.startTime, 36000);
-  EXPECT_EQ(run.state.car(1).carName, "Kart 14     ");
-  EXPECT_EQ(run.state.car(3).carName, std::string(12, '\0'));
-  EXPECT_EQ(run.state.maxLapCount, 250);
-  expectSameLaps(run.state, markedState(presses));
-  EXPECT_EQ(run.state.car(6).lapLog[2], "  2   0:12.750 ");
-  ASSERT_EQ(run.lapEnds[6].size(), 3u);
-  EXPECT_EQ(run.lapEnds[6][2], 80.0f);
+  EXPECT_EQ(run.model.startClock(), 36000);
+  EXPECT_EQ(run.model.setUp().identifier(1), "Kart 14     ");
+  EXPECT_EQ(run.model.setUp().identifier(3), std::string(12, '\0'));
+  EXPECT_EQ(run.model.largestLapCount(), 250);
+  expectSameLaps(run.model, markedRun(presses));
+  EXPECT_EQ(run.model.car(6).lap(2).seconds, 12.75f);
+  ASSERT_EQ(run.model.car(6).lapCount(), 3);
+  EXPECT_EQ(run.model.car(6).lap(3).endClock, 80.0f);
 }
 
 TEST(ReadJournal, AWithdrawnPressCountsAsNeverMade) {
@@ -141,8 +142,8 @@ TEST(ReadJournal, AWithdrawnPressCountsAsNeverMade) {
       withdrawLine(5, 36020), withdrawLine(2, 36150.25f), withdrawLine(2, 36080.5f)};
   const ReadOutcome outcome = readJournal(journalText(lines));
   ASSERT_TRUE(outcome.run) << outcome.error;
-  expectSameLaps(outcome.run->state, markedState({{2, 36010}}));
-  EXPECT_TRUE(outcome.run->lapEnds[2].empty());
+  expectSameLaps(outcome.run->model, markedRun({{2, 36010}}));
+  EXPECT_EQ(outcome.run->model.car(2).lapCount(), 0);
 
   // A withdrawal names the press it takes back; one that names another is refused.
   const ReadOutcome wrong =
@@ -160,7 +161,7 @@ TEST(ReadJournal, ALineDeletedByHandIsAPressNeverMade) {
   lines.insert(lines.begin(), "");
   const ReadOutcome outcome = readJournal(journalText(lines));
   ASSERT_TRUE(outcome.run) << outcome.error;
-  expectSameLaps(outcome.run->state, markedState({{4, 36010}, {4, 36140}}));
+  expectSameLaps(outcome.run->model, markedRun({{4, 36010}, {4, 36140}}));
 }
 
 TEST(ReadJournal, AnIncompleteLastLineIsLeftOut) {
@@ -168,7 +169,7 @@ TEST(ReadJournal, AnIncompleteLastLineIsLeftOut) {
   text += pressLine(1, 36130).substr(0, 17);  // no line end
   const ReadOutcome outcome = readJournal(text);
   ASSERT_TRUE(outcome.run) << outcome.error;
-  EXPECT_EQ(outcome.run->state.car(1).lapCount, 1);
+  EXPECT_EQ(outcome.run->model.car(1).lapCount(), 1);
   EXPECT_NE(outcome.warning.find("line 6"), std::string::npos) << outcome.warning;
   EXPECT_TRUE(outcome.run->tornLastLine);
   EXPECT_TRUE(readJournal(journalText({})).warning.empty());
@@ -183,7 +184,7 @@ TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
   ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
   EXPECT_EQ(outcome.warning, "");
   EXPECT_FALSE(outcome.run->tornLastLine);
-  expectSameLaps(outcome.run->state, markedState({{1, 36010}, {1, 38470}, {3, 38500}}));
+  expectSameLaps(outcome.run->model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
 }
 
 TEST(ReadJournal, EventsAfterTheRun) {
@@ -192,8 +193,8 @@ TEST(ReadJournal, EventsAfterTheRun) {
                                "10:02:10.00 track 1.25", "10:02:20.00 name 2 \"Red\\x00 9\"",
                                "10:02:30.00 saved \"a b.txt\"", "10:02:40.00 quit"}));
   ASSERT_TRUE(outcome.run) << outcome.error;
-  EXPECT_EQ(outcome.run->trackLength, 1.25f);
-  EXPECT_EQ(outcome.run->state.car(2).carName, std::string("Red\0 9      ", 12));
+  EXPECT_EQ(outcome.run->model.setUp().trackLength, 1.25f);
+  EXPECT_EQ(outcome.run->model.setUp().identifier(2), std::string("Red\0 9      ", 12));
   EXPECT_TRUE(outcome.run->quitAtEnd);
   EXPECT_FALSE(
       readJournal(journalText({"10:02:40.00 quit", "10:03:00.00 resumed"})).run->quitAtEnd);
@@ -248,6 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                    kStart + "10:00:10.00 finish 36010\n10:00:11.00 press 1 36011\n", 5,
                    "after the run was finished"},
         BadJournal{"bad track length", kStart + "10:00:10.00 track fast\n", 4, "track length"},
+        BadJournal{"after comments and empty lines",
+                   kStart + "\n# the second heat\n\r\n#\n10:00:10.00 press 9 36010\n", 8,
+                   "car \"9\""},
+        BadJournal{"a comment before the header", "# notes\n\nkorvelin-journal 9\n", 3,
+                   "version 9"},
         BadJournal{
             "bad units",
             headerLine() + "10:00:00.00 setup imperial 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
@@ -267,9 +273,49 @@ TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
             "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.000,661.000,10:11:02.00\r\n");
 
   // The lap times are the report's own lap lines.
-  const std::string report = report::reportText(outcome.run->state, outcome.run->largestLapCount(),
-                                                outcome.run->unitSystem, outcome.run->trackLength);
+  const std::string report = report::reportText(outcome.run->model);
   EXPECT_NE(report.find("  1   1:12.339      1  11:01.000"), std::string::npos) << report;
+}
+
+TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
+  const ReadOutcome outcome = readJournal(journalText(
+      {"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  EXPECT_EQ(lapTableCsv(*outcome.run),
+            "car,identifier,lap,lap_time,seconds,time_of_day\r\n"
+            "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00\r\n");
+}
+
+// The time the reading of a journal takes whose every press is withdrawn again at once,
+// presses and withdrawals alternating, in seconds.
+double withdrawalReplaySeconds(int presses) {
+  std::string text = journalText({});
+  for (int i = 0; i < presses; ++i) {
+    const auto clock = static_cast<float>(36001 + i);
+    text += pressLine(1, clock) + "\n" + pressLine(1, clock + 0.5f) + "\n" +
+            withdrawLine(1, clock + 0.5f) + "\n";
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  const ReadOutcome outcome = readJournal(text);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+  EXPECT_TRUE(outcome.run) << outcome.error;
+  EXPECT_EQ(outcome.run->model.car(1).lapCount(), presses - 1);
+  return took.count();
+}
+
+TEST(ReadJournal, WithdrawalsTakeTimeInProportionToThePresses) {
+  // Each withdrawal once played the car's presses again from the start: ten times the presses
+  // took a hundred times as long. Compared in one run, so that the machine's speed cancels;
+  // the best of three of each size keeps a slow moment out.
+  constexpr int kSmall = 2000;
+  constexpr int kLarge = 20000;
+  double small = 1e9;
+  double large = 1e9;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    small = std::min(small, withdrawalReplaySeconds(kSmall));
+    large = std::min(large, withdrawalReplaySeconds(kLarge));
+  }
+  EXPECT_LT(large / small, 30.0) << "small " << small << " s, large " << large << " s";
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "journal/lap_table_csv.hpp"
 
-#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "console/input/cp437.hpp"
 #include "journal/journal_format.hpp"
+#include "timing/time_text.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -31,25 +32,21 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-// The lap's time text from its lap line, characters 6 to 14, without the blank in front.
-std::string lapTimeText(const std::string& lapLine) {
-  std::string text = lapLine.size() > 6 ? lapLine.substr(5, lapLine.size() - 6) : std::string();
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
+// The lap's time as the report shows it, without the blank in front.
+std::string lapTimeText(float seconds) {
+  std::string text = timing::timeText(seconds, 3);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
 }
 
-// The time text "M:SS.ddd" as seconds with its three decimals, worked out on the digits so
-// that it says exactly what the text says.
-std::string secondsText(const std::string& timeText) {
-  const std::size_t colon = timeText.find(':');
-  if (colon == std::string::npos || colon + 3 > timeText.size()) return timeText;
-  long minutes = 0;
-  for (std::size_t i = 0; i < colon; ++i) {
-    if (timeText[i] < '0' || timeText[i] > '9') return timeText;
-    minutes = minutes * 10 + (timeText[i] - '0');
-  }
-  const long seconds = minutes * 60 + std::stol(timeText.substr(colon + 1, 2));
-  return std::to_string(seconds) + timeText.substr(colon + 3);
+// The same time in seconds with its three decimals: exactly what the time text says.
+std::string secondsText(float seconds) {
+  const timing::ShownTime shown = timing::shownTime(seconds);
+  const long long whole =
+      static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
+  return text;
 }
 
 }  // namespace
@@ -57,17 +54,14 @@ std::string secondsText(const std::string& timeText) {
 std::string lapTableCsv(const JournalRun& run) {
   std::string csv = kCsvHeader;
   csv += "\r\n";
-  for (int car = 1; car <= timing::kCars; ++car) {
-    const timing::CarTimer& c = run.state.car(car);
-    const std::string identifier = csvField(identifierText(c.carName));
-    const int laps = static_cast<int>(std::lrint(c.lapCount));
-    for (int lap = 1; lap <= laps; ++lap) {
-      const std::string lapTime = lapTimeText(c.lapLine(lap));
-      const auto& ends = run.lapEnds[car];
-      const std::string timeOfDay =
-          lap <= static_cast<int>(ends.size()) ? timeOfDayText(ends[lap - 1]) : std::string();
+  for (int car = 1; car <= run::kCars; ++car) {
+    const run::Car& c = run.model.car(car);
+    const std::string identifier = csvField(identifierText(run.model.setUp().identifier(car)));
+    for (int lap = 1; lap <= c.lapCount(); ++lap) {
+      const run::Lap& l = c.lap(lap);
       csv += std::to_string(car) + "," + identifier + "," + std::to_string(lap) + "," +
-             csvField(lapTime) + "," + csvField(secondsText(lapTime)) + "," + timeOfDay + "\r\n";
+             lapTimeText(l.seconds) + "," + secondsText(l.seconds) + "," +
+             timeOfDayText(l.endClock) + "\r\n";
     }
   }
   return csv;

@@ -97,7 +97,7 @@ bool JournalFollower::look() {
     return true;
   }
   error_.clear();
-  run_ = page::modelOfJournal(*outcome.run);
+  run_ = outcome.run->model;
   csv_ = journal::lapTableCsv(*outcome.run);
   return true;
 }

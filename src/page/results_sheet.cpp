@@ -24,20 +24,4 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
   return resultsPage(standingsJson(standings, {name, journalDate(name), clock}));
 }
 
-run::RunModel modelOfJournal(const journal::JournalRun& journal) {
-  run::RunModel model;
-  model.chooseUnits(journal.unitSystem < 0 ? run::Units::kEnglish : run::Units::kMetric);
-  model.changeTrackLength(journal.trackLength);
-  for (int car = 1; car <= run::kCars; ++car) {
-    model.changeIdentifier(car, journal.state.car(car).carName);
-  }
-  if (journal.state.timingStarted < 1) return model;
-  model.start(journal.state.startTime);
-  for (int car = 1; car <= run::kCars; ++car) {
-    for (const auto& press : journal.state.car(car).presses) model.press(car, press.clock);
-  }
-  if (journal.finished) model.finish(journal.state.startTime);
-  return model;
-}
-
 }  // namespace korvelin::page

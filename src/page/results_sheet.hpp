@@ -4,16 +4,12 @@
 
 #include <string>
 
-#include "journal/journal_reader.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::page {
 
 /// The sheet of run, read from the journal named journalName (its file name, which dates it).
 std::string resultsSheet(const run::RunModel& run, const std::string& journalName);
-
-/// The journal's run as the model, its presses replayed through the model's operations.
-run::RunModel modelOfJournal(const journal::JournalRun& journal);
 
 /// The date YYYY-MM-DD in a journal's file name, or empty.
 std::string journalDate(const std::string& journalName);

@@ -12,17 +12,17 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-void appendLapTable(std::string& text, const timing::TimingState& state, int firstCar, int rows) {
+void appendLapTable(std::string& text, const run::RunModel& run, int firstCar, int rows) {
   text += " Lap ";
   for (int car = firstCar; car < firstCar + 4; ++car) {
     if (car != firstCar) text += "  Lap ";
-    text += state.car(car).carName;
+    text += run.setUp().identifier(car);
   }
   text += kLineEnd;
   for (int lap = 1; lap <= rows; ++lap) {
     for (int car = firstCar; car < firstCar + 4; ++car) {
       if (car != firstCar) text += "   ";
-      text += state.car(car).lapLine(lap);
+      text += timing::lapLine(run.car(car), lap);
     }
     text += kLineEnd;
     text += kLineEnd;
@@ -42,7 +42,7 @@ void appendCarBlock(std::string& text, const std::string& carName, const LapStat
   text += "  Total track time = ";
   text += timing::timeText(stats.totalSeconds, 3);
   text += "       Completed laps = ";
-  text += console::numberText(stats.lapsCounted);
+  text += console::numberText(static_cast<float>(stats.lapsCounted));
   text += ' ';
   text += kLineEnd;
   text += "      Fast laptime = ";
@@ -68,11 +68,12 @@ void waitForAnyKey(console::Console& console) {
 
 }  // namespace
 
-std::string reportText(const timing::TimingState& state, float maxLapCount, std::int16_t unitSystem,
-                       float trackLength) {
-  const int rows = lapRowCount(maxLapCount);
+std::string reportText(const run::RunModel& run) {
+  const int rows = run.largestLapCount();
   std::string text;
-  // A full row of lap lines and the empty line after it take 73 bytes.
+  // Each lap row of the two tables takes 73 bytes with the empty line after it (four lap
+  // lines of 15 characters, the blanks between them, two line ends); 76 leaves room for the
+  // wider line of a lap of 100 minutes or more.
   text.reserve(512 + 2 * 76 * static_cast<std::size_t>(rows));
   text += kReportTitle;
   text += kLineEnd;
@@ -80,19 +81,18 @@ std::string reportText(const timing::TimingState& state, float maxLapCount, std:
   text += std::string(12, ' ');
   text += kLineEnd;
   text += kLineEnd;
-  appendLapTable(text, state, 1, rows);
-  appendLapTable(text, state, 5, rows);
+  appendLapTable(text, run, 1, rows);
+  appendLapTable(text, run, 5, rows);
 
-  const std::string_view unit = unitSystem > 0 ? "kph" : "mph";
-  for (int car = 1; car <= timing::kCars; ++car) {
-    const LapStats stats = lapStats(state.car(car), maxLapCount, trackLength);
-    if (stats.hasLaps) appendCarBlock(text, state.car(car).carName, stats, unit);
+  const std::string_view unit = run.setUp().units == run::Units::kMetric ? "kph" : "mph";
+  for (int car = 1; car <= run::kCars; ++car) {
+    const LapStats stats = lapStats(run.car(car), run.setUp().trackLength);
+    if (stats.hasLaps) appendCarBlock(text, run.setUp().identifier(car), stats, unit);
   }
   return text;
 }
 
-std::string writeReport(console::Console& console, const timing::TimingState& state,
-                        std::int16_t unitSystem, float trackLength) {
+std::string writeReport(console::Console& console, const run::RunModel& run) {
   console.moveCursor(10, 1);
   const std::string name = console.inputText(kFileNamePrompt);
 
@@ -100,7 +100,7 @@ std::string writeReport(console::Console& console, const timing::TimingState& st
   if (name.find_first_not_of(' ') == std::string::npos) {
     failure = "Bad file name or number";
   } else {
-    failure = saveFile(name, reportText(state, state.maxLapCount, unitSystem, trackLength));
+    failure = saveFile(name, reportText(run));
   }
   if (!failure.empty()) {
     // Line input left the cursor on the row below the name.

@@ -3,23 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "frame/maker.hpp"
 #include "support/report_fixtures.hpp"
-#include "support/scripted_terminal.hpp"
-#include "timing/lap_timing.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::report {
 namespace {
 
-using testing::addLap;
 using testing::crlfLines;
-using testing::finishRun;
-using testing::setName;
-
-constexpr std::int16_t kEnglish = -1;
-constexpr std::int16_t kMetric = 1;
+using testing::RunBuilder;
 
 std::string titleLines() {
   std::string second(13, ' ');
@@ -31,15 +26,12 @@ std::string titleLines() {
 
 // The run of the report example: Kart 14 and Blue 7 with three laps each, the other cars
 // named with blanks.
-timing::TimingState exampleRun() {
-  timing::TimingState state;
-  for (int car = 1; car <= timing::kCars; ++car) setName(state.car(car), "");
-  setName(state.car(1), "Kart 14");
-  setName(state.car(2), "Blue 7");
-  for (float seconds : {72.33984375f, 70.5546875f, 71.10546875f}) addLap(state.car(1), seconds);
-  for (float seconds : {75.0390625f, 69.87890625f, 73.37109375f}) addLap(state.car(2), seconds);
-  finishRun(state);
-  return state;
+RunBuilder exampleRun(run::Units units = run::Units::kEnglish) {
+  RunBuilder run(units);
+  run.blankNames().name(1, "Kart 14").name(2, "Blue 7");
+  run.laps(1, {72.33984375f, 70.5546875f, 71.10546875f});
+  run.laps(2, {75.0390625f, 69.87890625f, 73.37109375f});
+  return run;
 }
 
 std::string exampleBody(std::string_view unit) {
@@ -76,61 +68,51 @@ std::string exampleBody(std::string_view unit) {
 }
 
 TEST(ReportText, WritesTheExampleRunByteForByte) {
-  const timing::TimingState state = exampleRun();
-  EXPECT_EQ(reportText(state, state.maxLapCount, kEnglish, 0.75f),
-            titleLines() + exampleBody("mph"));
-  EXPECT_EQ(reportText(state, state.maxLapCount, kMetric, 0.75f),
+  EXPECT_EQ(reportText(exampleRun().finished()), titleLines() + exampleBody("mph"));
+  EXPECT_EQ(reportText(exampleRun(run::Units::kMetric).finished()),
             titleLines() + exampleBody("kph"));
 }
 
-TEST(ReportText, WritesTheExampleRunAsLapMarkingRecordsIt) {
-  console::ScriptedClock clock;
-  console::ScriptedTerminal terminal(clock);
-  console::Console console(terminal, clock);
-  timing::TimingState state;
-  state.setColumns();
-  state.setRows();
-  for (int car = 1; car <= timing::kCars; ++car) setName(state.car(car), "");
-  setName(state.car(1), "Kart 14");
-  setName(state.car(2), "Blue 7");
-  timing::LapTiming timing(console, state);
+TEST(ReportText, WritesTheExampleRunAsTheClockMakesIt) {
+  run::RunModel run;
+  run.chooseUnits(run::Units::kEnglish);
+  run.changeTrackLength(0.75f);
+  for (int car = 1; car <= run::kCars; ++car) run.changeIdentifier(car, "");
+  run.changeIdentifier(1, "Kart 14");
+  run.changeIdentifier(2, "Blue 7");
+  run.start(990);
   // Clock values whose differences are the example's lap times exactly.
-  const double marks[][2] = {{1000, 1000},
-                             {1072.33984375, 1075.0390625},
-                             {1142.89453125, 1144.91796875},
-                             {1214, 1218.2890625}};
+  const float marks[][2] = {{1000, 1000},
+                            {1072.33984375f, 1075.0390625f},
+                            {1142.89453125f, 1144.91796875f},
+                            {1214, 1218.2890625f}};
   for (const auto& mark : marks) {
-    for (int car = 1; car <= 2; ++car) {
-      clock.set(mark[car - 1]);
-      timing.markLap(car);
-    }
+    for (int car = 1; car <= 2; ++car) run.press(car, mark[car - 1]);
   }
-  timing.onFinishKey();
-  EXPECT_EQ(reportText(state, state.maxLapCount, kEnglish, 0.75f),
-            titleLines() + exampleBody("mph"));
+  run.finish(1300);
+  EXPECT_EQ(reportText(run), titleLines() + exampleBody("mph"));
 }
 
 TEST(ReportText, TitleLinesStartWithThirteenBlanks) {
-  const std::string text = reportText(timing::TimingState{}, 0, kEnglish, 0);
+  const std::string text = reportText(run::RunModel{});
   EXPECT_EQ(text.substr(0, 14), std::string(13, ' ') + "L");
   const std::size_t second = text.find("\r\n") + 2;
   EXPECT_EQ(text.substr(second, 21), std::string(13, ' ') + "KORVELIN");
 }
 
 TEST(ReportText, RunWithoutLapsHasFiveLinesWithTheStoredIdentifiers) {
-  const timing::TimingState state;  // identifiers never entered: twelve NUL characters
+  const run::RunModel run;  // identifiers never entered: twelve NUL characters
   const std::string nul(12, '\0');
   const std::string heading = " Lap " + nul + "  Lap " + nul + "  Lap " + nul + "  Lap " + nul;
-  EXPECT_EQ(reportText(state, 0, kEnglish, 0.75f),
+  EXPECT_EQ(reportText(run),
             titleLines() + crlfLines({"", heading, heading}));
 }
 
 TEST(ReportText, EmptyCellsAddNoCharacters) {
-  timing::TimingState state = exampleRun();
-  for (float seconds : {70.0f, 70.0f}) addLap(state.car(2), seconds);  // car 2 now has 5
-  addLap(state.car(4), 61.5f);
-  finishRun(state);
-  const std::string text = reportText(state, state.maxLapCount, kEnglish, 0.75f);
+  RunBuilder run = exampleRun();
+  run.laps(2, {70.0f, 70.0f});  // car 2 now has 5
+  run.laps(4, {61.5f});
+  const std::string text = reportText(run.finished());
   EXPECT_NE(text.find("\r\n  1   1:12.339      1   1:15.039         1   1:01.500 \r\n\r\n"
                       "  2   1:10.554      2   1:09.878       \r\n"),
             std::string::npos);
@@ -144,12 +126,9 @@ TEST(ReportText, EmptyCellsAddNoCharacters) {
 }
 
 TEST(ReportText, CarOfTheSecondTableWithMoreLapsThanAnyOfTheFirst) {
-  timing::TimingState state = exampleRun();
-  setName(state.car(7), "Red 3");
-  for (int lap = 1; lap <= 5; ++lap) addLap(state.car(7), 65.25f);
-  finishRun(state);
-  ASSERT_EQ(state.maxLapCount, 5);
-  const std::string text = reportText(state, state.maxLapCount, kEnglish, 0.75f);
+  RunBuilder run = exampleRun();
+  run.name(7, "Red 3").laps(7, std::vector<float>(5, 65.25f));
+  const std::string text = reportText(run.finished());
   const std::size_t second = text.find(" Lap               Lap               Lap Red 3   ");
   ASSERT_NE(second, std::string::npos);
   EXPECT_NE(text.rfind("  3   1:11.105      3   1:13.371       \r\n\r\n"
@@ -178,10 +157,8 @@ TEST(ReportText, SpeedFieldsWidenForLargeAndNegativeSpeeds) {
       {0, "  0.000", "  0.000", "  0.000"},
   };
   for (const SpeedCase& c : cases) {
-    timing::TimingState state;
-    for (float seconds : {60.0f, 120.0f}) addLap(state.car(1), seconds);
-    finishRun(state);
-    const std::string text = reportText(state, state.maxLapCount, kMetric, c.trackLength);
+    RunBuilder run(run::Units::kMetric, c.trackLength);
+    const std::string text = reportText(run.laps(1, {60.0f, 120.0f}).finished());
     SCOPED_TRACE(c.trackLength);
     EXPECT_NE(
         text.find("      Fast laptime =  1:00.000     Fast lap speed = " + std::string(c.fast) +
@@ -194,25 +171,20 @@ TEST(ReportText, SpeedFieldsWidenForLargeAndNegativeSpeeds) {
 }
 
 TEST(ReportText, OnlyCarsWhoseFirstLapTookTimeGetABlock) {
-  timing::TimingState state = exampleRun();
-  setName(state.car(3), "Twin");
-  for (float seconds : {0.0f, 60.0f, 60.0f}) addLap(state.car(3), seconds);
-  finishRun(state);
-  const std::string text = reportText(state, state.maxLapCount, kEnglish, 0.75f);
+  RunBuilder run = exampleRun();
+  const std::string text = reportText(run.name(3, "Twin").laps(3, {0.0f, 60.0f, 60.0f}).finished());
   EXPECT_NE(text.find("      1   0:00.000 "), std::string::npos);
   EXPECT_EQ(text.find("Driver = Twin"), std::string::npos);
   EXPECT_NE(text.find("Driver = Blue 7"), std::string::npos);
 }
 
 TEST(ReportText, LongLapsAndLapsBeyondTheThousandthReadBackRight) {
-  timing::TimingState state;
-  setName(state.car(1), "Endurance");
-  addLap(state.car(1), 6000);  // 100:00.000
-  addLap(state.car(1), 7384);  // 123:04.000
-  setName(state.car(5), "Sprint");
-  for (int lap = 1; lap <= 1001; ++lap) addLap(state.car(5), lap == 1000 ? 55.5f : 60.0f);
-  finishRun(state);
-  const std::string text = reportText(state, state.maxLapCount, kEnglish, 1);
+  RunBuilder run(run::Units::kEnglish, 1);
+  run.name(1, "Endurance").laps(1, {6000, 7384});  // 100:00.000 and 123:04.000
+  std::vector<float> sprint(1001, 60.0f);
+  sprint[999] = 55.5f;
+  run.name(5, "Sprint").laps(5, sprint);
+  const std::string text = reportText(run.finished());
   EXPECT_NE(text.find("\r\n  1  100:00.000 " + std::string(9, ' ') + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n1000  0:55.500 " + std::string(9, ' ') + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n1001  1:00.000 " + std::string(9, ' ') + "\r\n"), std::string::npos);

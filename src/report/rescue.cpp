@@ -1,6 +1,5 @@
 #include "report/rescue.hpp"
 
-#include <algorithm>
 #include <string_view>
 
 #include "console/files.hpp"
@@ -13,26 +12,16 @@ constexpr int kMaxNameTries = 100;
 
 }  // namespace
 
-bool hasCompletedLap(const timing::TimingState& state) {
-  for (int car = 1; car <= timing::kCars; ++car) {
-    if (state.car(car).lapCount > 0) return true;
-  }
-  return false;
-}
-
 std::string rescueFileName(const std::tm& local) {
   char name[64];
   std::strftime(name, sizeof name, "korvelin-rescue-%Y%m%d-%H%M%S.txt", &local);
   return name;
 }
 
-RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t unitSystem,
-                                float trackLength, const std::string& directory, std::time_t now) {
-  if (!hasCompletedLap(state)) return {};
-  float lapCount = 0;
-  for (int car = 1; car <= timing::kCars; ++car)
-    lapCount = std::max(lapCount, state.car(car).lapCount);
-  const std::string text = reportText(state, lapCount, unitSystem, trackLength);
+RescueOutcome writeRescueReport(const run::RunModel& run, const std::string& directory,
+                                std::time_t now) {
+  if (!run.hasCompletedLap()) return {};
+  const std::string text = reportText(run);
 
   // The program has one thread, so the standard library's shared result is safe here.
   const std::tm local = *std::localtime(&now);

@@ -2,16 +2,12 @@
 // to a new file instead of being lost with the program's memory.
 #pragma once
 
-#include <cstdint>
 #include <ctime>
 #include <string>
 
-#include "timing/timing_state.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::report {
-
-/// Whether any car holds a completed lap, that is whether there is anything to rescue.
-bool hasCompletedLap(const timing::TimingState& state);
 
 /// The rescue file's name for a moment of local time: korvelin-rescue-YYYYMMDD-HHMMSS.txt.
 std::string rescueFileName(const std::tm& local);
@@ -25,7 +21,7 @@ struct RescueOutcome {
 /// Writes the report of the current run, with as many lap rows as the largest lap count now,
 /// to a new file in directory named after the local time at now; a file of that name is never
 /// replaced (a further one gets "-2", "-3" ... before ".txt"). Writes nothing without a lap.
-RescueOutcome writeRescueReport(const timing::TimingState& state, std::int16_t unitSystem,
-                                float trackLength, const std::string& directory, std::time_t now);
+RescueOutcome writeRescueReport(const run::RunModel& run, const std::string& directory,
+                                std::time_t now);
 
 }  // namespace korvelin::report

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "report/report.hpp"
+#include "support/report_fixtures.hpp"
 #include "support/temporary_directory.hpp"
-#include "timing/lap_timing.hpp"
-#include "timing/time_text.hpp"
 
 namespace korvelin::report {
 namespace {
@@ -32,17 +32,8 @@ class RescueTest : public ::testing::Test {
   void SetUp() override {
     dir_ = support::makeTemporaryDirectory("korvelin-rescue-test-");
     ASSERT_FALSE(dir_.empty());
-    state_.setColumns();
-    state_.setRows();
   }
   void TearDown() override { fs::remove_all(dir_); }
-
-  void addLap(int car, float seconds) {
-    timing::CarTimer& c = state_.car(car);
-    c.lapCount += 1;
-    c.lapLog[static_cast<std::size_t>(c.lapCount)] =
-        timing::lapLineText(c.lapCount, timing::timeText(seconds, 3));
-  }
 
   // 2026-12-23 21:05:09 local time.
   std::time_t moment() {
@@ -58,42 +49,40 @@ class RescueTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  timing::TimingState state_;
+  testing::RunBuilder run_{run::Units::kEnglish, 0};
 };
 
 TEST_F(RescueTest, NothingIsWrittenWithoutACompletedLap) {
   // A car with a running lap but no completed one has nothing to rescue.
-  state_.car(3).lapStart = 100;
-  const RescueOutcome outcome = writeRescueReport(state_, -1, 0.75f, dir_.string(), moment());
+  run_.laps(3, {});
+  ASSERT_TRUE(run_.running().car(3).hasRunningLap());
+  const RescueOutcome outcome = writeRescueReport(run_.running(), dir_.string(), moment());
   EXPECT_EQ(outcome.path, "");
   EXPECT_EQ(outcome.error, "");
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 TEST_F(RescueTest, WritesTheRunWithTheLargestLapCountNow) {
-  addLap(1, 72.25f);
-  addLap(1, 70.5f);
-  addLap(6, 65.0f);
-  addLap(6, 66.0f);
-  addLap(6, 67.0f);
+  testing::RunBuilder run(run::Units::kMetric, 1.2f);
+  run.laps(1, {72.25f, 70.5f}).laps(6, {65.0f, 66.0f, 67.0f});
   // The finish key was never pressed: the report still shows all three laps of car 6.
-  ASSERT_EQ(state_.maxLapCount, 0);
-  const RescueOutcome outcome = writeRescueReport(state_, +1, 1.2f, dir_.string(), moment());
+  ASSERT_FALSE(run.running().finished());
+  const RescueOutcome outcome = writeRescueReport(run.running(), dir_.string(), moment());
   ASSERT_EQ(outcome.error, "");
   EXPECT_EQ(fs::path(outcome.path), dir_ / "korvelin-rescue-20261223-210509.txt");
-  EXPECT_EQ(readFile(outcome.path), reportText(state_, 3, +1, 1.2f));
+  EXPECT_EQ(readFile(outcome.path), reportText(run.running()));
   // Car 6 stands second in the lower table, after the empty cell of car 5.
   EXPECT_NE(readFile(outcome.path).find("\r\n     3   1:07.000       \r\n"), std::string::npos);
 }
 
 TEST_F(RescueTest, NeverReplacesAnExistingFile) {
-  addLap(2, 80);
+  run_.laps(2, {80});
   {
     std::ofstream existing(dir_ / "korvelin-rescue-20261223-210509.txt");
     existing << "earlier";
   }
-  const RescueOutcome second = writeRescueReport(state_, -1, 0, dir_.string(), moment());
-  const RescueOutcome third = writeRescueReport(state_, -1, 0, dir_.string(), moment());
+  const RescueOutcome second = writeRescueReport(run_.running(), dir_.string(), moment());
+  const RescueOutcome third = writeRescueReport(run_.running(), dir_.string(), moment());
   EXPECT_EQ(fs::path(second.path), dir_ / "korvelin-rescue-20261223-210509-2.txt");
   EXPECT_EQ(fs::path(third.path), dir_ / "korvelin-rescue-20261223-210509-3.txt");
   EXPECT_EQ(readFile(dir_ / "korvelin-rescue-20261223-210509.txt"), "earlier");
@@ -101,21 +90,23 @@ TEST_F(RescueTest, NeverReplacesAnExistingFile) {
 }
 
 TEST_F(RescueTest, AFailureIsToldInTheReportsWords) {
-  addLap(1, 60);
+  run_.laps(1, {60});
   const RescueOutcome outcome =
-      writeRescueReport(state_, -1, 0, (dir_ / "missing").string(), moment());
+      writeRescueReport(run_.running(), (dir_ / "missing").string(), moment());
   EXPECT_EQ(outcome.path, "");
   EXPECT_EQ(outcome.error, "Path not found");
 }
 
 TEST_F(RescueTest, ARescueCutShortLeavesNoHalfFile) {
-  for (int lap = 0; lap < 150; ++lap) addLap(1, 60.0f + static_cast<float>(lap % 9));
+  std::vector<float> laps;
+  for (int lap = 0; lap < 150; ++lap) laps.push_back(60.0f + static_cast<float>(lap % 9));
+  run_.laps(1, laps);
   // The child's file size limit stops the rescue part of the way, as a full disk does.
   const pid_t pid = ::fork();
   if (pid == 0) {
     const rlimit limit{2000, 2000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(90);
-    const RescueOutcome outcome = writeRescueReport(state_, -1, 0, dir_, moment());
+    const RescueOutcome outcome = writeRescueReport(run_.running(), dir_, moment());
     ::_exit(outcome.error == "Disk full" && outcome.path.empty() ? 0 : 1);
   }
   int status = 0;

@@ -21,9 +21,6 @@
 namespace korvelin::report {
 namespace {
 
-using testing::addLap;
-using testing::finishRun;
-using testing::setName;
 
 // A scripted terminal that keeps the text of every screen it was shown.
 class RecordingTerminal : public console::ScriptedTerminal {
@@ -57,12 +54,11 @@ class WriteReportTest : public ::testing::Test {
     char pattern[] = "/tmp/korvelin-report-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    setName(state_.car(1), "Kart 14");
-    setName(state_.car(6), "Blue 7");
-    for (int lap = 1; lap <= 250; ++lap) addLap(state_.car(1), 60.0f + static_cast<float>(lap % 7));
-    for (float seconds : {75.0390625f, 69.87890625f}) addLap(state_.car(6), seconds);
-    finishRun(state_);
-    expected_ = reportText(state_, state_.maxLapCount, kEnglish, 0.75f);
+    std::vector<float> laps;
+    for (int lap = 1; lap <= 250; ++lap) laps.push_back(60.0f + static_cast<float>(lap % 7));
+    run_.name(1, "Kart 14").laps(1, laps);
+    run_.name(6, "Blue 7").laps(6, {75.0390625f, 69.87890625f});
+    expected_ = reportText(run_.finished());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -70,7 +66,7 @@ class WriteReportTest : public ::testing::Test {
   void save() {
     frame::drawHeader(console_);
     frame::drawMainMenu(console_);
-    writeReport(console_, state_, kEnglish, 0.75f);
+    writeReport(console_, run_.finished());
   }
 
   std::string path(std::string_view name) const { return (dir_ / name).string(); }
@@ -86,9 +82,8 @@ class WriteReportTest : public ::testing::Test {
               padded("  (8)  SAVE DATA TO FILE                  (R)  REGISTERING"));
   }
 
-  static constexpr std::int16_t kEnglish = -1;
   std::filesystem::path dir_;
-  timing::TimingState state_;
+  testing::RunBuilder run_;
   std::string expected_;
   console::ScriptedClock clock_;
   RecordingTerminal terminal_{clock_};

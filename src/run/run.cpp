@@ -7,12 +7,12 @@
 namespace korvelin::run {
 
 RunModel::RunModel() {
-  for (std::string& identifier : setUp_.identifiers) identifier.assign(kIdentifierLength, '\0');
+  for (std::string& identifier : data_.setUp.identifiers) identifier.assign(kIdentifierLength, '\0');
 }
 
 int RunModel::largestLapCount() const {
   int largest = 0;
-  for (const Car& car : cars_) largest = std::max(largest, car.lapCount());
+  for (const Car& car : data_.cars) largest = std::max(largest, car.lapCount());
   return largest;
 }
 
@@ -23,18 +23,18 @@ void RunModel::removeObserver(RunObserver& observer) {
 }
 
 void RunModel::chooseUnits(Units units) {
-  setUp_.units = units;
+  data_.setUp.units = units;
   for (RunObserver* observer : observers_) observer->unitsChosen(*this);
 }
 
 void RunModel::changeTrackLength(float trackLength) {
-  setUp_.trackLength = trackLength;
+  data_.setUp.trackLength = trackLength;
   for (RunObserver* observer : observers_) observer->trackLengthChanged(*this);
 }
 
 bool RunModel::changeIdentifier(int car, std::string_view name) {
   if (car < 1 || car > kCars) return false;
-  std::string& identifier = setUp_.identifiers[static_cast<std::size_t>(car - 1)];
+  std::string& identifier = data_.setUp.identifiers[static_cast<std::size_t>(car - 1)];
   identifier.assign(name.substr(0, kIdentifierLength));
   identifier.resize(kIdentifierLength, ' ');
   for (RunObserver* observer : observers_) observer->identifierChanged(*this, car);
@@ -42,26 +42,26 @@ bool RunModel::changeIdentifier(int car, std::string_view name) {
 }
 
 void RunModel::chooseSession(const Session& session) {
-  setUp_.session = session;
+  data_.setUp.session = session;
   for (RunObserver* observer : observers_) observer->sessionChosen(*this);
 }
 
 void RunModel::start(float clock) {
-  for (Car& car : cars_) {
+  for (Car& car : data_.cars) {
     // Assigned anew, so that a long run's memory goes back with it.
     car.presses_ = {};
     car.laps_ = {};
   }
-  started_ = true;
-  finished_ = false;
-  startClock_ = clock;
-  finishClock_ = 0;
+  data_.started = true;
+  data_.finished = false;
+  data_.startClock = clock;
+  data_.finishClock = 0;
   for (RunObserver* observer : observers_) observer->runStarted(*this);
 }
 
 bool RunModel::press(int car, float clock) {
   if (!timing() || car < 1 || car > kCars) return false;
-  Car& c = cars_[static_cast<std::size_t>(car - 1)];
+  Car& c = carToChange(car);
   // A car without a running lap only starts one; with one, the press completes it.
   const float lapStart = c.runningLapStart();
   const bool completes = lapStart != 0;
@@ -73,7 +73,7 @@ bool RunModel::press(int car, float clock) {
 
 bool RunModel::withdraw(int car) {
   if (!timing() || car < 1 || car > kCars) return false;
-  Car& c = cars_[static_cast<std::size_t>(car - 1)];
+  Car& c = carToChange(car);
   if (c.presses_.empty()) return false;
   // Every lap is worked out from its own two presses alone, so dropping the last press and
   // the lap it completed leaves what the presses before it made.
@@ -85,9 +85,9 @@ bool RunModel::withdraw(int car) {
 }
 
 bool RunModel::finish(float clock) {
-  if (!started_) return false;
-  finished_ = true;
-  finishClock_ = clock;
+  if (!data_.started) return false;
+  data_.finished = true;
+  data_.finishClock = clock;
   for (RunObserver* observer : observers_) observer->runFinished(*this);
   return true;
 }

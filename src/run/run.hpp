@@ -127,22 +127,30 @@ class RunObserver {
 class RunModel {
  public:
   RunModel();
+  /// A copy holds the same run and follows nobody.
+  RunModel(const RunModel& other) : data_(other.data_) {}
+  /// Takes the other's run and keeps this run's own observers, telling them nothing: as a run
+  /// is taken up from its journal, which already holds every event.
+  RunModel& operator=(const RunModel& other) {
+    data_ = other.data_;
+    return *this;
+  }
 
   /// The set-up.
-  const SetUp& setUp() const { return setUp_; }
+  const SetUp& setUp() const { return data_.setUp; }
   /// Car 1 to 8.
-  const Car& car(int n) const { return cars_[static_cast<std::size_t>(n - 1)]; }
+  const Car& car(int n) const { return data_.cars[static_cast<std::size_t>(n - 1)]; }
 
   /// Whether a run has been started since the program began (it stays so after the finish).
-  bool started() const { return started_; }
+  bool started() const { return data_.started; }
   /// Whether the latest run has been finished (until the next start).
-  bool finished() const { return finished_; }
+  bool finished() const { return data_.finished; }
   /// The clock value of the latest start; 0 before the first.
-  float startClock() const { return startClock_; }
+  float startClock() const { return data_.startClock; }
   /// The clock value of the latest finish; 0 while the run has none.
-  float finishClock() const { return finishClock_; }
+  float finishClock() const { return data_.finishClock; }
   /// Whether presses can be made or withdrawn: started and not finished.
-  bool timing() const { return started_ && !finished_; }
+  bool timing() const { return data_.started && !data_.finished; }
 
   /// The largest lap count of the eight cars.
   int largestLapCount() const;
@@ -179,12 +187,17 @@ class RunModel {
   bool finish(float clock);
 
  private:
-  SetUp setUp_;
-  std::array<Car, kCars> cars_;
-  bool started_ = false;
-  bool finished_ = false;
-  float startClock_ = 0;
-  float finishClock_ = 0;
+  struct Data {
+    SetUp setUp;
+    std::array<Car, kCars> cars;
+    bool started = false;
+    bool finished = false;
+    float startClock = 0;
+    float finishClock = 0;
+  };
+  Car& carToChange(int n) { return data_.cars[static_cast<std::size_t>(n - 1)]; }
+
+  Data data_;
   std::vector<RunObserver*> observers_;
 };
 

@@ -241,12 +241,11 @@ int runTool(const CommandLine& command, std::ostream& out, std::ostream& err) {
   if (!run) return 2;
   std::string text;
   if (command.mode == CommandLine::Mode::kReport) {
-    text = report::reportText(run->state, run->largestLapCount(), run->unitSystem,
-                              run->trackLength);
+    text = report::reportText(run->model);
   } else if (command.mode == CommandLine::Mode::kCsv) {
     text = journal::lapTableCsv(*run);
   } else {
-    text = page::resultsSheet(page::modelOfJournal(*run), command.journal);
+    text = page::resultsSheet(run->model, command.journal);
   }
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

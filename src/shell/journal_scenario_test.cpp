@@ -121,8 +121,7 @@ struct Program {
   }
 
   std::string reportText() const {
-    return report::reportText(shell.timingState(), shell.timingState().maxLapCount,
-                              shell.unitSystem(), shell.trackLength());
+    return report::reportText(shell.runModel());
   }
 
   console::ScriptedClock clock;
@@ -175,12 +174,12 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
 
   const auto [path, run] = onlyJournal(disk);
   EXPECT_EQ(path.rfind("korvelin-journal-", 0), 0u) << path;
-  EXPECT_TRUE(run.finished);
+  EXPECT_TRUE(run.model.finished());
   EXPECT_TRUE(run.quitAtEnd);
-  EXPECT_EQ(run.trackLength, 1.25f);
-  EXPECT_EQ(run.state.car(3).carName, "Red 9       ");
-  EXPECT_EQ(run.state.car(1).carName, "Kart 14     ");
-  EXPECT_EQ(report::reportText(run.state, run.largestLapCount(), run.unitSystem, run.trackLength),
+  EXPECT_EQ(run.model.setUp().trackLength, 1.25f);
+  EXPECT_EQ(run.model.setUp().identifier(3), "Red 9       ");
+  EXPECT_EQ(run.model.setUp().identifier(1), "Kart 14     ");
+  EXPECT_EQ(report::reportText(run.model),
             program.reportText());
   const std::string& text = disk.files.begin()->second;
   for (const char* line : {"\n10:00:05.00 setup english 0.75 \"Kart 14     \" \"Blue 7      \"",
@@ -221,7 +220,7 @@ TEST(JournalScenario, AFailedWriteStopsTheJournalAndNotTheTiming) {
   program.terminal.at(36131);
   ASSERT_TRUE(program.run());
 
-  EXPECT_EQ(program.shell.timingState().car(1).lapCount, 2);
+  EXPECT_EQ(program.shell.runModel().car(1).lapCount(), 2);
   EXPECT_EQ(row(program.console, 2),
             "Journal stopped: Disk full - the laps stay in memory, key 8 saves them");
   // The timing screen's own rows are untouched by the notice.
@@ -244,7 +243,7 @@ TEST(JournalScenario, AWorkingDirectoryThatTakesNoFileSendsTheJournalToTheStateD
   const auto [path, run] = onlyJournal(disk);
   EXPECT_EQ(path.rfind("/state/korvelin-journal-", 0), 0u) << path;
   EXPECT_EQ(row(program.console, 2), "Journal: " + path);
-  EXPECT_EQ(run.state.car(2).lapCount, 1);
+  EXPECT_EQ(run.model.car(2).lapCount(), 1);
 }
 
 TEST(JournalScenario, NoPlaceForAJournalLeavesTheTimingAsItIs) {
@@ -259,7 +258,7 @@ TEST(JournalScenario, NoPlaceForAJournalLeavesTheTimingAsItIs) {
   EXPECT_FALSE(program.journal.writing());
   EXPECT_EQ(row(program.console, 2),
             "Journal not created: Path/File access error - the laps stay in memory");
-  EXPECT_EQ(program.shell.timingState().car(3).lapCount, 1);
+  EXPECT_EQ(program.shell.runModel().car(3).lapCount(), 1);
   EXPECT_EQ(row(program.console, 4).substr(35), "  1   1:01.500");
 }
 
@@ -310,7 +309,7 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
   ASSERT_TRUE(killedRead.run) << killedRead.error;
   EXPECT_NE(killedRead.warning, "");
   const journal::JournalRun run = std::move(*killedRead.run);
-  EXPECT_FALSE(run.finished);
+  EXPECT_FALSE(run.model.finished());
   EXPECT_TRUE(run.tornLastLine);
   Program resumed(disk, 86405);
   scriptEnd(resumed.terminal);
@@ -332,8 +331,44 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
             std::string::npos)
       << disk.files.begin()->second;
   const auto [wholePath, wholeRun] = onlyJournal(whole);
-  EXPECT_EQ(report::reportText(carriedOn.state, carriedOn.largestLapCount(), -1, 0.75f),
-            report::reportText(wholeRun.state, wholeRun.largestLapCount(), -1, 0.75f));
+  EXPECT_EQ(report::reportText(carriedOn.model), report::reportText(wholeRun.model));
+}
+
+// Columns left exactly full by a withdrawal (nine laps above, ten below) stand scrolled when
+// the run is taken up again: the running lap on the group's last row, never on the heading of
+// the group below.
+TEST(ResumedRunWithFullColumns, StandsAsTheScrollLeftThem) {
+  Presses presses;
+  for (int lap = 0; lap <= 10; ++lap) presses.push_back({36010 + lap * 7.5, 4});
+  presses.push_back({36095, -4});
+  for (int lap = 0; lap <= 11; ++lap) presses.push_back({36012 + lap * 7.25, 8});
+  presses.push_back({36100, -8});
+  std::sort(presses.begin(), presses.end());
+
+  MemoryDisk disk;
+  {
+    Program killed(disk);
+    scriptRunStart(killed.terminal, 36005);
+    scriptPresses(killed.terminal, presses);
+    ASSERT_TRUE(killed.run());
+  }
+  const auto [path, run] = onlyJournal(disk);
+  ASSERT_EQ(run.model.car(4).lapCount(), 9);
+  ASSERT_EQ(run.model.car(8).lapCount(), 10);
+  Program resumed(disk, 36200);
+  resumed.terminal.at(36200.5);
+  ASSERT_TRUE(resumed.resume(run, path));
+
+  const console::Screen& screen = resumed.console.screen();
+  EXPECT_EQ(row(resumed.console, 13).substr(0, 5), " Lap ");
+  EXPECT_EQ(screen.rowText(13).substr(53, 12), "Lap " + std::string(8, '\0'));
+  // Car 4: laps 9 down to 2 above its running lap; car 8: laps 10 down to 2.
+  EXPECT_EQ(screen.rowText(11).substr(53, 15), "  9   0:07.500 ");
+  EXPECT_EQ(screen.rowText(4).substr(53, 15), "  2   0:07.500 ");
+  EXPECT_EQ(screen.rowText(12).substr(53, 14), "      2:02.000");
+  EXPECT_EQ(screen.rowText(22).substr(53, 15), " 10   0:07.250 ");
+  EXPECT_EQ(screen.rowText(14).substr(53, 15), "  2   0:07.250 ");
+  EXPECT_EQ(screen.rowText(23).substr(53, 14), "      1:55.000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Running, ResumedRun, ::testing::Values(false));

@@ -17,19 +17,19 @@
 namespace korvelin::shell {
 namespace {
 
+constexpr double kLiveCheckSeconds = 0.5;
+
 // Before the program goes down for any reason but its own quit question, the current run is
 // written to a new file in the working directory, or in the state directory when the working
 // directory takes none.
 void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
   const std::time_t now = std::time(nullptr);
-  report::RescueOutcome outcome = report::writeRescueReport(shell.timingState(), shell.unitSystem(),
-                                                            shell.trackLength(), "", now);
+  report::RescueOutcome outcome = report::writeRescueReport(shell.runModel(), "", now);
   if (const std::string elsewhere = console::stateDirectory();
       !outcome.error.empty() && !elsewhere.empty()) {
     std::error_code error;
     std::filesystem::create_directories(elsewhere, error);
-    const report::RescueOutcome second = report::writeRescueReport(
-        shell.timingState(), shell.unitSystem(), shell.trackLength(), elsewhere, now);
+    const report::RescueOutcome second = report::writeRescueReport(shell.runModel(), elsewhere, now);
     if (second.error.empty()) outcome = second;
   }
   terminal.restore();
@@ -54,6 +54,8 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
     journal.beforeBlocking();
     if (live) live->show(console.screen());
   });
+  // The live line follows the server within a second also where the program waits for a key.
+  if (live) console.setWaitLimit(kLiveCheckSeconds);
   Shell shell(console, &journal);
   try {
     const int status = resume != nullptr ? shell.resume(resume->run, resume->path) : shell.run();

@@ -7,40 +7,35 @@
 namespace korvelin::shell {
 
 Shell::Shell(console::Console& console, journal::Journal* journal)
-    : console_(console), journal_(journal), lapTiming_(console, timing_) {
-  if (journal_ != nullptr) lapTiming_.setRunEvents(*journal_);
+    : console_(console), journal_(journal), lapTiming_(console, run_) {
+  if (journal_ != nullptr) run_.addObserver(*journal_);
 }
 
 int Shell::run() {
   startUp();
-  if (journal_ != nullptr) journal_->setSettings(unitSystem_, trackLength_);
   mainMenu();
   return 0;
 }
 
 int Shell::resume(const journal::JournalRun& run, const std::string& path) {
-  timing_ = run.state;
-  unitSystem_ = run.unitSystem;
-  trackLength_ = run.trackLength;
+  // The journal already holds the run's events: it follows only what comes after them.
+  run_ = run.model;
+  unitsChosen_ = true;
+  lapTiming_.takeUpRun();
   console_.setColours(15, 0);
-  if (journal_ != nullptr) {
-    journal_->setSettings(unitSystem_, trackLength_);
-    journal_->continueJournal(path, run.tornLastLine);
-  }
-  if (!run.finished) lapTiming_.resumeRun();
+  if (journal_ != nullptr) journal_->continueJournal(path, run.tornLastLine);
+  if (!run_.finished()) lapTiming_.resumeRun();
   mainMenu();
   return 0;
 }
 
 void Shell::startUp() {
-  timing_.setColumns();
   console_.setColours(15, 0);
-  timing_.setRows();
   askUnits();
 }
 
 void Shell::askUnits() {
-  while (unitSystem_ == 0) {
+  while (!unitsChosen_) {
     console_.clearScreen();
     frame::drawHeader(console_);
     console_.moveCursor(10, 1);
@@ -50,11 +45,13 @@ void Shell::askUnits() {
     switch (answer[0]) {
       case 'M':
       case 'm':
-        unitSystem_ = +1;
+        run_.chooseUnits(run::Units::kMetric);
+        unitsChosen_ = true;
         break;
       case 'I':
       case 'i':
-        unitSystem_ = -1;
+        run_.chooseUnits(run::Units::kEnglish);
+        unitsChosen_ = true;
         break;
       default:
         break;
@@ -83,8 +80,7 @@ void Shell::mainMenu() {
         askTrackLength();
         break;
       case '8':
-        if (const std::string name =
-                report::writeReport(console_, timing_, unitSystem_, trackLength_);
+        if (const std::string name = report::writeReport(console_, run_);
             !name.empty() && journal_ != nullptr) {
           journal_->reportSaved(name);
         }
@@ -108,7 +104,7 @@ void Shell::mainMenu() {
       case 27:
         confirmQuit();
         console_.clearScreen();
-        if (quitConfirmed_ != 0) {
+        if (quitConfirmed_) {
           if (journal_ != nullptr) journal_->programQuit();
           return;
         }
@@ -123,9 +119,9 @@ void Shell::mainMenu() {
 
 void Shell::askTrackLength() {
   console_.moveCursor(10, 4);
-  trackLength_ = console_.inputNumber(unitSystem_ == -1 ? "Enter track length in miles"
-                                                        : "Enter track length in kilometers");
-  if (journal_ != nullptr) journal_->trackLengthChanged(trackLength_);
+  run_.changeTrackLength(console_.inputNumber(run_.setUp().units == run::Units::kEnglish
+                                                  ? "Enter track length in miles"
+                                                  : "Enter track length in kilometers"));
   console_.clearScreen();
   frame::drawHeader(console_);
   frame::drawMainMenu(console_);
@@ -135,7 +131,7 @@ void Shell::confirmQuit() {
   console_.moveCursor(10, 1);
   console_.printText("  Has data been saved?", true);
   const std::string answer = console_.inputText("  Really want to quit (Y/N)");
-  quitConfirmed_ = answer == "Y" || answer == "y" ? 1.0f : 0.0f;
+  quitConfirmed_ = answer == "Y" || answer == "y";
 }
 
 }  // namespace korvelin::shell

@@ -2,21 +2,21 @@
 // the track length and the quit question.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "console/console.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
+#include "run/run.hpp"
 #include "timing/lap_timing.hpp"
-#include "timing/timing_state.hpp"
 
 namespace korvelin::shell {
 
 /// The program over one console; its state lives as long as the program.
 class Shell {
  public:
-  /// The program over console; with a journal, every run is journaled there.
+  /// The program over console; with a journal, every run is journaled there: it observes the
+  /// program's run model.
   explicit Shell(console::Console& console, journal::Journal* journal = nullptr);
 
   /// Start-up and the main menu until the quit question is answered yes; returns the exit
@@ -35,20 +35,18 @@ class Shell {
   void askTrackLength();
   void confirmQuit();
 
-  timing::TimingState& timingState() { return timing_; }
-  const timing::TimingState& timingState() const { return timing_; }
-  std::int16_t unitSystem() const { return unitSystem_; }
-  float trackLength() const { return trackLength_; }
-  float quitConfirmed() const { return quitConfirmed_; }
+  /// The program's run: its set-up and the latest run's laps.
+  const run::RunModel& runModel() const { return run_; }
+  /// Whether the quit question was answered yes.
+  bool quitConfirmed() const { return quitConfirmed_; }
 
  private:
   console::Console& console_;
   journal::Journal* journal_;
-  timing::TimingState timing_;
+  run::RunModel run_;
   timing::LapTiming lapTiming_;
-  std::int16_t unitSystem_ = 0;
-  float trackLength_ = 0;
-  float quitConfirmed_ = 0;
+  bool unitsChosen_ = false;
+  bool quitConfirmed_ = false;
 };
 
 }  // namespace korvelin::shell

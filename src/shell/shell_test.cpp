@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,6 @@ class ShellTest : public ::testing::Test {
 TEST_F(ShellTest, UnitsQuestionIsAskedUntilTheAnswerStartsWithMOrI) {
   terminal_.line("yes");
   ASSERT_TRUE(runUntilScriptEnds());
-  EXPECT_EQ(shell_.unitSystem(), 0);
   // Asked again on a cleared screen, with the console's "? " after the question's own.
   EXPECT_EQ(row(console_, 10), "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??");
   EXPECT_EQ(row(console_, 11), "");
@@ -76,24 +76,33 @@ TEST_F(ShellTest, UnitsQuestionIsAskedUntilTheAnswerStartsWithMOrI) {
 TEST_F(ShellTest, UnitsAnswerWithLeadingBlankIsEnglish) {
   terminal_.line("yes").line(" i");
   ASSERT_TRUE(runUntilScriptEnds());
-  EXPECT_EQ(shell_.unitSystem(), -1);
+  EXPECT_EQ(shell_.runModel().setUp().units, run::Units::kEnglish);
   expectMainMenu();
 }
 
 TEST_F(ShellTest, UnitsAnswersTable) {
   struct Case {
     std::string answer;
-    int unitSystem;
+    std::optional<run::Units> units;  // none: the question is asked again
   };
-  for (const Case& c : std::vector<Case>{
-           {"m", 1}, {"Metric", 1}, {"I", -1}, {"imperial", -1}, {"", 0}, {"k", 0}, {"\"m\"", 1}}) {
+  constexpr auto kMetric = run::Units::kMetric;
+  constexpr auto kEnglish = run::Units::kEnglish;
+  for (const Case& c : std::vector<Case>{{"m", kMetric},
+                                         {"Metric", kMetric},
+                                         {"I", kEnglish},
+                                         {"imperial", kEnglish},
+                                         {"", std::nullopt},
+                                         {"k", std::nullopt},
+                                         {"\"m\"", kMetric}}) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
     Shell shell{console};
     terminal.line(c.answer);
     EXPECT_THROW(shell.run(), console::ScriptEnded);
-    EXPECT_EQ(shell.unitSystem(), c.unitSystem) << "answer '" << c.answer << "'";
+    const bool askedAgain = row(console, 10).rfind("  ENTER 'm' FOR METRIC", 0) == 0;
+    EXPECT_EQ(askedAgain, !c.units.has_value()) << "answer '" << c.answer << "'";
+    if (c.units) EXPECT_EQ(shell.runModel().setUp().units, *c.units) << "answer '" << c.answer << "'";
   }
 }
 
@@ -129,7 +138,7 @@ TEST_F(ShellTest, TrackLengthWithABadEntryIsAskedAgainBelow) {
 TEST_F(ShellTest, TrackLengthAfterABadEntryIsStoredAndTheMenuDrawnAgain) {
   terminal_.line("i").type("7").line("12abc").line(" .75 ");
   ASSERT_TRUE(runUntilScriptEnds());
-  EXPECT_FLOAT_EQ(shell_.trackLength(), 0.75f);
+  EXPECT_FLOAT_EQ(shell_.runModel().setUp().trackLength, 0.75f);
   expectMainMenu();
 }
 
@@ -142,7 +151,7 @@ TEST_F(ShellTest, TrackLengthInKilometresForMetric) {
 TEST_F(ShellTest, TrackLengthKeepsTheLatestEntryAndAnEmptyOneIsZero) {
   terminal_.line("m").type("7").line("1.2");
   ASSERT_TRUE(runUntilScriptEnds());
-  EXPECT_FLOAT_EQ(shell_.trackLength(), 1.2f);
+  EXPECT_FLOAT_EQ(shell_.runModel().setUp().trackLength, 1.2f);
 
   console::ScriptedClock clock{0};
   console::ScriptedTerminal terminal{clock};
@@ -150,7 +159,7 @@ TEST_F(ShellTest, TrackLengthKeepsTheLatestEntryAndAnEmptyOneIsZero) {
   Shell shell{console};
   terminal.line("m").type("7").line("1.2").type("7").line("");
   EXPECT_THROW(shell.run(), console::ScriptEnded);
-  EXPECT_EQ(shell.trackLength(), 0.0f);
+  EXPECT_EQ(shell.runModel().setUp().trackLength, 0.0f);
 }
 
 TEST_F(ShellTest, QuitQuestionAnswers) {
@@ -172,12 +181,12 @@ TEST_F(ShellTest, QuitQuestionAnswers) {
     terminal.line("m").press(charKey(27)).line(c.answer);
     if (c.quits) {
       EXPECT_EQ(shell.run(), 0) << "answer '" << c.answer << "'";
-      EXPECT_EQ(shell.quitConfirmed(), 1.0f);
+      EXPECT_TRUE(shell.quitConfirmed());
       // The program ends on a cleared screen.
       EXPECT_EQ(console.screen().rowText(13), std::string(80, ' '));
     } else {
       EXPECT_THROW(shell.run(), console::ScriptEnded) << "answer '" << c.answer << "'";
-      EXPECT_EQ(shell.quitConfirmed(), 0.0f);
+      EXPECT_FALSE(shell.quitConfirmed());
       EXPECT_EQ(row(console, 10), "") << "the menu is drawn afresh";
       EXPECT_EQ(row(console, 22), menuRow(22));
     }

@@ -10,6 +10,7 @@
 #include "console/input/cp437.hpp"
 #include "run/clock.hpp"
 #include "run/run.hpp"
+#include "report/report.hpp"
 #include "timing/time_text.hpp"
 
 namespace korvelin::standings {
@@ -52,19 +53,14 @@ std::string identifierText(std::string_view name) {
   return text;
 }
 
-// The time text "M:SS.ddd" that the report prints for a duration, as seconds with its three
-// decimals: the digits of the lap table's CSV, so that a lap never differs by a thousandth
-// between the two.
+// A duration as seconds with the three decimals its time text "M:SS.ddd" shows, the digits
+// of the lap table's CSV, so that a lap never differs by a thousandth between the views.
 Seconds secondsOf(float duration) {
-  const std::string timeText = timing::timeText(duration, 3);
-  const std::size_t colon = timeText.find(':');
-  const std::size_t first = timeText.find_first_not_of(' ');
-  const long minutes = std::strtol(timeText.substr(first, colon - first).c_str(), nullptr, 10);
-  const long seconds = minutes * 60 + std::strtol(timeText.substr(colon + 1, 2).c_str(), nullptr, 10);
-  Seconds result;
-  result.text = std::to_string(seconds) + timeText.substr(colon + 3);
-  result.value = std::strtod(result.text.c_str(), nullptr);
-  return result;
+  const timing::ShownTime shown = timing::shownTime(duration);
+  const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
+  return {std::strtod(text, nullptr), text};
 }
 
 Standings computeStandings(const run::RunModel& run) {
@@ -101,29 +97,43 @@ Standings computeStandings(const run::RunModel& run) {
       standing.gap = gapBehind(run, classification.order.front(), result);
       standing.interval = gapBehind(run, classification.order[place - 1], result);
     }
-    // The report's arithmetic on the report's figures: each lap as its three-decimal text
-    // reads, summed and divided in single precision.
-    float sum = 0;
-    float bestValue = 0;
     for (int lap = 1; lap <= result.laps; ++lap) {
-      Seconds seconds = secondsOf(car.lap(lap).seconds);
-      const float value = static_cast<float>(seconds.value);
-      sum += value;
-      if (lap == 1 || value < bestValue) {
-        bestValue = value;
-        standing.best = seconds;
-        standing.bestLap = lap;
+      standing.lapTimes.push_back(secondsOf(car.lap(lap).seconds));
+    }
+    if (result.laps == car.lapCount() && result.laps > 0) {
+      // The best lap, the average and the speed are the report's own statistics.
+      const report::LapStats stats = report::lapStats(car, standings.trackLength);
+      standing.average = secondsOf(stats.averageSeconds);
+      for (int lap = 1; lap <= result.laps && standing.bestLap == 0; ++lap) {
+        if (report::shownLapSeconds(car.lap(lap).seconds) == stats.fastestSeconds) {
+          standing.bestLap = lap;
+          standing.best = standing.lapTimes[static_cast<std::size_t>(lap - 1)];
+        }
       }
-      standing.lapTimes.push_back(std::move(seconds));
+      if (standings.trackLength > 0 && stats.fastestSeconds > 0) {
+        standing.bestSpeed = stats.fastestSpeed;
+      }
+    } else if (result.laps > 0) {
+      // Laps after its finish count for nothing: the same arithmetic on the laps that count.
+      float sum = 0;
+      float fastest = 0;
+      for (int lap = 1; lap <= result.laps; ++lap) {
+        const float value = report::shownLapSeconds(car.lap(lap).seconds);
+        sum += value;
+        if (lap == 1 || value < fastest) {
+          fastest = value;
+          standing.bestLap = lap;
+          standing.best = standing.lapTimes[static_cast<std::size_t>(lap - 1)];
+        }
+      }
+      standing.average = secondsOf(sum / static_cast<float>(result.laps));
+      if (standings.trackLength > 0 && fastest > 0) {
+        standing.bestSpeed = standings.trackLength / fastest * 3600.0f;
+      }
     }
     if (result.laps > 0) {
       standing.last = standing.lapTimes.back();
       standing.total = secondsOf(result.lastCrossing);
-      standing.average = secondsOf(sum / static_cast<float>(result.laps));
-      if (standings.trackLength > 0 && bestValue > 0) {
-        standing.bestSpeed = static_cast<float>(static_cast<double>(standings.trackLength) /
-                                                bestValue * 3600.0);
-      }
     }
     standings.cars.push_back(std::move(standing));
   }

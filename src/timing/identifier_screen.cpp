@@ -8,15 +8,13 @@
 namespace korvelin::timing {
 namespace {
 
-constexpr std::size_t kNameLength = 12;
-
 struct IdentifierPlace {
   int row;
   int column;
   const char* label;
 };
 
-constexpr IdentifierPlace kPlaces[kCars + 1] = {
+constexpr IdentifierPlace kPlaces[run::kCars + 1] = {
     {0, 0, ""},
     {4, 1, "    Car One  "},
     {5, 1, "    Car Two  "},
@@ -34,7 +32,7 @@ constexpr const char* kSelectionRows[] = {
     "  (7)  Car Seven Identifier", "  (8)  Car Eight Identifier", "  (9)  CONTINUE",
 };
 
-constexpr const char* kPrompts[kCars + 1] = {
+constexpr const char* kPrompts[run::kCars + 1] = {
     "",
     "  Car One Identifier =",
     "  Car Two Identifier =",
@@ -45,11 +43,6 @@ constexpr const char* kPrompts[kCars + 1] = {
     "  Car Seven Identifier =",
     "  Car Eight Identifier =",
 };
-
-std::string nameField(std::string text) {
-  text.resize(kNameLength, ' ');
-  return text;
-}
 
 }  // namespace
 
@@ -70,8 +63,8 @@ void LapTiming::returnToMainMenu() {
 }
 
 void LapTiming::identifierLoop() {
-  float done = 0;
-  while (done < 1) {
+  bool done = false;
+  while (!done) {
     console_.checkEvents();
     console_.clearScreen();
     frame::drawHeader(console_);
@@ -83,20 +76,19 @@ void LapTiming::identifierLoop() {
     for (const char* selection : kSelectionRows) console_.printText(selection, true);
     const int key = readDigitKey();
     console_.checkEvents();
-    if (key >= 1 && key <= kCars) {
+    if (key >= 1 && key <= run::kCars) {
       console_.moveCursor(10, 1);
-      state_.car(key).carName = nameField(console_.inputText(kPrompts[key]));
-      events_->identifierChanged(key, state_.car(key).carName);
+      run_.changeIdentifier(key, console_.inputText(kPrompts[key]));
     }
-    if (key == 9) done = 1;
+    if (key == 9) done = true;
   }
 }
 
 void LapTiming::drawIdentifierList() {
-  for (int car = 1; car <= kCars; ++car) {
+  for (int car = 1; car <= run::kCars; ++car) {
     console_.moveCursor(kPlaces[car].row, kPlaces[car].column);
     console_.printText(kPlaces[car].label);
-    console_.printText(state_.car(car).carName, true);
+    console_.printText(run_.setUp().identifier(car), true);
   }
 }
 

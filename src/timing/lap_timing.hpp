@@ -3,103 +3,78 @@
 #pragma once
 
 #include <array>
-#include <string>
-#include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
-#include "timing/run_events.hpp"
-#include "timing/timing_state.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::timing {
 
-/// The lap-timing operation of main-menu key 2 and the handlers of its function keys. It works
-/// on the program's one timing state and keeps nothing of its own between two entries.
+/// The lap-timing operation of main-menu key 2 and the handlers of its function keys. It
+/// changes the program's run only through the run model's operations and draws the timing
+/// screen from the model; what the screen itself must remember (when each running lap was
+/// last shown, whether a full column waits for its scroll) it keeps for the life of the
+/// program, since a timing screen entered again goes on showing the running laps.
 class LapTiming {
  public:
-  LapTiming(console::Console& console, TimingState& state) : console_(console), state_(state) {}
+  LapTiming(console::Console& console, run::RunModel& run) : console_(console), run_(run) {}
 
   /// The identifier screen, the timing screen set-up and the live refresh loop; ends with the
   /// main menu drawn again.
   void runLapTiming();
 
-  /// Sends the run's events to events from now on; without it nobody follows them.
-  void setRunEvents(RunEvents& events) { events_ = &events; }
+  /// Takes up a run rebuilt from its journal after a restart: the screen's own state as the
+  /// restart left it (no running lap shown yet, full columns waiting for their scroll).
+  void takeUpRun();
 
-  /// The timing screen of a run rebuilt after a restart, as the start key left it and with
+  /// The timing screen of a run taken up after a restart, as the start key left it and with
   /// every completed lap in its column, then the live refresh loop until F10; ends with the
   /// main menu drawn again.
   void resumeRun();
 
-  // The identifier screen.
-
-  /// Shows the identifier screen until key 9, taking an identifier for each car key 1 to 8.
-  void identifierLoop();
-  /// Prints the eight car labels and identifiers on rows 4 to 7.
-  void drawIdentifierList();
-  /// Waits for one of the keys 1 to 9 and returns its value; every other key is dropped.
-  int readDigitKey();
-
-  // The timing screen.
-
-  /// Draws the timing screen, binds and labels F1 to F10, shows the legend, arms F9 and F10.
-  void setUpTimingScreen();
   /// Refresh passes, each followed by the wait for the next key or second, until F10.
   void refreshLoop();
-  /// One pass of the refresh loop; false once the loop is to end.
-  bool refreshPass();
-  /// Waits until a key arrives or the next moment at which an item shown once a second is due.
-  void waitForNextRefresh();
-
-  // The function-key handlers.
-
-  /// F9: starts a new run on a freshly drawn timing screen.
-  void onStartKey();
-  /// F10: switches every function key off, notes the largest lap count and ends the loop.
-  void onFinishKey();
-  /// A press of car's key (1 to 8): starts its first lap or completes a lap and starts the next.
-  void markLap(int car);
-  /// Delete and car's key (1 to 8) during a run: takes the car's latest press back and draws
-  /// its column as it would stand without that press.
-  void withdrawLastPress(int car);
-  /// The handler of F1: lap marking for car 1.
-  void onCarKey1() { markLap(1); }
-  /// The handler of F2: lap marking for car 2.
-  void onCarKey2() { markLap(2); }
-  /// The handler of F3: lap marking for car 3.
-  void onCarKey3() { markLap(3); }
-  /// The handler of F4: lap marking for car 4.
-  void onCarKey4() { markLap(4); }
-  /// The handler of F5: lap marking for car 5.
-  void onCarKey5() { markLap(5); }
-  /// The handler of F6: lap marking for car 6.
-  void onCarKey6() { markLap(6); }
-  /// The handler of F7: lap marking for car 7.
-  void onCarKey7() { markLap(7); }
-  /// The handler of F8: lap marking for car 8.
-  void onCarKey8() { markLap(8); }
 
  private:
-  /// The heading draw of the set-up and the start key: cuts every carName to 8 characters and
-  /// 4 blanks.
-  void drawHeadingsAndCutNames();
-  /// The running-lap step of the refresh pass for one car.
+  /// What the timing screen keeps of a car beside the model.
+  struct CarView {
+    float lastRefresh = 0;  ///< When the running lap was last shown.
+    bool scrollDue = false;  ///< The column is full and its next refresh scrolls it.
+    /// lastRefresh just before each press of the run, so that a withdrawal that leaves no
+    /// lap running can put it back.
+    std::vector<float> refreshBeforePress;
+  };
+
+  void identifierLoop();
+  void drawIdentifierList();
+  int readDigitKey();
+  void setUpTimingScreen();
+  bool refreshPass();
+  void waitForNextRefresh();
+  void onStartKey();
+  void onFinishKey();
+  void markLap(int car);
+  void withdrawLastPress(int car);
+  /// Cuts every identifier to the heading's 8 characters and 4 blanks, through the model.
+  void cutIdentifiersToHeadings();
   void refreshRunningLap(int car);
-  /// Clears the screen and draws the main menu after the refresh loop has ended.
   void returnToMainMenu();
   /// The refresh loop's scroll of car's full column: its newest lap lines above the running
-  /// lap's row, which is blanked and becomes the car's row.
+  /// lap's row, which is blanked.
   void scrollColumn(int car);
-  /// Draws car's whole column from its record, as the refresh loop shows it.
+  /// Draws car's whole column from the model, as the refresh loop shows it.
   void redrawColumn(int car);
+  CarView& view(int car) { return cars_[static_cast<std::size_t>(car - 1)]; }
 
   console::Console& console_;
-  TimingState& state_;
-  NoRunEvents noEvents_;
-  RunEvents* events_ = &noEvents_;
+  run::RunModel& run_;
+  std::array<CarView, run::kCars> cars_{};
+  float lastElapsedRefresh_ = 0;  ///< When the elapsed time was last shown.
+  bool leaving_ = false;          ///< Set by the finish key: the refresh loop ends.
 };
 
-/// Draws the headings of rows 3 and 13 and the elapsed-time label; cuts each name to its
-/// first 8 characters in place and leaves the cursor at row 5, column 1.
-void drawTimingHeadings(console::Console& console, std::array<std::string, kCars>& names);
+/// Draws the headings of rows 3 and 13 with the first 8 characters of each identifier and the
+/// elapsed-time label, and leaves the cursor at row 5, column 1.
+void drawTimingHeadings(console::Console& console, const run::SetUp& setUp);
 
 }  // namespace korvelin::timing

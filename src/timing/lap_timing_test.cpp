@@ -10,6 +10,7 @@
 #include "frame/main_screens.hpp"
 #include "support/scripted_terminal.hpp"
 #include "timing/time_text.hpp"
+#include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
 namespace {
@@ -121,11 +122,7 @@ Expected timingScreen(const std::array<std::string, 8>& names, const std::string
 
 class LapTimingTest : public ::testing::Test {
  protected:
-  LapTimingTest() {
-    state_.setColumns();
-    console_.setColours(15, 0);
-    state_.setRows();
-  }
+  LapTimingTest() { console_.setColours(15, 0); }
 
   // Runs lap timing until it returns (false) or the script runs out (true).
   bool run() {
@@ -167,9 +164,7 @@ class LapTimingTest : public ::testing::Test {
     const char* names[8] = {"Alpha Romeo1", "Bravo",   "Charlie",   "Delta Force",
                             "Echo",         "Foxtrot", "Golf Club", "Hotel"};
     for (int car = 1; car <= 8; ++car) {
-      std::string name = names[car - 1];
-      name.resize(12, ' ');
-      state_.car(car).carName = name;
+      run_.changeIdentifier(car, names[car - 1]);
     }
   }
   static std::array<std::string, 8> cutNames() {
@@ -180,8 +175,8 @@ class LapTimingTest : public ::testing::Test {
   GuardedClock clock_{kTen};
   console::ScriptedTerminal terminal_{clock_};
   console::Console console_{terminal_, clock_};
-  TimingState state_;
-  LapTiming timing_{console_, state_};
+  run::RunModel run_;
+  LapTiming timing_{console_, run_};
 };
 
 // The identifier screen.
@@ -229,8 +224,8 @@ TEST_F(LapTimingTest, IdentifierEntriesAreCutOrPaddedToTwelve) {
   names[2] = "Green Machin";
   names[4] = std::string(12, ' ');
   EXPECT_EQ(rows(), identifierScreen(names).rows());
-  EXPECT_EQ(state_.car(1).carName, "ABCDEFGHIJKL");
-  EXPECT_EQ(state_.car(5).carName, std::string(12, ' '));
+  EXPECT_EQ(run_.setUp().identifier(1), "ABCDEFGHIJKL");
+  EXPECT_EQ(run_.setUp().identifier(5), std::string(12, ' '));
 
   // After the timing screen every identifier keeps its first 8 characters and 4 blanks.
   script().type("9").at(kTen + 5).press(functionKey(10));
@@ -250,8 +245,8 @@ TEST_F(LapTimingTest, LabelledKeyOnIdentifierScreenTypesItsLabel) {
   // X and Y are dropped, 3 opens the prompt of car 3 and the rest of the label is typed there.
   script().at(kTen + 10).press(functionKey(1)).press(charKey(13));
   ASSERT_TRUE(run());
-  EXPECT_EQ(state_.car(3).carName, "Q           ");
-  EXPECT_EQ(state_.car(1).carName, "XY3Q        ");
+  EXPECT_EQ(run_.setUp().identifier(3), "Q           ");
+  EXPECT_EQ(run_.setUp().identifier(1), "XY3Q        ");
 }
 
 // The timing screen.
@@ -264,7 +259,7 @@ TEST_F(LapTimingTest, TimingScreenSetUp) {
   const auto names = cutNames();
   EXPECT_EQ(rows(), timingScreen(names, legendText(labels())).rows());
   for (int car = 1; car <= 8; ++car) {
-    EXPECT_EQ(state_.car(car).carName, names[car - 1] + "    ");
+    EXPECT_EQ(run_.setUp().identifier(car), names[car - 1] + "    ");
     EXPECT_EQ(console_.screen().keyLabel(car), names[car - 1] + "    ");
   }
   EXPECT_EQ(console_.screen().keyLabel(9), "Initize");
@@ -277,7 +272,6 @@ TEST_F(LapTimingTest, TimingScreenSetUp) {
   for (int key = 1; key <= 8; ++key) EXPECT_FALSE(console_.isArmed(key)) << key;
   EXPECT_TRUE(console_.isArmed(9) && !console_.isHeld(9));
   EXPECT_TRUE(console_.isArmed(10) && !console_.isHeld(10));
-  EXPECT_EQ(state_.leaveTiming, 0);
 }
 
 TEST_F(LapTimingTest, FirstLapAfterStartKey) {
@@ -292,8 +286,8 @@ TEST_F(LapTimingTest, FirstLapAfterStartKey) {
   ASSERT_TRUE(run());
   // The running lap appears at the first pass after the first press.
   EXPECT_EQ(row(4), "      0:00.000");
-  EXPECT_EQ(state_.car(1).lapStart, static_cast<float>(kTen + 20.25));
-  EXPECT_EQ(state_.car(1).lapCount, 0);
+  EXPECT_EQ(run_.car(1).runningLapStart(), static_cast<float>(kTen + 20.25));
+  EXPECT_EQ(run_.car(1).lapCount(), 0);
 
   script().at(kTen + 90.75).press(functionKey(1)).at(kTen + 91.5);
   ASSERT_TRUE(resume());
@@ -310,12 +304,12 @@ TEST_F(LapTimingTest, FirstLapAfterStartKey) {
             "       10Quit");
   EXPECT_EQ(console_.screen().cell(25, 66).attr, console_.screen().currentAttr());
 
-  const CarTimer& car = state_.car(1);
-  EXPECT_EQ(car.lastLapSeconds, 70.5f);
-  EXPECT_EQ(car.lapText, " 1:10.500");
-  EXPECT_EQ(car.lapLine(1), "  1   1:10.500 ");
-  EXPECT_EQ(car.lapStart, static_cast<float>(kTen + 90.75));
-  EXPECT_EQ(car.row, 5);
+  const run::Car& car = run_.car(1);
+  ASSERT_EQ(car.lapCount(), 1);
+  EXPECT_EQ(car.lap(1).seconds, 70.5f);
+  EXPECT_EQ(car.lap(1).endClock, static_cast<float>(kTen + 90.75));
+  EXPECT_EQ(lapLine(car, 1), "  1   1:10.500 ");
+  EXPECT_EQ(car.runningLapStart(), static_cast<float>(kTen + 90.75));
   EXPECT_FALSE(console_.isArmed(9));
   for (int key = 1; key <= 8; ++key) EXPECT_TRUE(console_.isArmed(key)) << key;
 }
@@ -343,7 +337,6 @@ TEST_F(LapTimingTest, FullColumnsScroll) {
   }
   // The laps end a quarter past a second, so the running laps show one whole second here.
   EXPECT_EQ(console_.screen().rowText(12).substr(17, 15), "      0:01.000 ");
-  EXPECT_EQ(state_.car(2).row, 12);
   // Car 7 has room for a 9th lap in the lower group: rows 14 to 22, running lap on 23.
   for (int r = 14; r <= 22; ++r) {
     EXPECT_EQ(console_.screen().rowText(r).substr(35, 15), lapLineText(r - 13, laps[r - 13]))
@@ -361,8 +354,7 @@ TEST_F(LapTimingTest, FullColumnsScroll) {
         << "row " << r;
   }
   EXPECT_EQ(console_.screen().rowText(23).substr(35, 15), "      0:00.000 ");
-  EXPECT_EQ(state_.car(7).row, 23);
-  EXPECT_EQ(state_.car(7).lapCount, 10);
+  EXPECT_EQ(run_.car(7).lapCount(), 10);
 }
 
 TEST_F(LapTimingTest, TwoLapsInOneSecondWhileTheColumnIsFull) {
@@ -374,8 +366,7 @@ TEST_F(LapTimingTest, TwoLapsInOneSecondWhileTheColumnIsFull) {
   ASSERT_TRUE(run());
 
   // Both laps ended before the column was refreshed again: the second one stands on row 12.
-  EXPECT_EQ(state_.car(1).lapCount, 11);
-  EXPECT_EQ(state_.car(1).row, 13);
+  EXPECT_EQ(run_.car(1).lapCount(), 11);
   EXPECT_EQ(row(12), " 11   0:00.300");
 
   script().at(full + 3.5);
@@ -392,7 +383,6 @@ TEST_F(LapTimingTest, TwoLapsInOneSecondWhileTheColumnIsFull) {
   EXPECT_EQ(row(10), " 10   0:02.398");
   EXPECT_EQ(row(11), " 11   0:00.300");
   EXPECT_EQ(row(12), "      0:00.000");
-  EXPECT_EQ(state_.car(1).row, 12);
 }
 
 TEST_F(LapTimingTest, ElapsedTimeOfOneHour) {
@@ -403,7 +393,6 @@ TEST_F(LapTimingTest, ElapsedTimeOfOneHour) {
   script().at(kTen + 10 + 3600.5);
   ASSERT_TRUE(resume());
   EXPECT_EQ(row(24), "  ELAPSED TIME = 60:00.");
-  EXPECT_EQ(state_.elapsedText, "60:00.");
 }
 
 // The elapsed time counts whole seconds since the start key, cut down: with the start key 0.3 s
@@ -427,8 +416,8 @@ TEST_F(LapTimingTest, CarKeysBeforeStartKeyWaitForTheNextKeyRead) {
   script().at(kTen + 1).type("9").at(kTen + 5).press(functionKey(1)).at(kTen + 600);
   ASSERT_TRUE(run());
   EXPECT_EQ(rows(), timingScreen(cutNames(), legendText(labels())).rows());
-  EXPECT_EQ(state_.car(1).lapStart, 0);
-  EXPECT_EQ(state_.car(1).lastMark, 0);
+  EXPECT_EQ(run_.car(1).runningLapStart(), 0);
+  EXPECT_TRUE(run_.car(1).presses().empty());
   // The queued key neither records a lap nor keeps the loop from sleeping.
   EXPECT_LE(terminal_.presents(), 5);
 
@@ -454,9 +443,9 @@ TEST_F(LapTimingTest, SecondStartKeyDuringARunIsAnOrdinaryKeystroke) {
       .at(kTen + 41)
       .press(functionKey(10));
   ASSERT_FALSE(run());
-  EXPECT_EQ(state_.startTime, static_cast<float>(kTen + 10));
-  EXPECT_EQ(state_.car(1).lapCount, 1);
-  EXPECT_EQ(state_.car(1).lapLine(1), "  1   0:20.000 ");
+  EXPECT_EQ(run_.startClock(), static_cast<float>(kTen + 10));
+  EXPECT_EQ(run_.car(1).lapCount(), 1);
+  EXPECT_EQ(lapLine(run_.car(1), 1), "  1   0:20.000 ");
   // F9 lost its label with the first press, so the menu reads it as the extended key 0, 67.
   EXPECT_EQ(console_.readKey(), std::string({'\0', 67}));
 }
@@ -480,7 +469,7 @@ TEST_F(LapTimingTest, LeavingAndReenteringKeepsTheRunUntilTheStartKey) {
   EXPECT_EQ(row(13), "  PRESS KEY TO SELECT");
   EXPECT_EQ(row(25), "");
   for (int key = 1; key <= 10; ++key) EXPECT_FALSE(console_.isArmed(key)) << key;
-  EXPECT_EQ(state_.maxLapCount, 1);
+  EXPECT_EQ(run_.largestLapCount(), 1);
 
   // On re-entry the old run counts on at once, the car keys record nothing.
   script().at(kTen + 100).type("9");
@@ -493,8 +482,8 @@ TEST_F(LapTimingTest, LeavingAndReenteringKeepsTheRunUntilTheStartKey) {
   script().at(kTen + 105).press(functionKey(1)).at(kTen + 105.5);
   ASSERT_TRUE(resume());
   EXPECT_EQ(row(5), "      0:55.000");
-  EXPECT_EQ(state_.car(1).lapCount, 1);
-  EXPECT_EQ(state_.car(1).lapStart, static_cast<float>(kTen + 50));
+  EXPECT_EQ(run_.car(1).lapCount(), 1);
+  EXPECT_EQ(run_.car(1).runningLapStart(), static_cast<float>(kTen + 50));
 
   // A new start key throws the old run away.
   script().at(kTen + 110).press(functionKey(9)).at(kTen + 112.5);
@@ -506,10 +495,9 @@ TEST_F(LapTimingTest, LeavingAndReenteringKeepsTheRunUntilTheStartKey) {
   }
   EXPECT_EQ(row(24), "  ELAPSED TIME =  0:02.");
   for (int car = 1; car <= 8; ++car) {
-    EXPECT_EQ(state_.car(car).lapStart, 0) << car;
-    EXPECT_EQ(state_.car(car).lapCount, 0) << car;
-    EXPECT_EQ(state_.car(car).lapLine(1), "") << car;
-    EXPECT_EQ(state_.car(car).row, car <= 4 ? 4 : 14) << car;
+    EXPECT_EQ(run_.car(car).runningLapStart(), 0) << car;
+    EXPECT_EQ(run_.car(car).lapCount(), 0) << car;
+    EXPECT_EQ(lapLine(run_.car(car), 1), "") << car;
   }
 }
 
@@ -522,7 +510,7 @@ TEST_F(LapTimingTest, FinishKeyTakesTheLargestLapCount) {
       .at(kTen + 3)
       .press(functionKey(10));
   ASSERT_FALSE(run());
-  EXPECT_EQ(state_.maxLapCount, 0);
+  EXPECT_EQ(run_.largestLapCount(), 0);
 
   // Car 8's third lap ends in the same moment as F10; car keys are handled first.
   script().at(kTen + 10).type("9").at(kTen + 11).press(functionKey(9));
@@ -532,9 +520,9 @@ TEST_F(LapTimingTest, FinishKeyTakesTheLargestLapCount) {
   }
   script().press(functionKey(10));
   ASSERT_FALSE(run());
-  EXPECT_EQ(state_.car(8).lapCount, 3);
-  EXPECT_EQ(state_.car(2).lapCount, 1);
-  EXPECT_EQ(state_.maxLapCount, 3);
+  EXPECT_EQ(run_.car(8).lapCount(), 3);
+  EXPECT_EQ(run_.car(2).lapCount(), 1);
+  EXPECT_EQ(run_.largestLapCount(), 3);
 }
 
 // Midnight: the clock starts again at 0, the durations stay true.
@@ -561,9 +549,9 @@ TEST_F(LapTimingTest, RaceAcrossMidnight) {
 
   script().at(kMidnight + 45.75).press(functionKey(1)).at(kMidnight + 46.5);
   ASSERT_TRUE(resume());
-  EXPECT_EQ(state_.car(1).lastLapSeconds, 65.25f);
+  EXPECT_EQ(run_.car(1).lap(1).seconds, 65.25f);
   EXPECT_EQ(row(4), "  1   1:05.250");
-  EXPECT_EQ(state_.car(1).lapLine(1), "  1   1:05.250 ");
+  EXPECT_EQ(lapLine(run_.car(1), 1), "  1   1:05.250 ");
   EXPECT_EQ(row(5), "      0:00.000");
   EXPECT_EQ(row(24), "  ELAPSED TIME =  2:26.");
 }
@@ -583,25 +571,21 @@ TEST_F(LapTimingTest, LapTwoHundredFifty) {
   script().at(t + 1.5);
   ASSERT_TRUE(run());
 
-  const CarTimer& car = state_.car(3);
-  EXPECT_EQ(car.lapCount, 250);
-  for (int lap = 1; lap <= 250; ++lap) {
-    ASSERT_EQ(car.lapLine(lap), lapLineText(static_cast<float>(lap), timeText(seconds[lap], 3)))
-        << lap;
-  }
-  EXPECT_EQ(car.lapLine(201), "201   0:01.500 ");
-  EXPECT_EQ(car.lapLine(250), "250   0:02.500 ");
-  EXPECT_EQ(car.lapLine(250).substr(5, 9), car.lapText);
+  const run::Car& car = run_.car(3);
+  EXPECT_EQ(car.lapCount(), 250);
+  for (int lap = 1; lap <= 250; ++lap) ASSERT_EQ(car.lap(lap).seconds, seconds[lap]) << lap;
+  EXPECT_EQ(lapLine(car, 201), "201   0:01.500 ");
+  EXPECT_EQ(lapLine(car, 250), "250   0:02.500 ");
   // Rows 11 up to 4 hold laps 250 down to 243.
   for (int r = 4; r <= 11; ++r) {
-    EXPECT_EQ(console_.screen().rowText(r).substr(35, 15), car.lapLine(239 + r)) << "row " << r;
+    EXPECT_EQ(console_.screen().rowText(r).substr(35, 15), lapLine(car, 239 + r)) << "row " << r;
   }
   // No other car's log was touched.
-  for (int other : {1, 2, 4, 7}) EXPECT_EQ(state_.car(other).lapLine(1), "") << other;
+  for (int other : {1, 2, 4, 7}) EXPECT_EQ(lapLine(run_.car(other), 1), "") << other;
 
   script().at(t + 2).press(functionKey(10));
   ASSERT_FALSE(resume());
-  EXPECT_EQ(state_.maxLapCount, 250);
+  EXPECT_EQ(run_.largestLapCount(), 250);
 }
 
 // The wait between passes.
@@ -624,60 +608,49 @@ TEST_F(LapTimingTest, LoopSleepsUntilAKeyOrTheNextSecond) {
   EXPECT_LE(terminal_.presents() - before, 62);
   for (int car = 1; car <= 8; ++car) {
     const int r = car <= 4 ? 4 : 14;
-    const int column = static_cast<int>(state_.car(car).column);
+    const int column = layout::carColumn(car);
     EXPECT_EQ(console_.screen().rowText(r).substr(column - 1, 9), " 1:00.000") << car;
   }
   EXPECT_EQ(row(24), "  ELAPSED TIME =  1:01.");
 }
 
-// Lap marking by itself.
+// Lap marking.
 
 TEST_F(LapTimingTest, MarkLapRowsNumbersAndMidnightPress) {
-  console_.clearScreen();
-  state_.resetRun();
-  const auto before = rows();
+  script().at(kTen + 1).type("9").at(kTen + 5).press(functionKey(9));
+  script().at(kTen + 10).press(functionKey(6)).at(kTen + 10.5);
+  ASSERT_TRUE(run());
+  // A first press only starts the lap, which runs on the car's first row.
+  EXPECT_EQ(run_.car(6).lapCount(), 0);
+  EXPECT_EQ(run_.car(6).runningLapStart(), static_cast<float>(kTen + 10));
+  EXPECT_EQ(row(14), std::string(22, ' ') + " 0:00.000");
 
-  clock_.set(kTen);
-  timing_.markLap(6);
-  EXPECT_EQ(rows(), before);  // a first press only starts the lap
-  EXPECT_EQ(state_.car(6).lapStart, static_cast<float>(kTen));
-  EXPECT_EQ(state_.car(6).lastMark, static_cast<float>(kTen));
-  EXPECT_EQ(state_.car(6).lapCount, 0);
-
-  clock_.set(kTen + 65.25);
-  timing_.markLap(6);
+  // Two presses in one step of the single-precision clock give a lap of 0 seconds.
+  script().at(kTen + 75.25).press(functionKey(6)).at(kTen + 75.251).press(functionKey(6));
+  script().at(kTen + 75.5);
+  ASSERT_TRUE(resume());
   EXPECT_EQ(row(14), std::string(17, ' ') + "  1   1:05.250");
-  EXPECT_EQ(state_.car(6).row, 15);
-
-  // Two presses in one clock tick give a lap of 0 seconds.
-  timing_.markLap(6);
   EXPECT_EQ(row(15), std::string(17, ' ') + "  2   0:00.000");
 
-  // A row past the group's last lap row falls back to it.
-  CarTimer& four = state_.car(4);
-  four.lapStart = static_cast<float>(kTen);
-  four.row = 13;
-  four.lapCount = 99;
-  clock_.set(kTen + 600);
-  timing_.markLap(4);
-  EXPECT_EQ(console_.screen().rowText(12).substr(53, 14), " %10010:00.000");
-  EXPECT_EQ(four.lapLine(100), "100  10:00.000 ");
-  EXPECT_EQ(four.row, 13);
-  CarTimer& eight = state_.car(8);
-  eight.lapStart = static_cast<float>(kTen);
-  eight.row = 24;
-  timing_.markLap(8);
-  EXPECT_EQ(console_.screen().rowText(23).substr(53, 14), "  1  10:00.000");
-  EXPECT_EQ(eight.row, 24);
-
   // A press at exactly midnight leaves no lap running: the next press is a first press.
-  clock_.set(86400);
-  timing_.markLap(2);
-  EXPECT_EQ(state_.car(2).lapStart, 0);
-  clock_.set(86400 + 30);
-  timing_.markLap(2);
-  EXPECT_EQ(state_.car(2).lapCount, 0);
-  EXPECT_EQ(state_.car(2).lapStart, 30);
+  script().at(86400).press(functionKey(2)).at(86400 + 0.5);
+  ASSERT_TRUE(resume());
+  EXPECT_FALSE(run_.car(2).hasRunningLap());
+  script().at(86400 + 30).press(functionKey(2)).at(86400 + 30.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(run_.car(2).lapCount(), 0);
+  EXPECT_EQ(run_.car(2).runningLapStart(), 30);
+}
+
+TEST_F(LapTimingTest, LapOneHundredShowsItsNumberAsTheNumberFieldDoes) {
+  script().at(kTen + 1).type("9").at(kTen + 5).press(functionKey(9));
+  for (int press = 0; press <= 100; ++press) script().at(kTen + 10 + press).press(functionKey(4));
+  script().at(kTen + 110.5);
+  ASSERT_TRUE(run());
+  // Scrolled: laps 100 down to 93 above the running lap, each as its lap line.
+  EXPECT_EQ(console_.screen().rowText(11).substr(53, 15), "100   0:01.000 ");
+  EXPECT_EQ(console_.screen().rowText(4).substr(53, 15), " 93   0:01.000 ");
+  EXPECT_EQ(run_.car(4).lapCount(), 100);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // up once a second, full columns scrolled, and the function keys handled between passes.
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "timing/lap_timing.hpp"
 #include "timing/run_clock.hpp"
@@ -12,10 +13,6 @@ namespace korvelin::timing {
 namespace {
 
 constexpr int kFunctionKeys = 10;
-
-// Rows, columns and lap indexes are held as singles; they are used rounded to the nearest
-// whole number, ties to even.
-int whole(float value) { return static_cast<int>(std::lrint(value)); }
 
 // The characters of a lap line below 100 minutes, from the lap number to the blank after the
 // lap text: what a redrawn column blanks on a row without a lap.
@@ -38,15 +35,14 @@ bool LapTiming::refreshPass() {
   }
 
   console_.checkEvents();
-  if (isDue(state_.lastElapsedRefresh, console_.clockSeconds()) && state_.timingStarted > 0) {
-    const float seconds = std::floor(clockDifference(console_.clockSeconds(), state_.startTime));
-    state_.elapsedText = timeText(seconds, 0);
+  if (isDue(lastElapsedRefresh_, console_.clockSeconds()) && run_.started()) {
+    const float seconds = std::floor(clockDifference(console_.clockSeconds(), run_.startClock()));
     console_.moveCursor(layout::kElapsedRow, layout::kElapsedColumn);
-    console_.printText(state_.elapsedText);
-    state_.lastElapsedRefresh = console_.clockSeconds();
+    console_.printText(timeText(seconds, 0));
+    lastElapsedRefresh_ = console_.clockSeconds();
   }
 
-  for (int car = 1; car <= kCars; ++car) {
+  for (int car = 1; car <= run::kCars; ++car) {
     console_.checkEvents();
     refreshRunningLap(car);
   }
@@ -58,65 +54,66 @@ bool LapTiming::refreshPass() {
   // The handlers of presses remembered during the pass run here, before the end test, so
   // that the pass in which F10 was handled is the last one.
   console_.checkEvents();
-  return state_.leaveTiming < 1;
+  return !leaving_;
 }
 
 void LapTiming::refreshRunningLap(int car) {
-  CarTimer& c = state_.car(car);
-  if (c.lapStart == 0) return;
-  if (!isDue(c.lastRefresh, console_.clockSeconds())) return;
+  const run::Car& c = run_.car(car);
+  CarView& v = view(car);
+  if (!c.hasRunningLap()) return;
+  if (!isDue(v.lastRefresh, console_.clockSeconds())) return;
 
-  if (c.row >= static_cast<float>(layout::groupOf(car).scrollRow)) scrollColumn(car);
-  console_.moveCursor(whole(c.row), whole(c.column));
-  const float running = clockDifference(console_.clockSeconds(), c.lapStart);
+  if (v.scrollDue) scrollColumn(car);
+  console_.moveCursor(layout::runningLapRow(car, c.lapCount()), layout::carColumn(car));
+  const float running = clockDifference(console_.clockSeconds(), c.runningLapStart());
   console_.printText(timeText(running, 0) + "000", true);
-  c.lastRefresh = console_.clockSeconds();
+  v.lastRefresh = console_.clockSeconds();
 }
 
 void LapTiming::scrollColumn(int car) {
-  // The running lap takes the last row and the rows above it show the latest completed laps
-  // from the log, bottom up.
-  CarTimer& c = state_.car(car);
+  // The running lap takes the last row and the rows above it show the latest completed laps,
+  // bottom up.
+  const run::Car& c = run_.car(car);
   const layout::Group& group = layout::groupOf(car);
-  const int column = whole(c.column) - layout::kLapNumberOffset;
-  c.row = static_cast<float>(group.lastRow);
-  float n = c.lapCount;
+  const int column = layout::carColumn(car) - layout::kLapNumberOffset;
+  int n = c.lapCount();
   for (int row = group.lastRow - 1; row >= group.firstRow; --row) {
     console_.moveCursor(row, column);
-    console_.printText(c.lapLine(whole(n)), true);
+    console_.printText(lapLine(c, n), true);
     n = n - 1;
   }
   console_.moveCursor(group.lastRow, column);
   console_.printText(std::string(10, ' '));
-  c.row = static_cast<float>(group.lastRow);
+  view(car).scrollDue = false;
 }
 
 void LapTiming::redrawColumn(int car) {
-  CarTimer& c = state_.car(car);
+  const run::Car& c = run_.car(car);
+  const CarView& v = view(car);
   const layout::Group& group = layout::groupOf(car);
-  const int column = whole(c.column);
-  if (c.lapCount >= static_cast<float>(group.scrollRow - group.firstRow)) {
+  const int column = layout::carColumn(car);
+  const int laps = c.lapCount();
+  if (laps >= layout::fullColumnLaps(car)) {
     scrollColumn(car);
   } else {
     // Printed at the lap number's place, a lap line below lap 100 shows what lap marking
     // printed; the rows below the laps are blanked as wide as a lap line.
-    const int laps = whole(c.lapCount);
     for (int row = group.firstRow; row <= group.lastRow; ++row) {
       console_.moveCursor(row, column - layout::kLapNumberOffset);
       if (row - group.firstRow < laps) {
-        console_.printText(c.lapLine(row - group.firstRow + 1), true);
+        console_.printText(lapLine(c, row - group.firstRow + 1), true);
       } else {
         console_.printText(std::string(kLapLineWidth, ' '));
       }
     }
   }
-  if (c.lapStart == 0) return;
+  if (!c.hasRunningLap()) return;
 
   // The running lap as its last refresh showed it; refreshed only before the press it now
   // runs from, it has not been shown yet.
-  const float shown = clockDifference(c.lastRefresh, c.lapStart);
-  if (shown > clockDifference(console_.clockSeconds(), c.lapStart)) return;
-  console_.moveCursor(whole(c.row), column);
+  const float shown = clockDifference(v.lastRefresh, c.runningLapStart());
+  if (shown > clockDifference(console_.clockSeconds(), c.runningLapStart())) return;
+  console_.moveCursor(layout::runningLapRow(car, laps), column);
   console_.printText(timeText(shown, 0) + "000", true);
 }
 
@@ -129,9 +126,9 @@ void LapTiming::waitForNextRefresh() {
     const float next = std::floor(last) + 1;
     if (!deadline || next < *deadline) deadline = next;
   };
-  if (state_.timingStarted > 0) consider(state_.lastElapsedRefresh);
-  for (int car = 1; car <= kCars; ++car) {
-    if (state_.car(car).lapStart != 0) consider(state_.car(car).lastRefresh);
+  if (run_.started()) consider(lastElapsedRefresh_);
+  for (int car = 1; car <= run::kCars; ++car) {
+    if (run_.car(car).hasRunningLap()) consider(view(car).lastRefresh);
   }
 
   // An item that fell due while the pass ran, or across midnight, is shown without waiting.

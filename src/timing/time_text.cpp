@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "console/number_text.hpp"
 
@@ -45,6 +46,28 @@ std::string timeText(float seconds, float decimals) {
     scale *= 10;
   }
   return text;
+}
+
+ShownTime shownTime(float seconds) {
+  // The same steps as timeText's: the minutes by a floor division in double, the remainder a
+  // single, whose thousandths are exact in double and cut off by the floor.
+  const float minutes = static_cast<float>(std::floor(static_cast<double>(seconds) / 60.0));
+  const float remainder =
+      static_cast<float>(static_cast<double>(seconds) - 60.0 * static_cast<double>(minutes));
+  return {minutes, static_cast<int>(std::floor(static_cast<double>(remainder) * 1000.0))};
+}
+
+std::string lapLineText(float lapNumber, std::string_view lapText) {
+  std::string number = console::wholeNumberText(lapNumber);
+  if (number.size() < 3) number.insert(0, 3 - number.size(), ' ');
+  // From lap 1000 on one blank gives way, so that the lap text stays at character 6.
+  number.append(std::max<std::size_t>(1, 5 - std::min<std::size_t>(number.size(), 5)), ' ');
+  return number + std::string(lapText) + " ";
+}
+
+std::string lapLine(const run::Car& car, int n) {
+  if (n < 1 || n > car.lapCount()) return {};
+  return lapLineText(static_cast<float>(n), timeText(car.lap(n).seconds, 3));
 }
 
 }  // namespace korvelin::timing

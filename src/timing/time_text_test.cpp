@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "timing/run_clock.hpp"
+
 namespace korvelin::timing {
 namespace {
 
@@ -66,6 +72,72 @@ TEST(TimeTextTest, DecimalsOutsideTheRangeTakeTheNearestValidCount) {
   EXPECT_EQ(timeText(61.25f, -2), " 1:01.");
   EXPECT_EQ(timeText(61.25f, 2.4f), " 1:01.25");
   EXPECT_EQ(timeText(61.25f, 9), " 1:01.250000");
+}
+
+TEST(LapLineTest, TimeTextStaysAtCharacterSix) {
+  const struct {
+    float lap;
+    const char* lapText;
+    const char* line;
+  } cases[] = {
+      {1, " 1:05.250", "  1   1:05.250 "},   {9, " 0:00.000", "  9   0:00.000 "},
+      {10, "10:00.000", " 10  10:00.000 "},  {12, "12:34.500", " 12  12:34.500 "},
+      {100, " 1:05.250", "100   1:05.250 "}, {250, " 1:05.250", "250   1:05.250 "},
+      {999, " 0:59.959", "999   0:59.959 "}, {1000, " 1:05.250", "1000  1:05.250 "},
+      {3, "100:00.000", "  3  100:00.000 "},
+  };
+  for (const auto& c : cases) {
+    const std::string line = lapLineText(c.lap, c.lapText);
+    EXPECT_EQ(line, c.line) << c.lap;
+    EXPECT_EQ(line.substr(5, std::string(c.lapText).size()), c.lapText) << c.lap;
+  }
+}
+
+TEST(RunClockTest, DifferencesAcrossMidnightAreTrueDurations) {
+  EXPECT_EQ(clockDifference(36070.5f, 36000.0f), 70.5f);
+  EXPECT_EQ(clockDifference(5.0f, 5.0f), 0.0f);
+  // 86380.5 to 45.75 the next day: 19.5 seconds before midnight and 45.75 after it.
+  EXPECT_EQ(clockDifference(45.75f, 86380.5f), 65.25f);
+  EXPECT_EQ(clockDifference(0.0f, 86399.0f), 1.0f);
+}
+
+TEST(RunClockTest, OnceASecond) {
+  const struct {
+    float last;
+    float now;
+    bool due;
+  } cases[] = {
+      {0, 0.5f, false},  // never shown, but the clock is not past 1 yet
+      {0, 1.5f, true},   // never shown: due at the first pass
+      {100.2f, 100.9f, false},
+      {100.2f, 101.0f, false},  // strictly past the next whole second
+      {100.2f, 101.01f, true},
+      {100.9f, 101.5f, true},  // the next whole second, not a full second later
+      {86399.5f, 0.2f, true},  // the clock passed midnight since: due at once
+      {86399.5f, 86399.9f, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isDue(c.last, c.now), c.due) << c.last << " " << c.now;
+}
+
+TEST(ShownTimeTest, IsWhatTheTimeTextShows) {
+  // Laps up to a day, at steps that are no round number of thousandths, and the singles on
+  // either side of whole thousandths, where a cut could go wrong.
+  auto check = [](float seconds) {
+    const ShownTime shown = shownTime(seconds);
+    ASSERT_GE(shown.thousandths, 0);
+    ASSERT_LT(shown.thousandths, 60000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%2.0f:%02d.%03d", static_cast<double>(shown.minutes),
+                  shown.thousandths / 1000, shown.thousandths % 1000);
+    ASSERT_EQ(text, timeText(seconds, 3)) << seconds;
+  };
+  for (double s = 0; s < 86400; s += 0.7131) check(static_cast<float>(s));
+  for (int n = 0; n < 600000; n += 7) {
+    const float exact = static_cast<float>(n / 1000.0);
+    check(exact);
+    check(std::nextafter(exact, 0.0f));
+    check(std::nextafter(exact, 1e9f));
+  }
 }
 
 }  // namespace

@@ -38,6 +38,22 @@ inline constexpr Group kLowerGroup{13, 14, 23, 24};
 /// The group of car 1 to 8.
 constexpr const Group& groupOf(int car) { return car <= 4 ? kUpperGroup : kLowerGroup; }
 
+/// The completed laps that fill car's column: 9 above, 10 below. From this many laps on the
+/// column is full and scrolls.
+constexpr int fullColumnLaps(int car) { return groupOf(car).scrollRow - groupOf(car).firstRow; }
+
+/// The row lap marking prints car's lap n on: one row lower for every lap, the last lap row
+/// once the column is full.
+constexpr int lapRow(int car, int n) {
+  return n < fullColumnLaps(car) ? groupOf(car).firstRow + n - 1 : groupOf(car).lastRow;
+}
+
+/// The row of car's running lap after its completed laps: the row below the last lap, the
+/// last lap row of a full column (which the scroll has cleared).
+constexpr int runningLapRow(int car, int laps) {
+  return laps < fullColumnLaps(car) ? groupOf(car).firstRow + laps : groupOf(car).lastRow;
+}
+
 /// The column of each car's lap times in its group, left to right.
 inline constexpr int kCarColumns[4] = {6, 23, 41, 59};
 
@@ -46,6 +62,10 @@ constexpr int carColumn(int car) { return kCarColumns[(car - 1) % 4]; }
 
 /// How far left of a car's column its lap number or lap line starts.
 inline constexpr int kLapNumberOffset = 5;
+
+/// The characters of an identifier that its heading shows; timing cuts the identifiers to
+/// them.
+inline constexpr int kHeadingNameLength = 8;
 
 /// Where each heading of a group starts, left to right.
 inline constexpr int kHeadingColumns[4] = {1, 19, 37, 54};

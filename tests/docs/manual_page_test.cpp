@@ -1,14 +1,26 @@
-// The manual page korvelin(1) as man shows it.
+// The manual pages korvelin(1) and korvelin-live(1) as man shows them.
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 #include "e2e/command.hpp"
 
 namespace korvelin::e2e {
 namespace {
 
-const std::string kManualPage = std::string(KORVELIN_SOURCE_DIR) + "/docs/korvelin.1";
+class ManualPage : public ::testing::TestWithParam<const char*> {
+ protected:
+  const std::string kManualPage = std::string(KORVELIN_SOURCE_DIR) + "/docs/" + GetParam();
+};
 
-TEST(ManualPage, GroffFindsNothingToWarnAbout) {
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("korvelin.1", "korvelin-live.1"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST_P(ManualPage, GroffFindsNothingToWarnAbout) {
   // -ww turns on every warning; -z formats the page without writing it out.
   const CommandResult groff = runCommand({"groff", "-man", "-ww", "-z", kManualPage});
   ASSERT_NE(groff.status, 127) << "groff is missing (Debian package groff-base)";
@@ -16,7 +28,7 @@ TEST(ManualPage, GroffFindsNothingToWarnAbout) {
   EXPECT_EQ(groff.err, "") << groff.describe();
 }
 
-TEST(ManualPage, FitsAnEightyColumnTerminal) {
+TEST_P(ManualPage, FitsAnEightyColumnTerminal) {
   // groff does not warn about an example line wider than the page, which the terminal then
   // wraps; so the page is rendered as plain text for 80 columns and every line measured.
   const CommandResult groff =

@@ -19,8 +19,9 @@
 #include "e2e/command.hpp"
 #include "e2e/session_steps.hpp"
 #include "report/report.hpp"
+#include "run/run.hpp"
 #include "support/pty_session.hpp"
-#include "timing/timing_state.hpp"
+#include "timing/time_text.hpp"
 
 namespace korvelin::e2e {
 namespace {
@@ -70,25 +71,29 @@ struct ShownRun {
 
   int laps(int car) const { return static_cast<int>(lapTexts[car].size()); }
 
-  // The report key 8 writes of exactly these laps, built from the lap lines they show.
-  std::string report(std::int16_t units, float trackLength) const {
-    timing::TimingState state;
-    state.setColumns();
-    state.setRows();
-    float largest = 0;
-    for (int car = 1; car <= timing::kCars; ++car) {
+  // The report key 8 writes of exactly these laps, from a run whose laps show these texts:
+  // each lap in the middle of the thousandth its text shows.
+  std::string report(run::Units units, float trackLength) const {
+    run::RunModel model;
+    model.chooseUnits(units);
+    model.changeTrackLength(trackLength);
+    for (int car = 1; car <= run::kCars; ++car) {
       std::string name = names[car].empty() ? std::string(8, '\0') : names[car].substr(0, 8);
       name.resize(8, ' ');
-      state.car(car).carName = name + "    ";
-      state.car(car).lapLog.resize(lapTexts[car].size() + 1);
-      for (std::size_t lap = 1; lap <= lapTexts[car].size(); ++lap) {
-        state.car(car).lapLog[lap] =
-            timing::lapLineText(static_cast<float>(lap), lapTexts[car][lap - 1]);
-      }
-      state.car(car).lapCount = static_cast<float>(lapTexts[car].size());
-      largest = std::max(largest, state.car(car).lapCount);
+      model.changeIdentifier(car, name);
     }
-    return report::reportText(state, largest, units, trackLength);
+    model.start(1);
+    for (int car = 1; car <= run::kCars; ++car) {
+      float clock = 1;
+      if (!lapTexts[car].empty()) model.press(car, clock);
+      for (const std::string& text : lapTexts[car]) {
+        const std::size_t colon = text.find(':');
+        const double seconds = std::stod(text.substr(0, colon)) * 60 + std::stod(text.substr(colon + 1));
+        clock = static_cast<float>(clock + seconds + 0.0005);
+        model.press(car, clock);
+      }
+    }
+    return report::reportText(model);
   }
 };
 
@@ -230,7 +235,7 @@ TEST_P(KilledRun, LosesNoLapTheScreenShowedAndResumes) {
   }
   const CommandResult report = korvelin({"--report", journals[0].string()}, directory);
   ASSERT_EQ(report.status, 0) << report.describe();
-  EXPECT_EQ(report.out, shown.report(-1, 0)) << report.describe() << fileText(journals[0]);
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe() << fileText(journals[0]);
   EXPECT_EQ(report.err.find("is incomplete") != std::string::npos, torn) << report.err;
   if (c.seed % 2 == 1 && !c.midnight) return;
 
@@ -257,7 +262,7 @@ TEST_P(KilledRun, LosesNoLapTheScreenShowedAndResumes) {
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
   const std::string saved = fileText(fs::path(directory) / "after.txt");
-  EXPECT_EQ(saved, shown.report(-1, 0));
+  EXPECT_EQ(saved, shown.report(run::Units::kEnglish, 0));
   session.send("\x1b");
   ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit", kPatience))
       << session.screenText();
@@ -488,7 +493,7 @@ TEST(JournalE2e, AWorkingDirectoryThatTakesNoFileUsesTheStateDirectory) {
   ASSERT_TRUE(session.waitForExit().has_value());
   chmod(session.directory().c_str(), 0755);
 
-  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(-1, 0));
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(run::Units::kEnglish, 0));
   std::vector<fs::path> rescued;
   for (const auto& entry : fs::directory_iterator(fs::path(state) / "korvelin")) {
     if (entry.path().filename().string().rfind("korvelin-rescue-", 0) == 0)

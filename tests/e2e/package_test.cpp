@@ -122,10 +122,13 @@ TEST_F(DebianPackage, HoldsWhatCmakeInstallInstalls) {
     if (path.rfind("./usr/", 0) == 0) path.erase(0, 6);
     packaged.insert(path);
   }
-  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "share/doc/korvelin/JOURNAL.md",
+  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "bin/korvelin-live",
+                                             "share/doc/korvelin/JOURNAL.md",
                                              "share/doc/korvelin/README.md",
+                                             "share/doc/korvelin/STANDINGS-JSON.md",
                                              "share/doc/korvelin/changelog.gz",
                                              "share/doc/korvelin/copyright",
+                                             "share/man/man1/korvelin-live.1.gz",
                                              "share/man/man1/korvelin.1.gz"}))
       << contents.out;
 
@@ -254,6 +257,9 @@ TEST_F(DebianPackage, InstalledBinaryStartsAndReachesTheMainMenu) {
     EXPECT_EQ(session.waitForExit(), 0);
   }
   unsetenv("KORVELIN_TEST_BINARY");
+  // korvelin --live starts the server from the same folder.
+  const CommandResult live = runCommand({(root_ / "usr/bin/korvelin-live").string(), "--version"});
+  EXPECT_EQ(live.out, "korvelin-live 1.0\n") << live.describe();
 }
 
 }  // namespace

@@ -1,41 +1,81 @@
-// Test helpers: cars given identifiers and laps the way lap marking records them.
+// Test helpers: runs built through the run model's operations, as lap timing builds them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "timing/lap_timing.hpp"
+#include "run/clock.hpp"
+#include "run/run.hpp"
 #include "timing/time_text.hpp"
-#include "timing/timing_state.hpp"
 
 namespace korvelin::report::testing {
 
-/// The lap line that lap marking stores for lap n of that many seconds.
+/// The lap line that lap marking shows for lap n of that many seconds.
 inline std::string lapLineOf(int lap, float seconds) {
   return timing::lapLineText(static_cast<float>(lap), timing::timeText(seconds, 3));
 }
 
-/// Records one more completed lap of the car, growing its log past 200 laps as timing does.
-inline void addLap(timing::CarTimer& car, float seconds) {
-  car.lapCount += 1;
-  const auto n = static_cast<std::size_t>(car.lapCount);
-  if (car.lapLog.size() <= n) car.lapLog.resize(n + 1);
-  car.lapLog[n] = lapLineOf(static_cast<int>(n), seconds);
-}
+/// A run made by the model's own operations: the set-up, a start, and for each car the
+/// presses whose clock values make exactly the laps asked for. The presses of a car start at
+/// clock 1, where a single's steps are fine enough for laps given to a few binary places;
+/// a lap the clock cannot make exactly fails the test that asks for it.
+class RunBuilder {
+ public:
+  static constexpr float kStartClock = 0.5f;
 
-/// The identifier as the identifier screen stores it: left-aligned in 12 characters.
-inline void setName(timing::CarTimer& car, std::string_view name) {
-  car.carName = std::string(name);
-  car.carName.resize(12, ' ');
-}
-
-/// The largest lap count of the eight cars, as the finish key takes it.
-inline void finishRun(timing::TimingState& state) {
-  state.maxLapCount = 0;
-  for (int car = 1; car <= timing::kCars; ++car) {
-    if (state.car(car).lapCount > state.maxLapCount) state.maxLapCount = state.car(car).lapCount;
+  explicit RunBuilder(run::Units units = run::Units::kEnglish, float trackLength = 0.75f) {
+    run_.chooseUnits(units);
+    run_.changeTrackLength(trackLength);
   }
-}
+
+  /// Car's identifier as the identifier screen stores it.
+  RunBuilder& name(int car, std::string_view identifier) {
+    run_.changeIdentifier(car, identifier);
+    return *this;
+  }
+  /// Every car's identifier typed as nothing: twelve blanks.
+  RunBuilder& blankNames() {
+    for (int car = 1; car <= run::kCars; ++car) run_.changeIdentifier(car, "");
+    return *this;
+  }
+
+  /// Car completes laps of these seconds, after any it completed before.
+  RunBuilder& laps(int car, const std::vector<float>& seconds) {
+    if (!run_.timing()) run_.start(kStartClock);
+    if (run_.car(car).presses().empty()) EXPECT_TRUE(run_.press(car, 1.0f));
+    for (float lap : seconds) {
+      float clock = run_.car(car).runningLapStart() + lap;
+      if (clock >= run::kSecondsPerDay) clock -= run::kSecondsPerDay;
+      EXPECT_TRUE(run_.press(car, clock));
+      const run::Car& c = run_.car(car);
+      EXPECT_EQ(c.lap(c.lapCount()).seconds, lap)
+          << "car " << car << " lap " << c.lapCount() << " cannot be made exactly";
+    }
+    return *this;
+  }
+  RunBuilder& laps(int car, std::initializer_list<float> seconds) {
+    return laps(car, std::vector<float>(seconds));
+  }
+
+  /// The run as it stands, started when no lap was asked for.
+  const run::RunModel& running() {
+    if (!run_.started()) run_.start(kStartClock);
+    return run_;
+  }
+  /// The run after the finish key.
+  const run::RunModel& finished() {
+    running();
+    run_.finish(run_.startClock() + 1);
+    return run_;
+  }
+
+ private:
+  run::RunModel run_;
+};
 
 /// The lines joined, each ending in CR LF.
 inline std::string crlfLines(std::initializer_list<std::string_view> lines) {

@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""The live page in a real browser: korvelin --live in a pseudo-terminal, Debian's chromium
+headless through chromium-driver. Car keys pressed in the timer change the page's rows in
+place; a screenshot of the page at a phone's size is kept in the output folder.
+
+    browser_test.py KORVELIN OUTPUT_DIR            the test (exit 0 passed, 1 failed, 77 skipped)
+    browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
+
+The bench prints the 50th, 99th percentile and worst time from a car key written to the
+timer's terminal to the changed row in the page.
+"""
+import fcntl
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+except ImportError:
+    print("python3-selenium is not installed: skipped")
+    sys.exit(77)
+
+KEYS = {"F1": "\x1bOP", "F2": "\x1bOQ", "F9": "\x1b[20~", "F10": "\x1b[21~"}
+PATIENCE = 20
+
+
+class Timer:
+    """korvelin in a pseudo-terminal of 80x25; its output collected as raw bytes."""
+
+    def __init__(self, program, directory, arguments):
+        self.output = b""
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                os.chdir(directory)
+                env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
+                os.execve(program, [program] + arguments, env)
+            finally:
+                os._exit(127)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+    def pump(self, timeout=0.05):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if ready:
+            try:
+                self.output += os.read(self.fd, 65536)
+            except OSError:
+                pass
+
+    def wait_for(self, pattern, since=0):
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            match = re.search(pattern, self.output[since:])
+            if match:
+                return match
+            self.pump()
+        raise AssertionError("the timer never showed %r; it showed %r" % (pattern, self.output[-2000:]))
+
+    def send(self, text):
+        os.write(self.fd, KEYS.get(text, text).encode())
+
+    def end(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+            os.waitpid(self.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for flag in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
+                 "--user-data-dir=" + profile, "--window-size=412,915"]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    return webdriver.Chrome(service=service, options=options)
+
+
+def wait(driver, script, *args):
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        value = driver.execute_script(script, *args)
+        if value:
+            return value
+        time.sleep(0.01)
+    raise AssertionError("the page never came to: " + script)
+
+
+def cell(driver, car, field):
+    return driver.execute_script(
+        "var c = document.querySelector('#standings tr[data-car=\"%d\"] [data-field=\"%s\"]');"
+        "return c ? c.textContent : null;" % (car, field))
+
+
+# Records, in the page, when a row's laps cell changes: Date.now() on the same machine's
+# clock as the key write.
+OBSERVE = """
+window.changes = [];
+new MutationObserver(function (records) {
+  records.forEach(function (r) {
+    var td = r.target.nodeType === 3 ? r.target.parentNode : r.target;
+    if (td && td.getAttribute && td.getAttribute('data-field') === 'laps') window.changes.push(Date.now());
+  });
+}).observe(document.querySelector('#standings tbody'), {subtree: true, childList: true, characterData: true});
+"""
+
+
+def timed_presses(timer, driver, car, count, key):
+    """Presses car's key count times, each after the page showed the one before; returns the
+    milliseconds from each key write to the row's change."""
+    times = []
+    driver.execute_script(OBSERVE)
+    for i in range(count):
+        before = int(cell(driver, car, "laps"))
+        seen = driver.execute_script("return window.changes.length;")
+        written = time.time() * 1000
+        timer.send(key)
+        wait(driver, "return window.changes.length > %d;" % seen)
+        changed = driver.execute_script("return window.changes[%d];" % seen)
+        assert int(cell(driver, car, "laps")) == before + 1
+        times.append(changed - written)
+        timer.pump(0)
+        time.sleep(0.12)  # a press every tenth of a second or so, as a busy pit lane gives
+    return times
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def main():
+    program, output = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    bench = int(sys.argv[4]) if len(sys.argv) > 4 and sys.argv[3] == "--bench" else 0
+    if not shutil.which("chromium") or not shutil.which("chromedriver"):
+        print("chromium or chromium-driver is not installed: skipped")
+        return 77
+    os.makedirs(output, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="korvelin-browser-")
+    port = free_port()
+    timer = Timer(program, work, ["--live=%d" % port])
+    driver = None
+    try:
+        timer.wait_for(rb"FOR ENGLISH")
+        timer.send("m\r")
+        timer.wait_for(rb"QUIT")
+        timer.wait_for(rb"http://[0-9.]+:%d/" % port)  # row 2: "Live: http://ADDRESS:PORT/"
+
+        driver = browser(os.path.join(work, "profile"))
+        driver.get("http://127.0.0.1:%d/" % port)
+        wait(driver, "return document.getElementById('state').textContent === 'Waiting for the start';")
+
+        mark = len(timer.output)
+        timer.send("2")
+        timer.wait_for(rb"CONTINUE", mark)
+        mark = len(timer.output)
+        timer.send("9")
+        timer.wait_for(rb"ELAPSED TIME", mark)
+        timer.send("F9")
+        wait(driver, "return document.getElementById('state').textContent === 'Running';")
+
+        timer.send("F1")  # car 1 starts its first lap
+        wait(driver, "return !!document.querySelector('#standings tr[data-car=\"1\"]');")
+        row = driver.find_element(By.CSS_SELECTOR, '#standings tr[data-car="1"]')
+        assert cell(driver, 1, "laps") == "0" and cell(driver, 1, "position") == "1"
+        time.sleep(1.1)
+        timer.send("F2")
+        wait(driver, "return !!document.querySelector('#standings tr[data-car=\"2\"]');")
+        timer.send("F1")  # car 1's first lap
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '1';")
+        # The same row element, changed in place, with its lap in the last and best cells.
+        assert driver.execute_script("return document.querySelector('#standings tr[data-car=\"1\"]') === arguments[0];", row)
+        assert re.fullmatch(r"1\.\d\d\d", cell(driver, 1, "last")), cell(driver, 1, "last")
+        assert cell(driver, 1, "best") == cell(driver, 1, "last")
+        assert cell(driver, 2, "gap") == "+1 lap", cell(driver, 2, "gap")
+        time.sleep(0.3)
+        timer.send("F2")
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"laps\"]').textContent === '1';")
+        assert cell(driver, 2, "position") == "2"
+        assert re.fullmatch(r"\+\d\.\d\d\d", cell(driver, 2, "gap")), cell(driver, 2, "gap")
+        assert re.fullmatch(r"\+\d\.\d\d\d", cell(driver, 2, "interval"))
+
+        times = timed_presses(timer, driver, 1, bench if bench else 5, "F1")
+        if bench:
+            print("press to changed row in chromium over %d presses: p50 %.1f ms, p99 %.1f ms, worst %.1f ms"
+                  % (len(times), percentile(times, 50), percentile(times, 99), max(times)))
+
+        # The charts have a line for each car; a tap shows a car's laps.
+        assert driver.execute_script("return document.querySelectorAll('#lapchart [data-car]').length;") == 2
+        assert driver.execute_script("return document.querySelectorAll('#timechart [data-car]').length;") == 2
+        row.click()
+        wait(driver, "return !!document.querySelector('tr[data-laps-of=\"1\"]');")
+        # The elapsed time and the running lap tick in the page without a message.
+        first = driver.execute_script("return document.getElementById('elapsed').textContent;")
+        wait(driver, "return document.getElementById('elapsed').textContent !== arguments[0];", first)
+        assert re.fullmatch(r"0:0\d", cell(driver, 2, "running") or ""), cell(driver, 2, "running")
+        screenshot = os.path.join(output, "live-page.png")
+        driver.save_screenshot(screenshot)
+        assert os.path.getsize(screenshot) > 5000
+
+        timer.send("F10")
+        wait(driver, "return document.getElementById('state').textContent === 'Finished';")
+        assert cell(driver, 1, "running") == ""
+
+        # The results sheet of the same journal, opened from the disk, and printed on A4.
+        journal = [name for name in os.listdir(work) if name.startswith("korvelin-journal-")][0]
+        sheet = os.path.join(work, "results.html")
+        subprocess.run([program, "--results", os.path.join(work, journal), "-o", sheet], check=True)
+        driver.get("file://" + sheet)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 2;")
+        assert driver.execute_script("return document.getElementById('state').textContent;") == "Finished"
+        assert driver.execute_script("return document.querySelectorAll('#grid tbody tr').length;") == int(cell(driver, 1, "laps"))
+        pdf = driver.print_page()
+        assert len(pdf) > 1000
+        print("browser test passed; screenshot " + screenshot)
+        return 0
+    finally:
+        if driver is not None:
+            driver.quit()
+        timer.end()
+        # korvelin-live ends with the timer.
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                time.sleep(0.05)
+            except OSError:
+                break
+        else:
+            print("korvelin-live still listens after the timer ended")
+            sys.exit(1)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,285 @@
+// korvelin-live over real HTTP on 127.0.0.1: its routes, its figures against the timer's own
+// report and CSV, the event stream, and the limits that keep it read-only and alive.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "e2e/command.hpp"
+#include "live/live_process.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace korvelin {
+namespace {
+
+namespace fs = std::filesystem;
+using support::appendTo;
+using support::Connection;
+using support::LiveProcess;
+using support::pressLine;
+using support::request;
+
+constexpr const char* kJournal = "korvelin-journal-20240501-100000.txt";
+
+class LiveServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = support::makeTemporaryDirectory("korvelin-live-test-");
+    ASSERT_FALSE(directory_.empty());
+    std::string text = support::journalOpening();
+    for (const auto& [car, clock] : std::vector<std::pair<int, double>>{
+             {1, 36005}, {2, 36006}, {1, 36070.5}, {2, 36072.25}, {1, 36133.75}, {2, 36140.5}}) {
+      text += pressLine(car, clock);
+    }
+    appendTo(journal(), text);
+    journalSize_ = text.size();
+  }
+  void TearDown() override {
+    server_.reset();
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+  fs::path journal() const { return directory_ / kJournal; }
+  LiveProcess& start(std::vector<std::string> options = {}) {
+    server_ = std::make_unique<LiveProcess>(KORVELIN_LIVE_BINARY, directory_, std::move(options));
+    EXPECT_GT(server_->port(), 0) << server_->line();
+    return *server_;
+  }
+
+  fs::path directory_;
+  std::size_t journalSize_ = 0;
+  std::unique_ptr<LiveProcess> server_;
+};
+
+// The numbers of a JSON array field, as texts.
+std::vector<std::string> arrayField(const std::string& json, const std::string& name, int nth) {
+  std::size_t at = 0;
+  for (int i = 0; i <= nth; ++i) at = json.find("\"" + name + "\":[", at + 1);
+  std::vector<std::string> items;
+  if (at == std::string::npos) return items;
+  const std::size_t start = json.find('[', at) + 1;
+  const std::string list = json.substr(start, json.find(']', start) - start);
+  for (std::size_t from = 0; from < list.size();) {
+    const std::size_t comma = list.find(',', from);
+    items.push_back(list.substr(from, comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return items;
+}
+
+std::string field(const std::string& json, const std::string& name, int nth = 0) {
+  std::size_t at = std::string::npos;
+  for (int i = 0; i <= nth; ++i) at = json.find("\"" + name + "\":", at + 1);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + name.size() + 3;
+  return json.substr(start, json.find_first_of(",}", start) - start);
+}
+
+TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
+  LiveProcess& live = start();
+  const support::Response json = request(live.port(), "GET", "/standings.json");
+  ASSERT_EQ(json.status, 200);
+  EXPECT_EQ(json.header("Content-Type"), "application/json");
+  const std::string& body = json.body;
+  EXPECT_EQ(field(body, "format"), "\"korvelin-standings\"");
+  EXPECT_EQ(field(body, "version"), "1");
+  EXPECT_EQ(field(body, "journal"), std::string("\"") + kJournal + "\"");
+  EXPECT_EQ(field(body, "state"), "\"running\"");
+  EXPECT_EQ(field(body, "track_length"), "0.75");
+
+  // /laps.csv is what korvelin --csv writes, byte for byte.
+  const e2e::CommandResult csv = e2e::runCommand({KORVELIN_BINARY, "--csv", journal().string()});
+  const support::Response laps = request(live.port(), "GET", "/laps.csv");
+  ASSERT_EQ(laps.status, 200);
+  EXPECT_EQ(laps.body, csv.out);
+
+  // Each car's laps are the CSV's seconds; car 1 leads (it crossed first at two laps).
+  std::vector<std::vector<std::string>> csvSeconds(9);
+  const std::regex row(R"((\d),[^,]*,\d+,[^,]*,([0-9.]+),)");
+  for (std::sregex_iterator it(csv.out.begin(), csv.out.end(), row), end; it != end; ++it) {
+    csvSeconds[std::stoi((*it)[1])].push_back((*it)[2]);
+  }
+  EXPECT_EQ(field(body, "car", 0), "1");
+  EXPECT_EQ(arrayField(body, "laps_list", 0), csvSeconds[1]);
+  EXPECT_EQ(field(body, "car", 1), "2");
+  EXPECT_EQ(arrayField(body, "laps_list", 1), csvSeconds[2]);
+  EXPECT_EQ(field(body, "gap", 1), "6.750");
+
+  // The report's fast and average laps, "M:SS.ddd", are the JSON's best and average.
+  const e2e::CommandResult report = e2e::runCommand({KORVELIN_BINARY, "--report", journal().string()});
+  const std::regex fast(R"(Fast laptime = +(\d+):(\d\d\.\d\d\d))");
+  const std::regex average(R"(Average laptime = +(\d+):(\d\d\.\d\d\d))");
+  auto seconds = [](const std::smatch& m) {
+    const int minutes = std::stoi(m[1]);
+    const std::string rest = m[2];
+    return std::to_string(minutes * 60 + std::stoi(rest.substr(0, 2))) + rest.substr(2);
+  };
+  std::vector<std::string> fastest;
+  std::vector<std::string> averages;
+  for (std::sregex_iterator it(report.out.begin(), report.out.end(), fast), end; it != end; ++it) {
+    fastest.push_back(seconds(*it));
+  }
+  for (std::sregex_iterator it(report.out.begin(), report.out.end(), average), end; it != end; ++it) {
+    averages.push_back(seconds(*it));
+  }
+  ASSERT_EQ(fastest.size(), 2u);
+  EXPECT_EQ(field(body, "best", 0), fastest[0]);
+  EXPECT_EQ(field(body, "best", 1), fastest[1]);
+  EXPECT_EQ(field(body, "average", 0), averages[0]);
+  EXPECT_EQ(field(body, "average", 1), averages[1]);
+}
+
+TEST_F(LiveServerTest, ThePageAndHeadAndEverythingElseRefused) {
+  LiveProcess& live = start();
+  const support::Response page = request(live.port(), "GET", "/");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.header("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page.header("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+  EXPECT_NE(page.body.find("<table id=\"standings\">"), std::string::npos);
+
+  const support::Response head = request(live.port(), "HEAD", "/standings.json");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_TRUE(head.body.empty());
+  EXPECT_GT(std::stoi(head.header("Content-Length")), 100);
+
+  struct Refusal {
+    const char* method;
+    const char* target;
+    int status;
+  };
+  for (const Refusal& refusal : {Refusal{"POST", "/", 405}, Refusal{"PUT", "/standings.json", 405},
+                                 Refusal{"DELETE", "/laps.csv", 405}, Refusal{"GET", "/../etc/passwd", 404},
+                                 Refusal{"GET", "/korvelin-journal-20240501-100000.txt", 404},
+                                 Refusal{"GET", "/favicon.ico", 404}}) {
+    SCOPED_TRACE(std::string(refusal.method) + " " + refusal.target);
+    const support::Response response = request(live.port(), refusal.method, refusal.target);
+    EXPECT_EQ(response.status, refusal.status);
+    if (refusal.status == 405) {
+      EXPECT_EQ(response.header("Allow"), "GET, HEAD");
+    }
+  }
+  // The journal is still as it was: no request wrote anything.
+  EXPECT_EQ(fs::file_size(journal()), journalSize_);
+}
+
+TEST_F(LiveServerTest, OversizedRequestLinesAndHeadersGet431) {
+  LiveProcess& live = start();
+  EXPECT_EQ(request(live.port(), "GET", "/" + std::string(9000, 'a')).status, 431);
+  EXPECT_EQ(request(live.port(), "GET", "/", "X-Filler: " + std::string(9000, 'b') + "\r\n").status, 431);
+  std::string many;
+  for (int i = 0; i < 800; ++i) many += "X-Header-" + std::to_string(i) + ": value\r\n";
+  EXPECT_EQ(request(live.port(), "GET", "/", many).status, 431);
+  // A request just under the limit is served.
+  EXPECT_EQ(request(live.port(), "GET", "/", "X-Filler: " + std::string(6000, 'c') + "\r\n").status, 200);
+}
+
+TEST_F(LiveServerTest, ASilentClientIsClosedAndTheEventStreamIsNot) {
+  LiveProcess& live = start({"--idle-timeout", "0.3"});
+  Connection silent(live.port());
+  Connection halfway(live.port());
+  halfway.send("GET / HTTP/1.1\r\nHost: x\r\n");  // and never the end of its headers
+  Connection stream(live.port());
+  stream.send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string events;
+  ASSERT_TRUE(stream.readUntil(events, "\n\n"));
+
+  EXPECT_EQ(silent.readAll(), "");
+  EXPECT_TRUE(silent.closed());
+  halfway.readAll();
+  EXPECT_TRUE(halfway.closed());
+
+  // Long after the idle timeout the stream still carries the next press.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  appendTo(journal(), pressLine(1, 36200));
+  EXPECT_TRUE(stream.readUntil(events, "\"laps\":3", 0));
+}
+
+TEST_F(LiveServerTest, ConnectionsBeyondTheCapGet503AndTheOthersStayServed) {
+  LiveProcess& live = start({"--max-connections", "3"});
+  std::vector<std::unique_ptr<Connection>> viewers;
+  for (int i = 0; i < 3; ++i) {
+    viewers.push_back(std::make_unique<Connection>(live.port()));
+    viewers.back()->send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string first;
+    ASSERT_TRUE(viewers.back()->readUntil(first, "\n\n"));
+  }
+  const support::Response refused = request(live.port(), "GET", "/standings.json");
+  EXPECT_EQ(refused.status, 503);
+  // One viewer goes; its place is free again.
+  viewers.pop_back();
+  support::Response served;
+  for (int attempt = 0; attempt < 50 && served.status != 200; ++attempt) {
+    served = request(live.port(), "GET", "/standings.json");
+    if (served.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(served.status, 200);
+}
+
+TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRun) {
+  LiveProcess& live = start();
+  Connection stream(live.port());
+  stream.send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string events;
+  ASSERT_TRUE(stream.readUntil(events, "\n\n"));
+  const support::Response head = support::parseResponse(events);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("Content-Type"), "text/event-stream");
+  EXPECT_NE(events.find("retry: "), std::string::npos);
+  EXPECT_NE(events.find("data: {\"format\":\"korvelin-standings\""), std::string::npos);
+  std::smatch id;
+  ASSERT_TRUE(std::regex_search(events, id, std::regex(R"(\nid: (\d+)\n)")));
+  const int firstId = std::stoi(id[1]);
+
+  // A press: car 2 completes its third lap and takes the lead.
+  std::size_t seen = events.size();
+  appendTo(journal(), pressLine(2, 36190));
+  ASSERT_TRUE(stream.readUntil(events, "\n\n", seen));
+  const std::string second = events.substr(seen);
+  ASSERT_TRUE(std::regex_search(second, id, std::regex(R"(id: (\d+)\n)")));
+  EXPECT_GT(std::stoi(id[1]), firstId);
+  EXPECT_NE(second.find("\"cars\":[{\"position\":1,\"car\":2,"), std::string::npos);
+
+  // The next run's journal: the stream goes over to it.
+  seen = events.size();
+  appendTo(directory_ / "korvelin-journal-20240501-110000.txt", support::journalOpening());
+  ASSERT_TRUE(stream.readUntil(events, "korvelin-journal-20240501-110000.txt", seen));
+}
+
+TEST_F(LiveServerTest, WithoutAJournalItWaitsAndEndsWithItsParent) {
+  fs::remove(journal());
+  pid_t parent = ::fork();
+  if (parent == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  LiveProcess& live = start({"--parent", std::to_string(parent)});
+  const support::Response json = request(live.port(), "GET", "/standings.json");
+  EXPECT_EQ(field(json.body, "state"), "\"waiting\"");
+  EXPECT_EQ(field(json.body, "journal"), "null");
+  ::kill(parent, SIGKILL);
+  ::waitpid(parent, nullptr, 0);
+  int status = -1;
+  for (int i = 0; i < 100 && ::waitpid(live.pid(), &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(LiveCommandLineTest, APortInUseIsAnErrorWithItsExitStatus) {
+  const fs::path directory = support::makeTemporaryDirectory("korvelin-live-port-");
+  LiveProcess first(KORVELIN_LIVE_BINARY, directory);
+  const std::string port = std::to_string(first.port());
+  const e2e::CommandResult second = e2e::runCommand({KORVELIN_LIVE_BINARY, "--port", port, "--bind", "127.0.0.1", directory.string()});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("korvelin-live: cannot listen on port " + port), std::string::npos);
+  const e2e::CommandResult wrong = e2e::runCommand({KORVELIN_LIVE_BINARY, "--port", "70000"});
+  EXPECT_EQ(wrong.status, 2);
+  fs::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace korvelin
