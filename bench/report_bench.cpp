@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "report/report.hpp"
 #include "report/report_file.hpp"
@@ -13,24 +14,23 @@ namespace {
 
 using namespace korvelin;
 
-timing::TimingState longDay(int laps) {
-  timing::TimingState state;
-  for (int car = 1; car <= timing::kCars; ++car) {
-    report::testing::setName(state.car(car), "Car " + std::to_string(car));
+run::RunModel longDay(int laps) {
+  report::testing::RunBuilder run;
+  for (int car = 1; car <= run::kCars; ++car) {
+    std::vector<float> seconds;
     for (int lap = 1; lap <= laps; ++lap) {
-      report::testing::addLap(state.car(car),
-                              55.0f + static_cast<float>((lap * 37 + car) % 1000) / 64);
+      seconds.push_back(55.0f + static_cast<float>((lap * 37 + car) % 1000) / 64);
     }
+    run.name(car, "Car " + std::to_string(car)).laps(car, seconds);
   }
-  report::testing::finishRun(state);
-  return state;
+  return run.finished();
 }
 
 void BM_ReportText(benchmark::State& bench) {
-  const timing::TimingState state = longDay(static_cast<int>(bench.range(0)));
+  const run::RunModel run = longDay(static_cast<int>(bench.range(0)));
   std::size_t bytes = 0;
   for (auto _ : bench) {
-    const std::string text = report::reportText(state, state.maxLapCount, -1, 0.75f);
+    const std::string text = report::reportText(run);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -41,8 +41,7 @@ BENCHMARK(BM_ReportText)->Arg(1500)->Unit(benchmark::kMillisecond);
 
 // The file part of a save: create, write, flush to disk and close.
 void BM_SaveFile(benchmark::State& bench) {
-  const timing::TimingState state = longDay(1500);
-  const std::string text = report::reportText(state, state.maxLapCount, -1, 0.75f);
+  const std::string text = report::reportText(longDay(1500));
   char dir[] = "/tmp/korvelin-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) {
     bench.SkipWithError("no temporary directory");

@@ -1,10 +1,12 @@
 // The cost of the timing screen's work: one refresh pass with eight running cars, a press and
-// its withdrawal, and the time text that every shown time goes through.
+// its withdrawal in a pass, and the time text that every shown time goes through.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "console/console.hpp"
+#include "run/run.hpp"
+#include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"
 
@@ -12,96 +14,115 @@ namespace {
 
 using namespace korvelin;
 
-class NullTerminal : public console::Terminal {
- public:
-  void present(const console::Screen&, bool) override {}
-  void waitForInput(double, std::vector<console::Key>&) override {}
-  void bell() override {}
-};
-
-class HandClock : public console::Clock {
- public:
-  float clockSeconds() override { return now; }
-  float now = 36000;
-};
-
-// A timing screen in the middle of a run: eight cars with a running lap and a few laps each.
+// A timing screen in the middle of a run: eight cars with a running lap and a few laps each,
+// reached through the keys of a scripted terminal. The benchmarks then move the clock by hand
+// and let one wait, outside the measured part, collect their keys for the next pass.
 struct RunningScreen {
   RunningScreen() {
-    state.setColumns();
-    state.setRows();
-    timing.setUpTimingScreen();
-    timing.onStartKey();
+    console.setColours(15, 0);
+    terminal.at(36000).type("9").at(36001).press(console::functionKey(9));
     for (int lap = 0; lap <= 5; ++lap) {
-      clock.now += 61.25f;
-      for (int car = 1; car <= timing::kCars; ++car) timing.markLap(car);
+      terminal.at(36001 + 61.25 * (lap + 1));
+      for (int car = 1; car <= run::kCars; ++car) terminal.press(console::functionKey(car));
+    }
+    terminal.at(36001 + 61.25 * 7);
+    try {
+      timing.runLapTiming();
+    } catch (const console::ScriptEnded&) {
     }
   }
 
-  NullTerminal terminal;
-  HandClock clock;
+  // Keys as a pass of the refresh loop finds them: they arrive in a wait that ends at once.
+  void keys(const std::vector<console::Key>& keys) {
+    terminal.at(clock.now());
+    for (const console::Key& key : keys) terminal.press(key);
+    console.waitUntil(clock.clockSeconds());
+  }
+  void advance(double seconds) { clock.set(clock.now() + seconds); }
+
+  console::ScriptedClock clock{36000};
+  console::ScriptedTerminal terminal{clock};
   console::Console console{terminal, clock};
-  timing::TimingState state;
-  timing::LapTiming timing{console, state};
+  run::RunModel model;
+  timing::LapTiming timing{console, model};
 };
+
+std::vector<console::Key> carKeys() {
+  std::vector<console::Key> keys;
+  for (int car = 1; car <= run::kCars; ++car) keys.push_back(console::functionKey(car));
+  return keys;
+}
 
 // The pass at each new second: the elapsed time and all eight running laps are drawn.
 void BM_RefreshPassEightCarsDue(benchmark::State& bench) {
   RunningScreen screen;
   for (auto _ : bench) {
-    screen.clock.now += 1;
+    screen.advance(1);
     benchmark::DoNotOptimize(screen.timing.refreshPass());
   }
 }
 BENCHMARK(BM_RefreshPassEightCarsDue);
 
-// The same pass when every column is full and scrolls its 8 or 9 lap lines.
-void BM_RefreshPassEightCarsScrolling(benchmark::State& bench) {
+// The pass in which every car completes a lap in its full column, which then scrolls its 8 or
+// 9 lap lines.
+void BM_RefreshPassEightLapsScrolling(benchmark::State& bench) {
   RunningScreen screen;
   for (int lap = 0; lap <= 10; ++lap) {
-    screen.clock.now += 61.25f;
-    for (int car = 1; car <= timing::kCars; ++car) screen.timing.markLap(car);
+    screen.advance(61.25);
+    screen.keys(carKeys());
+    screen.timing.refreshPass();
   }
   for (auto _ : bench) {
-    for (int car = 1; car <= timing::kCars; ++car) screen.state.car(car).row = car <= 4 ? 13 : 24;
-    screen.clock.now += 1;
+    bench.PauseTiming();
+    screen.advance(1);
+    screen.keys(carKeys());
+    bench.ResumeTiming();
     benchmark::DoNotOptimize(screen.timing.refreshPass());
   }
 }
-BENCHMARK(BM_RefreshPassEightCarsScrolling);
+BENCHMARK(BM_RefreshPassEightLapsScrolling);
 
 // A pass within the same second, as after a key press: only the tests run.
 void BM_RefreshPassNothingDue(benchmark::State& bench) {
   RunningScreen screen;
-  screen.clock.now += 1.01f;
+  screen.advance(1.01);
   screen.timing.refreshPass();
   for (auto _ : bench) benchmark::DoNotOptimize(screen.timing.refreshPass());
 }
 BENCHMARK(BM_RefreshPassNothingDue);
 
-// An ordinary press of a car key: the lap recorded, with its press kept, and printed.
+// An ordinary press of a car key in a pass: the lap recorded by the model and printed.
 void BM_MarkLap(benchmark::State& bench) {
   RunningScreen screen;
   for (auto _ : bench) {
-    screen.clock.now += 0.5f;
-    screen.timing.markLap(3);
+    bench.PauseTiming();
+    screen.advance(0.5);
+    screen.keys({console::functionKey(3)});
+    bench.ResumeTiming();
+    benchmark::DoNotOptimize(screen.timing.refreshPass());
   }
 }
 BENCHMARK(BM_MarkLap);
 
-// Delete and a car key when the car has the given number of laps: the press taken back, the
-// car's record played again from its presses, and its full column drawn; the press is made
-// again outside the timing so that every round withdraws from the same number of laps.
+// Delete and a car key when the car has the given number of laps, in a pass: the press taken
+// back and the car's column drawn; the press is made again outside the timing so that every
+// round withdraws from the same number of laps.
 void BM_WithdrawLastPress(benchmark::State& bench) {
   RunningScreen screen;
   for (int lap = 6; lap < bench.range(0); ++lap) {
-    screen.clock.now += 61.25f;
-    screen.timing.markLap(3);
+    screen.advance(61.25);
+    screen.keys({console::functionKey(3)});
+    screen.timing.refreshPass();
   }
   for (auto _ : bench) {
-    screen.timing.withdrawLastPress(3);
     bench.PauseTiming();
-    screen.timing.markLap(3);
+    screen.keys({console::extendedKey(console::scan::Delete), console::functionKey(3)});
+    bench.ResumeTiming();
+    benchmark::DoNotOptimize(screen.timing.refreshPass());
+    bench.PauseTiming();
+    screen.advance(0.01);
+    screen.keys({console::functionKey(3)});
+    screen.timing.refreshPass();
     bench.ResumeTiming();
   }
 }

@@ -28,8 +28,8 @@ std::string checkLineItems(std::string_view input);
 std::string checkLapSeconds(std::string_view input);
 
 /// Reads the input as a run journal and checks what came of it: an error names its line, and
-/// a journal read has one lap-ending press per lap, a report, a CSV row per lap, and stays readable with
-/// a torn line after it.
+/// a journal read has one lap-ending press per lap, a report, a CSV row per lap, and stays readable
+/// with a torn line after it.
 std::string checkJournalReader(std::string_view input);
 
 /// Reads the input as the length of a race and checks what came of it: a race within its

@@ -15,6 +15,7 @@
 #include "report/report.hpp"
 #include "report/rescue.hpp"
 #include "run/run.hpp"
+#include "support/expected_run.hpp"
 #include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
 
@@ -129,18 +130,9 @@ class TimedRun {
 
 void expectSameRun(const run::RunModel& got, const run::RunModel& want) {
   for (int n = 1; n <= run::kCars; ++n) {
-    SCOPED_TRACE("car " + std::to_string(n));
-    const run::Car& a = got.car(n);
-    const run::Car& b = want.car(n);
     EXPECT_EQ(got.setUp().identifier(n), want.setUp().identifier(n));
-    EXPECT_EQ(a.runningLapStart(), b.runningLapStart());
-    EXPECT_EQ(a.presses().size(), b.presses().size());
-    ASSERT_EQ(a.lapCount(), b.lapCount());
-    for (int lap = 1; lap <= a.lapCount(); ++lap) {
-      EXPECT_EQ(a.lap(lap).seconds, b.lap(lap).seconds) << lap;
-      EXPECT_EQ(a.lap(lap).endClock, b.lap(lap).endClock) << lap;
-    }
   }
+  expected::expectSameCars(got, want);
   EXPECT_EQ(got.startClock(), want.startClock());
   EXPECT_EQ(got.finished(), want.finished());
   EXPECT_EQ(got.finishClock(), want.finishClock());

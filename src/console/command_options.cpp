@@ -7,7 +7,7 @@
 namespace korvelin::console {
 
 CommandOptions readCommandOptions(std::vector<std::string> arguments,
-                                  const std::vector<OptionSpec>& specs) {
+                                  const std::vector<OptionDef>& defs) {
   // getopt_long takes a C argv; it may permute the pointers, never the texts.
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
@@ -18,14 +18,14 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
   CommandOptions result;
   std::vector<option> longOptions;
   std::string shortOptions = ":";  // a leading colon tells a missing value from an unknown option
-  for (const OptionSpec& spec : specs) {
+  for (const OptionDef& def : defs) {
     longOptions.push_back(
-        {spec.longName,
-         spec.takesValue ? required_argument : spec.optionalValue ? optional_argument : no_argument,
+        {def.longName,
+         def.takesValue ? required_argument : def.optionalValue ? optional_argument : no_argument,
          nullptr, 0});
-    if (spec.shortName != 0) {
-      shortOptions += spec.shortName;
-      if (spec.takesValue) shortOptions += ':';
+    if (def.shortName != 0) {
+      shortOptions += def.shortName;
+      if (def.takesValue) shortOptions += ':';
     }
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -40,11 +40,11 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
     if (c == '?') {
       const std::string word = typed;
       const std::size_t equals = word.find('=');
-      for (const OptionSpec& spec : specs) {
+      for (const OptionDef& def : defs) {
         // getopt_long refuses "--name=value" for an option without a value as if unknown.
-        if (optopt == 0 && equals != std::string::npos && !spec.takesValue && !spec.optionalValue &&
-            word.compare(0, equals, std::string("--") + spec.longName) == 0) {
-          result.error = "option '--" + std::string(spec.longName) + "' takes no value";
+        if (optopt == 0 && equals != std::string::npos && !def.takesValue && !def.optionalValue &&
+            word.compare(0, equals, std::string("--") + def.longName) == 0) {
+          result.error = "option '--" + std::string(def.longName) + "' takes no value";
           return result;
         }
       }
@@ -58,8 +58,8 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
       return result;
     }
     if (c != 0) {
-      for (std::size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].shortName == c) index = static_cast<int>(i);
+      for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].shortName == c) index = static_cast<int>(i);
       }
     }
     if (index < 0) {

@@ -8,7 +8,7 @@
 namespace korvelin::console {
 
 /// One option the program takes.
-struct OptionSpec {
+struct OptionDef {
   const char* longName;  ///< Without the leading "--".
   char shortName;        ///< 0 for none.
   bool takesValue;       ///< The option needs a value.
@@ -18,7 +18,7 @@ struct OptionSpec {
 /// What the command line holds: the options in order, the operands, or the first error.
 struct CommandOptions {
   struct Given {
-    int option;         ///< The index of the option in the specs.
+    int option;         ///< The index of the option in the definitions.
     std::string value;  ///< Its value; empty for an option without one.
   };
   std::vector<Given> given;           ///< The options, in the order typed.
@@ -30,8 +30,8 @@ struct CommandOptions {
 /// files.hpp: argv itself on Unix, the C runtime's UTF-16 arguments converted on Windows.
 std::vector<std::string> commandArguments(int argc, char* argv[]);
 
-/// Reads the arguments (the program's name first) against specs with getopt_long.
+/// Reads the arguments (the program's name first) against the option definitions with getopt_long.
 CommandOptions readCommandOptions(std::vector<std::string> arguments,
-                                  const std::vector<OptionSpec>& specs);
+                                  const std::vector<OptionDef>& defs);
 
 }  // namespace korvelin::console

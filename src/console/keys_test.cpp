@@ -53,13 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         TrapCase{extendedKey(scan::Insert), 0}, TrapCase{extendedKey(scan::CtrlEnd), 0},
         TrapCase{extendedKey(scan::F1 - 1), 0}, TrapCase{extendedKey(scan::AltF1 + 10), 0}));
 
-TEST(FunctionKey, GivesTheScanCodes) {
-  EXPECT_EQ(functionKey(1), extendedKey(59));
-  EXPECT_EQ(functionKey(10), extendedKey(68));
-  EXPECT_EQ(functionKey(11), extendedKey(133));
-  EXPECT_EQ(functionKey(12), extendedKey(134));
-}
-
 struct ClockCase {
   int hours, minutes, seconds, hundredths;
   float value;

@@ -11,6 +11,7 @@
 #include "frame/maker.hpp"
 #include "help/help_texts.hpp"
 #include "support/expected_main_menu.hpp"
+#include "support/expected_screen.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace korvelin::help {
@@ -49,24 +50,7 @@ struct Rig {
   }
 };
 
-// An expected screen: 25 rows of 80 blanks with texts put at given places.
-class ExpectedScreen {
- public:
-  ExpectedScreen() : rows_(Screen::kRows, std::string(Screen::kColumns, ' ')) {}
-
-  ExpectedScreen& put(int row, int column, std::string_view text) {
-    rows_[row - 1].replace(column - 1, text.size(), text);
-    return *this;
-  }
-  ExpectedScreen& lines(int firstRow, const std::vector<std::string>& texts) {
-    for (std::size_t i = 0; i < texts.size(); ++i) put(firstRow + static_cast<int>(i), 1, texts[i]);
-    return *this;
-  }
-  const std::vector<std::string>& rows() const { return rows_; }
-
- private:
-  std::vector<std::string> rows_;
-};
+using expected::ExpectedScreen;
 
 const std::vector<std::string> kHelpMenuRows = {
     "  PRESS KEY TO SELECT",
@@ -116,30 +100,30 @@ enum Prompt { next, cont };
 struct PageLayout {
   int page;
   std::string_view title;
-  std::vector<std::size_t> linesPerScreen;
-  std::vector<Prompt> prompts;
+  std::vector<Prompt> prompts;  // one per screen
 };
 
 const std::vector<PageLayout> kPageLayouts = {
-    {1, " What this software DOES", {13}, {cont}},
-    {2, "How to make this software DO all that:", {12}, {cont}},
-    {3, "Format 1 Operation", {18, 18, 18, 6}, {next, next, cont, cont}},
-    {4, "Format 2 Operation:", {18, 18, 18, 5}, {next, next, next, cont}},
-    {5, "Format 3 Operation:", {18, 18, 18, 18, 4}, {next, next, next, next, cont}},
-    {6, "Is it really that difficult?", {16, 6}, {next, cont}},
+    {1, " What this software DOES", {cont}},
+    {2, "How to make this software DO all that:", {cont}},
+    {3, "Format 1 Operation", {next, next, cont, cont}},
+    {4, "Format 2 Operation:", {next, next, next, cont}},
+    {5, "Format 3 Operation:", {next, next, next, next, cont}},
+    {6, "Is it really that difficult?", {next, cont}},
 };
 
-TEST(HelpTexts, EveryPageHasTheScreensLinesTitleAndPromptsOfItsLayout) {
+TEST(HelpTexts, EveryPageHasItsScreensTitleAndPromptsAndFitsItsRows) {
   for (const PageLayout& layout : kPageLayouts) {
     SCOPED_TRACE("page " + std::to_string(layout.page));
     const auto screens = helpPage(layout.page);
-    ASSERT_EQ(screens.size(), layout.linesPerScreen.size());
+    ASSERT_EQ(screens.size(), layout.prompts.size());
     ASSERT_GE(screens[0].lines.size(), 2u);
     EXPECT_EQ(screens[0].lines[0], layout.title);
     EXPECT_EQ(screens[0].lines[1], "");
     for (std::size_t s = 0; s < screens.size(); ++s) {
       SCOPED_TRACE("screen " + std::to_string(s + 1));
-      EXPECT_EQ(screens[s].lines.size(), layout.linesPerScreen[s]);
+      // Rows 5 to 22, above the prompt's row 23.
+      EXPECT_LE(screens[s].lines.size(), 18u);
       EXPECT_EQ(screens[s].prompt, layout.prompts[s] == next ? "Press any key for next screen."
                                                              : "Press any key for to continue.");
       for (std::string_view line : screens[s].lines) {

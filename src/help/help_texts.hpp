@@ -16,10 +16,6 @@ inline constexpr std::string_view kContinuePrompt = "Press any key for to contin
 /// The prompt of the about, contact and registering pages.
 inline constexpr std::string_view kInfoPrompt = "Press any key to continue";
 
-/// The most text lines a help screen holds: rows 5 to 22.
-inline constexpr std::size_t kHelpScreenLines = 18;
-/// The longest text line of a help screen.
-inline constexpr std::size_t kHelpLineWidth = 77;
 /// The width to which the registering page pads its rows from row 12 on, so that they cover
 /// every row of the main menu underneath.
 inline constexpr std::size_t kRegisteringRowWidth = 72;

@@ -116,8 +116,7 @@ void Journal::identifierChanged(const run::RunModel& run, int car) {
 }
 
 void Journal::trackLengthChanged(const run::RunModel& run) {
-  append(eventLine(console_.clockSeconds(), event::kTrack,
-                   numberField(run.setUp().trackLength)));
+  append(eventLine(console_.clockSeconds(), event::kTrack, numberField(run.setUp().trackLength)));
 }
 
 void Journal::reportSaved(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "journal/journal_reader.hpp"
 
 #include "journal/journal_format.hpp"
+#include "run/clock.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -129,7 +130,7 @@ bool Replay::expectCount(std::size_t count) {
 std::optional<float> Replay::clockField(std::string_view field) {
   const auto value = readNumberField(field);
   // The clock reads seconds since midnight.
-  if (!value || *value < 0 || *value >= 86400) {
+  if (!value || *value < 0 || *value >= run::kSecondsPerDay) {
     fail("the clock value " + shownField(field) + " is not a number of seconds since midnight");
     return std::nullopt;
   }

@@ -12,6 +12,7 @@
 #include "journal/lap_table_csv.hpp"
 #include "report/report.hpp"
 #include "run/run.hpp"
+#include "support/expected_run.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -91,19 +92,7 @@ run::RunModel markedRun(const std::vector<std::pair<int, float>>& presses) {
   return model;
 }
 
-void expectSameLaps(const run::RunModel& read, const run::RunModel& marked) {
-  for (int car = 1; car <= run::kCars; ++car) {
-    const run::Car& a = read.car(car);
-    const run::Car& b = marked.car(car);
-    ASSERT_EQ(a.presses().size(), b.presses().size()) << car;
-    ASSERT_EQ(a.lapCount(), b.lapCount()) << car;
-    for (int n = 1; n <= a.lapCount(); ++n) {
-      EXPECT_EQ(a.lap(n).seconds, b.lap(n).seconds) << car << " lap " << n;
-      EXPECT_EQ(a.lap(n).endClock, b.lap(n).endClock) << car << " lap " << n;
-    }
-    EXPECT_EQ(a.runningLapStart(), b.runningLapStart()) << car;
-  }
-}
+using expected::expectSameCars;
 
 TEST(ReadJournal, RebuildsTheRunAsLapMarkingDoes) {
   // Car 1 runs 250 laps (past the log's 200 and the column's scroll), car 6 crosses midnight,
@@ -129,7 +118,7 @@ TEST(ReadJournal, RebuildsTheRunAsLapMarkingDoes) {
   EXPECT_EQ(run.model.setUp().identifier(1), "Kart 14     ");
   EXPECT_EQ(run.model.setUp().identifier(3), std::string(12, '\0'));
   EXPECT_EQ(run.model.largestLapCount(), 250);
-  expectSameLaps(run.model, markedRun(presses));
+  expectSameCars(run.model, markedRun(presses));
   EXPECT_EQ(run.model.car(6).lap(2).seconds, 12.75f);
   ASSERT_EQ(run.model.car(6).lapCount(), 3);
   EXPECT_EQ(run.model.car(6).lap(3).endClock, 80.0f);
@@ -142,7 +131,7 @@ TEST(ReadJournal, AWithdrawnPressCountsAsNeverMade) {
       withdrawLine(5, 36020), withdrawLine(2, 36150.25f), withdrawLine(2, 36080.5f)};
   const ReadOutcome outcome = readJournal(journalText(lines));
   ASSERT_TRUE(outcome.run) << outcome.error;
-  expectSameLaps(outcome.run->model, markedRun({{2, 36010}}));
+  expectSameCars(outcome.run->model, markedRun({{2, 36010}}));
   EXPECT_EQ(outcome.run->model.car(2).lapCount(), 0);
 
   // A withdrawal names the press it takes back; one that names another is refused.
@@ -161,7 +150,7 @@ TEST(ReadJournal, ALineDeletedByHandIsAPressNeverMade) {
   lines.insert(lines.begin(), "");
   const ReadOutcome outcome = readJournal(journalText(lines));
   ASSERT_TRUE(outcome.run) << outcome.error;
-  expectSameLaps(outcome.run->model, markedRun({{4, 36010}, {4, 36140}}));
+  expectSameCars(outcome.run->model, markedRun({{4, 36010}, {4, 36140}}));
 }
 
 TEST(ReadJournal, AnIncompleteLastLineIsLeftOut) {
@@ -184,7 +173,7 @@ TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
   ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
   EXPECT_EQ(outcome.warning, "");
   EXPECT_FALSE(outcome.run->tornLastLine);
-  expectSameLaps(outcome.run->model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
+  expectSameCars(outcome.run->model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
 }
 
 TEST(ReadJournal, EventsAfterTheRun) {
@@ -278,8 +267,8 @@ TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
 }
 
 TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
-  const ReadOutcome outcome = readJournal(journalText(
-      {"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
+  const ReadOutcome outcome = readJournal(
+      journalText({"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
   ASSERT_TRUE(outcome.run) << outcome.error;
   EXPECT_EQ(lapTableCsv(*outcome.run),
             "car,identifier,lap,lap_time,seconds,time_of_day\r\n"

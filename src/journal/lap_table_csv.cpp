@@ -42,8 +42,7 @@ std::string lapTimeText(float seconds) {
 // The same time in seconds with its three decimals: exactly what the time text says.
 std::string secondsText(float seconds) {
   const timing::ShownTime shown = timing::shownTime(seconds);
-  const long long whole =
-      static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
+  const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
   char text[40];
   std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
   return text;

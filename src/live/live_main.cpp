@@ -69,7 +69,7 @@ bool readWhole(const std::string& text, long low, long high, long& value) {
 
 // The settings, or an exit status: 0 after --help or --version, 2 for a wrong command line.
 int readSettings(int argc, char* argv[], Settings& settings) {
-  static const std::vector<console::OptionSpec> options = {
+  static const std::vector<console::OptionDef> options = {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
       {"version", 'V', false}};

@@ -7,8 +7,8 @@
 
 #include "console/console.hpp"
 #include "frame/maker.hpp"
-#include "support/report_fixtures.hpp"
 #include "run/run.hpp"
+#include "support/report_fixtures.hpp"
 
 namespace korvelin::report {
 namespace {
@@ -104,8 +104,7 @@ TEST(ReportText, RunWithoutLapsHasFiveLinesWithTheStoredIdentifiers) {
   const run::RunModel run;  // identifiers never entered: twelve NUL characters
   const std::string nul(12, '\0');
   const std::string heading = " Lap " + nul + "  Lap " + nul + "  Lap " + nul + "  Lap " + nul;
-  EXPECT_EQ(reportText(run),
-            titleLines() + crlfLines({"", heading, heading}));
+  EXPECT_EQ(reportText(run), titleLines() + crlfLines({"", heading, heading}));
 }
 
 TEST(ReportText, EmptyCellsAddNoCharacters) {

@@ -21,7 +21,6 @@
 namespace korvelin::report {
 namespace {
 
-
 // A scripted terminal that keeps the text of every screen it was shown.
 class RecordingTerminal : public console::ScriptedTerminal {
  public:

@@ -7,7 +7,8 @@
 namespace korvelin::run {
 
 RunModel::RunModel() {
-  for (std::string& identifier : data_.setUp.identifiers) identifier.assign(kIdentifierLength, '\0');
+  for (std::string& identifier : data_.setUp.identifiers)
+    identifier.assign(kIdentifierLength, '\0');
 }
 
 int RunModel::largestLapCount() const {

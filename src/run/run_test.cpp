@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/clock.hpp"
+#include "support/expected_run.hpp"
 
 namespace korvelin::run {
 namespace {
@@ -31,19 +32,7 @@ std::vector<double> lapPresses(int presses, double start = 36000) {
   return times;
 }
 
-void expectSameCar(const Car& got, const Car& want, const std::string& what) {
-  ASSERT_EQ(got.presses().size(), want.presses().size()) << what;
-  for (std::size_t i = 0; i < got.presses().size(); ++i) {
-    EXPECT_EQ(got.presses()[i].clock, want.presses()[i].clock) << what << " press " << i;
-    EXPECT_EQ(got.presses()[i].completedLap, want.presses()[i].completedLap) << what << " " << i;
-  }
-  ASSERT_EQ(got.lapCount(), want.lapCount()) << what;
-  for (int n = 1; n <= got.lapCount(); ++n) {
-    EXPECT_EQ(got.lap(n).seconds, want.lap(n).seconds) << what << " lap " << n;
-    EXPECT_EQ(got.lap(n).endClock, want.lap(n).endClock) << what << " lap " << n;
-  }
-  EXPECT_EQ(got.runningLapStart(), want.runningLapStart()) << what;
-}
+using expected::expectSameCar;
 
 TEST(RunTest, ANewRunHoldsNothing) {
   const RunModel run;
@@ -224,8 +213,8 @@ class Recorder final : public RunObserver {
     note("start " + std::to_string(static_cast<int>(run.startClock())));
   }
   void carPressed(const RunModel& run, int car, float clock) override {
-    note("press " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) +
-         " laps " + std::to_string(run.car(car).lapCount()));
+    note("press " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) + " laps " +
+         std::to_string(run.car(car).lapCount()));
   }
   void pressWithdrawn(const RunModel& run, int car, float clock) override {
     note("withdraw " + std::to_string(car) + " " + std::to_string(static_cast<int>(clock)) +
@@ -261,14 +250,10 @@ TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
   EXPECT_FALSE(run.press(4, 210));  // told to nobody
 
   const std::vector<std::string> expected = {
-      "a: units english",
-      "b: units english",
-      "a: track 2.000000",
-      "a: name 4 Red         ",
-      "a: start 100",
-      "a: press 4 110 laps 0",
-      "a: press 4 170 laps 1",
-      "a: withdraw 4 170 laps 0",
+      "a: units english",      "b: units english",
+      "a: track 2.000000",     "a: name 4 Red         ",
+      "a: start 100",          "a: press 4 110 laps 0",
+      "a: press 4 170 laps 1", "a: withdraw 4 170 laps 0",
       "a: finish 200",
   };
   EXPECT_EQ(log, expected);

@@ -57,13 +57,13 @@ enum Option {
   kLiveOption
 };
 
-const std::vector<console::OptionSpec>& optionSpecs() {
-  static const std::vector<console::OptionSpec> specs = {
+const std::vector<console::OptionDef>& optionDefs() {
+  static const std::vector<console::OptionDef> defs = {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
       {"results", 0, true}, {"live", 0, false, true},
   };
-  return specs;
+  return defs;
 }
 
 CommandLine failed(std::string error) {
@@ -149,7 +149,7 @@ std::vector<std::string> journalsIn(const std::string& directory) {
 
 CommandLine readCommandLine(int argc, char* argv[]) {
   const console::CommandOptions options =
-      console::readCommandOptions(console::commandArguments(argc, argv), optionSpecs());
+      console::readCommandOptions(console::commandArguments(argc, argv), optionDefs());
   if (!options.error.empty()) return failed(options.error);
 
   CommandLine command;

@@ -120,9 +120,7 @@ struct Program {
     return all;
   }
 
-  std::string reportText() const {
-    return report::reportText(shell.runModel());
-  }
+  std::string reportText() const { return report::reportText(shell.runModel()); }
 
   console::ScriptedClock clock;
   console::ScriptedTerminal terminal{clock};
@@ -179,8 +177,7 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
   EXPECT_EQ(run.model.setUp().trackLength, 1.25f);
   EXPECT_EQ(run.model.setUp().identifier(3), "Red 9       ");
   EXPECT_EQ(run.model.setUp().identifier(1), "Kart 14     ");
-  EXPECT_EQ(report::reportText(run.model),
-            program.reportText());
+  EXPECT_EQ(report::reportText(run.model), program.reportText());
   const std::string& text = disk.files.begin()->second;
   for (const char* line : {"\n10:00:05.00 setup english 0.75 \"Kart 14     \" \"Blue 7      \"",
                            "\n10:01:12.34 press 1 36072.34\n", "\n10:01:41.00 withdraw 5 36100\n",

@@ -29,7 +29,8 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
       !outcome.error.empty() && !elsewhere.empty()) {
     std::error_code error;
     std::filesystem::create_directories(elsewhere, error);
-    const report::RescueOutcome second = report::writeRescueReport(shell.runModel(), elsewhere, now);
+    const report::RescueOutcome second =
+        report::writeRescueReport(shell.runModel(), elsewhere, now);
     if (second.error.empty()) outcome = second;
   }
   terminal.restore();

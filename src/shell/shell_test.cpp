@@ -102,7 +102,9 @@ TEST_F(ShellTest, UnitsAnswersTable) {
     EXPECT_THROW(shell.run(), console::ScriptEnded);
     const bool askedAgain = row(console, 10).rfind("  ENTER 'm' FOR METRIC", 0) == 0;
     EXPECT_EQ(askedAgain, !c.units.has_value()) << "answer '" << c.answer << "'";
-    if (c.units) EXPECT_EQ(shell.runModel().setUp().units, *c.units) << "answer '" << c.answer << "'";
+    if (c.units) {
+      EXPECT_EQ(shell.runModel().setUp().units, *c.units) << "answer '" << c.answer << "'";
+    }
   }
 }
 

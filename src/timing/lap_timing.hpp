@@ -34,11 +34,14 @@ class LapTiming {
 
   /// Refresh passes, each followed by the wait for the next key or second, until F10.
   void refreshLoop();
+  /// One pass of the refresh loop: the function keys' handlers, the elapsed time and the
+  /// running laps that are due; false once the loop is to end.
+  bool refreshPass();
 
  private:
   /// What the timing screen keeps of a car beside the model.
   struct CarView {
-    float lastRefresh = 0;  ///< When the running lap was last shown.
+    float lastRefresh = 0;   ///< When the running lap was last shown.
     bool scrollDue = false;  ///< The column is full and its next refresh scrolls it.
     /// lastRefresh just before each press of the run, so that a withdrawal that leaves no
     /// lap running can put it back.
@@ -49,7 +52,6 @@ class LapTiming {
   void drawIdentifierList();
   int readDigitKey();
   void setUpTimingScreen();
-  bool refreshPass();
   void waitForNextRefresh();
   void onStartKey();
   void onFinishKey();

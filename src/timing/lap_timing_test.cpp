@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/main_screens.hpp"
+#include "support/expected_screen.hpp"
 #include "support/scripted_terminal.hpp"
 #include "timing/time_text.hpp"
 #include "timing/timing_layout.hpp"
@@ -49,76 +50,10 @@ class GuardedClock : public console::ScriptedClock {
   int reads_ = 0;
 };
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
-// A screen built by hand: 25 rows of blanks into which the expected texts are put.
-class Expected {
- public:
-  Expected() : rows_(Screen::kRows, std::string(Screen::kColumns, ' ')) {}
-  Expected& put(int row, int column, std::string_view text) {
-    rows_[row - 1].replace(column - 1, text.size(), text);
-    return *this;
-  }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> all;
-    for (const std::string& r : rows_) all.push_back(trimmed(r));
-    return all;
-  }
-
- private:
-  std::vector<std::string> rows_;
-};
-
-// The key legend as it reads with these labels: the key number, the label field, a blank.
-std::string legendText(const std::array<std::string, 10>& labels) {
-  std::string text;
-  for (int key = 1; key <= 10; ++key) {
-    const std::size_t width = key == 10 ? 5 : 6;
-    std::string field = labels[key - 1].substr(0, width);
-    field.resize(width, ' ');
-    text += std::to_string(key) + field + " ";
-  }
-  return text;
-}
-
-const char* const kIdentifierLabels[8] = {"    Car One  ", "    Car Two  ", "  Car Three  ",
-                                          "   Car Four  ", "   Car Five  ", "   Car Six   ",
-                                          "  Car Seven  ", "  Car Eight  "};
-const char* const kSelectionRows[9] = {
-    "  (1)  Car One Identifier",   "  (2)  Car Two Identifier",   "  (3)  Car Three Identifier",
-    "  (4)  Car Four Identifier",  "  (5)  Car Five Identifier",  "  (6)  Car Six Identifier",
-    "  (7)  Car Seven Identifier", "  (8)  Car Eight Identifier", "  (9)  CONTINUE"};
-
-Expected identifierScreen(const std::array<std::string, 8>& names) {
-  Expected e;
-  e.put(1, 1, frame::headerText());
-  for (int car = 1; car <= 8; ++car) {
-    const int row = 4 + (car - 1) % 4;
-    const int column = car <= 4 ? 1 : 40;
-    e.put(row, column, std::string(kIdentifierLabels[car - 1]) + names[car - 1]);
-  }
-  e.put(13, 1, "  PRESS KEY TO SELECT");
-  for (int i = 0; i < 9; ++i) e.put(14 + i, 1, kSelectionRows[i]);
-  return e;
-}
-
-// The timing screen with its headings for these eight-character names and no laps.
-Expected timingScreen(const std::array<std::string, 8>& names, const std::string& legend) {
-  static constexpr int kColumns[4] = {1, 19, 37, 54};
-  Expected e;
-  e.put(1, 1, frame::headerText());
-  for (int i = 0; i < 4; ++i) {
-    const std::string lap = i == 0 ? " Lap " : "Lap ";
-    e.put(3, kColumns[i], lap + names[i]);
-    e.put(13, kColumns[i], lap + names[i + 4]);
-  }
-  e.put(24, 1, "  ELAPSED TIME =");
-  e.put(25, 1, legend);
-  return e;
-}
+using expected::identifierScreen;
+using expected::legendText;
+using expected::timingScreen;
+using expected::trimmed;
 
 class LapTimingTest : public ::testing::Test {
  protected:
@@ -195,7 +130,7 @@ TEST_F(LapTimingTest, IdentifierScreenAtFirstVisitIgnoresEveryKeyButOneToNine) {
   // Identifiers never entered are 12 NUL characters, which the terminal shows as blanks.
   std::array<std::string, 8> names;
   names.fill(std::string(12, '\0'));
-  EXPECT_EQ(rows(), identifierScreen(names).rows());
+  EXPECT_EQ(rows(), identifierScreen(names).trimmedRows());
   EXPECT_EQ(console_.screen().cell(4, 14).ch, 0);
   EXPECT_EQ(console_.screen().cell(7, 64).ch, 0);
   EXPECT_EQ(script().remaining(), 0u);
@@ -223,7 +158,7 @@ TEST_F(LapTimingTest, IdentifierEntriesAreCutOrPaddedToTwelve) {
   names[0] = "ABCDEFGHIJKL";
   names[2] = "Green Machin";
   names[4] = std::string(12, ' ');
-  EXPECT_EQ(rows(), identifierScreen(names).rows());
+  EXPECT_EQ(rows(), identifierScreen(names).trimmedRows());
   EXPECT_EQ(run_.setUp().identifier(1), "ABCDEFGHIJKL");
   EXPECT_EQ(run_.setUp().identifier(5), std::string(12, ' '));
 
@@ -234,7 +169,7 @@ TEST_F(LapTimingTest, IdentifierEntriesAreCutOrPaddedToTwelve) {
   ASSERT_TRUE(run());
   names = {"ABCDEFGH    ",       kNul8 + "    ", "Green Ma    ", kNul8 + "    ",
            std::string(12, ' '), kNul8 + "    ", kNul8 + "    ", kNul8 + "    "};
-  EXPECT_EQ(rows(), identifierScreen(names).rows());
+  EXPECT_EQ(rows(), identifierScreen(names).trimmedRows());
 }
 
 TEST_F(LapTimingTest, LabelledKeyOnIdentifierScreenTypesItsLabel) {
@@ -257,7 +192,7 @@ TEST_F(LapTimingTest, TimingScreenSetUp) {
   ASSERT_TRUE(run());
 
   const auto names = cutNames();
-  EXPECT_EQ(rows(), timingScreen(names, legendText(labels())).rows());
+  EXPECT_EQ(rows(), timingScreen(names, legendText(labels())).trimmedRows());
   for (int car = 1; car <= 8; ++car) {
     EXPECT_EQ(run_.setUp().identifier(car), names[car - 1] + "    ");
     EXPECT_EQ(console_.screen().keyLabel(car), names[car - 1] + "    ");
@@ -294,11 +229,11 @@ TEST_F(LapTimingTest, FirstLapAfterStartKey) {
 
   std::array<std::string, 10> legend = labels();
   EXPECT_EQ(legend[8], "");  // F9 has lost its label
-  Expected e = timingScreen(cutNames(), legendText(legend));
+  expected::ExpectedScreen e = timingScreen(cutNames(), legendText(legend));
   e.put(4, 1, "  1   1:10.500");
   e.put(5, 6, " 0:00.000");
   e.put(24, 18, " 1:21.");
-  EXPECT_EQ(rows(), e.rows());
+  EXPECT_EQ(rows(), e.trimmedRows());
   EXPECT_EQ(row(25),
             "1Alpha  2Bravo  3Charli 4Delta  5Echo   6Foxtro 7Golf C 8Hotel  9"
             "       10Quit");
@@ -415,7 +350,7 @@ TEST_F(LapTimingTest, CarKeysBeforeStartKeyWaitForTheNextKeyRead) {
   nameCars();
   script().at(kTen + 1).type("9").at(kTen + 5).press(functionKey(1)).at(kTen + 600);
   ASSERT_TRUE(run());
-  EXPECT_EQ(rows(), timingScreen(cutNames(), legendText(labels())).rows());
+  EXPECT_EQ(rows(), timingScreen(cutNames(), legendText(labels())).trimmedRows());
   EXPECT_EQ(run_.car(1).runningLapStart(), 0);
   EXPECT_TRUE(run_.car(1).presses().empty());
   // The queued key neither records a lap nor keeps the loop from sleeping.

@@ -88,7 +88,8 @@ struct ShownRun {
       if (!lapTexts[car].empty()) model.press(car, clock);
       for (const std::string& text : lapTexts[car]) {
         const std::size_t colon = text.find(':');
-        const double seconds = std::stod(text.substr(0, colon)) * 60 + std::stod(text.substr(colon + 1));
+        const double seconds =
+            std::stod(text.substr(0, colon)) * 60 + std::stod(text.substr(colon + 1));
         clock = static_cast<float>(clock + seconds + 0.0005);
         model.press(car, clock);
       }
@@ -235,7 +236,8 @@ TEST_P(KilledRun, LosesNoLapTheScreenShowedAndResumes) {
   }
   const CommandResult report = korvelin({"--report", journals[0].string()}, directory);
   ASSERT_EQ(report.status, 0) << report.describe();
-  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe() << fileText(journals[0]);
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0))
+      << report.describe() << fileText(journals[0]);
   EXPECT_EQ(report.err.find("is incomplete") != std::string::npos, torn) << report.err;
   if (c.seed % 2 == 1 && !c.midnight) return;
 
@@ -493,7 +495,8 @@ TEST(JournalE2e, AWorkingDirectoryThatTakesNoFileUsesTheStateDirectory) {
   ASSERT_TRUE(session.waitForExit().has_value());
   chmod(session.directory().c_str(), 0755);
 
-  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(run::Units::kEnglish, 0));
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out,
+            shown.report(run::Units::kEnglish, 0));
   std::vector<fs::path> rescued;
   for (const auto& entry : fs::directory_iterator(fs::path(state) / "korvelin")) {
     if (entry.path().filename().string().rfind("korvelin-rescue-", 0) == 0)

@@ -1,9 +1,8 @@
 // Test helpers: runs built through the run model's operations, as lap timing builds them.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,7 @@ inline std::string lapLineOf(int lap, float seconds) {
 /// A run made by the model's own operations: the set-up, a start, and for each car the
 /// presses whose clock values make exactly the laps asked for. The presses of a car start at
 /// clock 1, where a single's steps are fine enough for laps given to a few binary places;
-/// a lap the clock cannot make exactly fails the test that asks for it.
+/// a lap the clock cannot make exactly throws, which fails the test that asks for it.
 class RunBuilder {
  public:
   static constexpr float kStartClock = 0.5f;
@@ -46,14 +45,16 @@ class RunBuilder {
   /// Car completes laps of these seconds, after any it completed before.
   RunBuilder& laps(int car, const std::vector<float>& seconds) {
     if (!run_.timing()) run_.start(kStartClock);
-    if (run_.car(car).presses().empty()) EXPECT_TRUE(run_.press(car, 1.0f));
+    if (run_.car(car).presses().empty()) press(car, 1.0f);
     for (float lap : seconds) {
       float clock = run_.car(car).runningLapStart() + lap;
       if (clock >= run::kSecondsPerDay) clock -= run::kSecondsPerDay;
-      EXPECT_TRUE(run_.press(car, clock));
+      press(car, clock);
       const run::Car& c = run_.car(car);
-      EXPECT_EQ(c.lap(c.lapCount()).seconds, lap)
-          << "car " << car << " lap " << c.lapCount() << " cannot be made exactly";
+      if (c.lap(c.lapCount()).seconds != lap) {
+        throw std::logic_error("car " + std::to_string(car) + " lap " +
+                               std::to_string(c.lapCount()) + " cannot be made exactly");
+      }
     }
     return *this;
   }
@@ -74,6 +75,10 @@ class RunBuilder {
   }
 
  private:
+  void press(int car, float clock) {
+    if (!run_.press(car, clock)) throw std::logic_error("the run takes no press");
+  }
+
   run::RunModel run_;
 };
 
