@@ -63,7 +63,8 @@ std::string journalText(const std::vector<std::string>& events, float start = 36
   std::string names;
   for (const char* name : {"Kart 14     ", "Blue 7      "}) names += " " + quotedField(name);
   for (int car = 3; car <= 8; ++car) names += " " + quotedField(std::string(12, '\0'));
-  std::string text = headerLine() + eventLine(start, event::kSetup, "english 0.75" + names) +
+  std::string text = headerLine() +
+                     eventLine(start, event::kSetup, "english 0.75" + names + " practice") +
                      eventLine(start, event::kStart, numberField(start));
   for (const std::string& line : events) text += line + "\n";
   return text;
@@ -214,10 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadJournal{"empty", "", 1, "not a korvelin journal"},
         BadJournal{"a report", "             LAP TIMING REPORT\r\n", 1, "not a korvelin journal"},
-        BadJournal{"newer", "korvelin-journal 2\n", 1, "version 2"},
+        BadJournal{"newer", "korvelin-journal 3\n", 1, "version 3"},
         BadJournal{"no set-up", "korvelin-journal 1\n10:00:00.00 start 36000\n", 2, "set-up"},
         BadJournal{"no start",
-                   headerLine() +
+                   "korvelin-journal 1\n" +
                        eventLine(1, "setup",
                                  "metric 1 \"\" \"\" \"\" "
                                  "\"\" \"\" \"\" \"\" \"\"") +
@@ -245,8 +246,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "version 9"},
         BadJournal{
             "bad units",
-            headerLine() + "10:00:00.00 setup imperial 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
-            2, "units"}));
+            headerLine() +
+                "10:00:00.00 setup imperial 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice\n",
+            2, "units"},
+        BadJournal{"version 2 without the session",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
+                   2, "ends with the session"},
+        BadJournal{"an unknown session",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" qualifying\n",
+                   2, "session \"qualifying\""},
+        BadJournal{"a race of no time",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 0\n",
+                   2, "seconds \"0\""},
+        BadJournal{"laps without a number",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps\n",
+                   2, "takes 12 fields"},
+        BadJournal{"practice with a number",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice 5\n",
+                   2, "takes 11 fields"}));
+
+TEST(ReadJournal, TheSessionOfEachVersion) {
+  const std::string identifiers = " \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"";
+  const struct {
+    std::string header;
+    std::string session;
+    run::Session expected;
+  } cases[] = {
+      {"korvelin-journal 1", "", run::Session{}},
+      {"korvelin-journal 2", " practice", run::Session{}},
+      {"korvelin-journal 2", " time 1200", {run::SessionKind::kTimedRace, 1200, 0}},
+      {"korvelin-journal 2", " laps 15", {run::SessionKind::kLapRace, 0, 15}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.header + "\n10:00:00.00 setup metric 1" + identifiers + c.session +
+                             "\n10:00:00.00 start 36000\n";
+    const ReadOutcome outcome = readJournal(text);
+    ASSERT_TRUE(outcome.run) << text << outcome.error;
+    EXPECT_EQ(outcome.run->model.setUp().session, c.expected) << text;
+  }
+  EXPECT_EQ(sessionFields({run::SessionKind::kTimedRace, 1200, 0}), "time 1200");
+  EXPECT_EQ(sessionFields({run::SessionKind::kLapRace, 0, 15}), "laps 15");
+  EXPECT_EQ(sessionFields({}), "practice");
+}
 
 TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
   const ReadOutcome outcome = readJournal(

@@ -14,13 +14,14 @@
 #include "page/results_sheet.hpp"
 #include "report/report.hpp"
 #include "report/report_file.hpp"
+#include "run/session.hpp"
 #include "shell/live_link.hpp"
 
 namespace korvelin::shell {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvelin [--live[=PORT]] [--resume [JOURNAL]]\n"
+    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT]] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [-o FILE]\n"
@@ -29,6 +30,9 @@ constexpr const char* kUsage =
     "the program. Every run is journaled, press by press, to a new file\n"
     "korvelin-journal-YYYYMMDD-HHMMSS.txt in the working directory.\n"
     "\n"
+    "  --race TIME|LAPS    time races, not practice: a race of a time (20min, 1h30min,\n"
+    "                      90s) or of a number of laps (15laps); the chequered flag\n"
+    "                      falls for the leader, then for each car at its next crossing\n"
     "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
     "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
     "                      journal that the quit question did not end\n"
@@ -54,14 +58,15 @@ enum Option {
   kOutputOption,
   kResumeOption,
   kResultsOption,
-  kLiveOption
+  kLiveOption,
+  kRaceOption
 };
 
 const std::vector<console::OptionDef>& optionDefs() {
   static const std::vector<console::OptionDef> defs = {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
-      {"results", 0, true}, {"live", 0, false, true},
+      {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
   };
   return defs;
 }
@@ -155,6 +160,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   CommandLine command;
   int modes = 0;
   bool outputGiven = false;
+  bool raceGiven = false;
   for (const auto& given : options.given) {
     switch (given.option) {
       case kHelpOption:
@@ -196,6 +202,15 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         command.livePort = static_cast<int>(port);
         break;
       }
+      case kRaceOption: {
+        const std::optional<run::Session> session = run::readRaceLength(given.value);
+        if (!session) {
+          return failed("--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)");
+        }
+        command.session = *session;
+        raceGiven = true;
+        break;
+      }
       default:
         break;
     }
@@ -203,6 +218,10 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   if (modes > 1) return failed("--report, --csv, --results and --resume go one at a time");
   if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
     return failed("option '-o' goes with --report, --csv or --results");
+  }
+  if (raceGiven && (command.mode != CommandLine::Mode::kProgram || command.resume)) {
+    return failed(command.resume ? "--race goes with a new run: a resumed run keeps its own session"
+                                 : "--race goes with the program, not with a journal's output");
   }
   if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
     return failed("--live goes with the program, not with a journal's output");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "journal/journal_reader.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::shell {
 
@@ -28,6 +29,8 @@ struct CommandLine {
   std::string error;    ///< What is wrong, for kError.
   /// --live[=PORT]: korvelin-live beside the program, on this port.
   std::optional<int> livePort;
+  /// --race TIME|LAPS: the session the program's runs are; practice without it.
+  run::Session session;
 };
 
 /// Reads the command line.

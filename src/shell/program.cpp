@@ -44,7 +44,8 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
 }  // namespace
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume, std::optional<int> livePort) {
+               const ResumePoint* resume, std::optional<int> livePort,
+               const run::Session& session) {
   console::Console console(display, clock);
   journal::Journal journal(console, console::stateDirectory());
   const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort) : nullptr;
@@ -58,6 +59,7 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
   // The live line follows the server within a second also where the program waits for a key.
   if (live) console.setWaitLimit(kLiveCheckSeconds);
   Shell shell(console, &journal);
+  shell.chooseSession(session);
   try {
     const int status = resume != nullptr ? shell.resume(resume->run, resume->path) : shell.run();
     system.restore();

@@ -13,8 +13,10 @@ namespace korvelin::shell {
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
 /// out. Every run is journaled; with resume the program goes on with that journal's run. With
-/// livePort korvelin-live runs beside the program on that port, its address on row 2.
+/// livePort korvelin-live runs beside the program on that port, its address on row 2. A new
+/// program's runs are of session; a resumed run keeps its journal's.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume = nullptr, std::optional<int> livePort = std::nullopt);
+               const ResumePoint* resume = nullptr, std::optional<int> livePort = std::nullopt,
+               const run::Session& session = {});
 
 }  // namespace korvelin::shell

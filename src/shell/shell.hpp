@@ -29,6 +29,9 @@ class Shell {
   /// takes the further events. Returns the exit status (0).
   int resume(const journal::JournalRun& run, const std::string& path);
 
+  /// The session of the runs to come (before run()); resume() takes the journal's.
+  void chooseSession(const run::Session& session) { run_.chooseSession(session); }
+
   void startUp();
   void askUnits();
   void mainMenu();

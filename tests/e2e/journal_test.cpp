@@ -413,9 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{
             "a report", "             LAP TIMING REPORT\r\n",
-            "1: this is not a korvelin journal (its first line must be \"korvelin-journal 1\")"},
+            "1: this is not a korvelin journal (its first line must be \"korvelin-journal 2\")"},
         BadCase{"a newer version", "korvelin-journal 7\n",
-                "1: the journal has format version 7, newer than this program reads (1)"},
+                "1: the journal has format version 7, newer than this program reads (2)"},
         BadCase{"car 9", handJournal() + "10:04:10.00 press 9 36250\n",
                 "13: car \"9\" does not exist (the cars are 1 to 8)"},
         BadCase{"a clock value that is no number", handJournal() + "10:04:10.00 press 2 3625O\n",
@@ -434,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvelin [--resume [JOURNAL]]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT]] [--resume [JOURNAL]]\n", 0), 0u)
+      << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
   EXPECT_EQ(version.status, 0);
@@ -451,8 +452,12 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--csv", "a", "b"}, "unexpected argument 'b'"},
            {{"--resume", "a", "b"}, "unexpected argument 'b'"},
            {{"race.txt"}, "unexpected argument 'race.txt'"},
-           {{"-o", "x"}, "option '-o' goes with --report or --csv"},
-           {{"--report", "a", "--csv", "b"}, "--report, --csv and --resume go one at a time"}}) {
+           {{"-o", "x"}, "option '-o' goes with --report, --csv or --results"},
+           {{"--report", "a", "--csv", "b"}, "--report, --csv, --results and --resume go one at a time"},
+           {{"--race", "20"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race=24h"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race", "15laps", "--csv", "a"}, "--race goes with the program, not with a journal's output"},
+           {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"}}) {
     const CommandResult result = korvelin(wrong.arguments, "");
     EXPECT_EQ(result.status, 2) << result.describe();
     EXPECT_EQ(result.out, "");
