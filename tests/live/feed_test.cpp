@@ -1,0 +1,212 @@
+// korvelin-live --rmonitor over a real TCP connection while korvelin times a race in a
+// pseudo-terminal: every record the feed sends checked against the protocol, and what a
+// scoreboard rebuilds from them equal to the standings of the journal.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "e2e/session_steps.hpp"
+#include "journal/journal_reader.hpp"
+#include "live/live_process.hpp"
+#include "standings/standings.hpp"
+#include "support/pty_session.hpp"
+#include "support/rmonitor_reader.hpp"
+
+namespace korvelin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RmonitorScoreboard;
+
+// korvelin-live with the feed on a port the system picked, in the folder of a timer.
+class FeedProcess {
+ public:
+  explicit FeedProcess(const std::string& directory) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      std::vector<std::string> texts = {KORVELIN_LIVE_BINARY, "--port", "0", "--bind",
+                                        "127.0.0.1", "--rmonitor=0", directory};
+      std::vector<char*> argv;
+      for (auto& text : texts) argv.push_back(text.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    // Its two lines: Live: http://127.0.0.1:PORT/ and RMonitor: 127.0.0.1:PORT
+    std::string text;
+    char ch = 0;
+    while (std::count(text.begin(), text.end(), '\n') < 2 && ::read(out[0], &ch, 1) == 1) text += ch;
+    ::close(out[0]);
+    const std::size_t lead = text.find("RMonitor: ");
+    if (lead != std::string::npos) feedPort_ = std::atoi(text.c_str() + text.rfind(':') + 1);
+  }
+  ~FeedProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  FeedProcess(const FeedProcess&) = delete;
+  FeedProcess& operator=(const FeedProcess&) = delete;
+  int feedPort() const { return feedPort_; }
+
+ private:
+  pid_t pid_ = -1;
+  int feedPort_ = 0;
+};
+
+// A scoreboard on a connection: reads what arrives until a condition holds on what it has.
+struct Listener {
+  explicit Listener(int port) : connection(port, std::chrono::milliseconds(200)) {}
+
+  bool readUntil(const std::function<bool()>& condition, double seconds = kPatience) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      char buffer[4096];
+      const ssize_t count = ::recv(connection.fd(), buffer, sizeof buffer, 0);
+      if (count == 0) return false;
+      if (count > 0) {
+        text.append(buffer, static_cast<std::size_t>(count));
+        if (!board.take(std::string_view(buffer, static_cast<std::size_t>(count)))) return false;
+      }
+    }
+    return true;
+  }
+  int passings(const std::string& car) const {
+    const auto it = board.competitors().find(car);
+    return it == board.competitors().end() ? 0 : it->second.passings;
+  }
+
+  support::Connection connection;
+  RmonitorScoreboard board;
+  std::string text;
+};
+
+std::string newestJournal(const std::string& directory) {
+  std::string newest;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("korvelin-journal-", 0) == 0 && name > newest) newest = name;
+  }
+  return newest.empty() ? "" : directory + "/" + newest;
+}
+
+std::string journalText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+standings::Standings journalStandings(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const journal::ReadOutcome outcome = journal::readJournal(text);
+  EXPECT_TRUE(outcome.run) << outcome.error;
+  return outcome.run ? standings::computeStandings(outcome.run->model) : standings::Standings{};
+}
+
+// The scoreboard shows the standings: positions, laps, last and best laps.
+void expectBoardShows(const RmonitorScoreboard& board, const standings::Standings& standings,
+                      bool withLastLaps) {
+  ASSERT_FALSE(standings.cars.empty());
+  for (const standings::CarStanding& car : standings.cars) {
+    SCOPED_TRACE("car " + std::to_string(car.car));
+    const auto it = board.competitors().find(std::to_string(car.car));
+    ASSERT_NE(it, board.competitors().end());
+    const testing::RmonitorCompetitor& c = it->second;
+    EXPECT_EQ(c.racePosition, car.racePosition);
+    EXPECT_EQ(c.bestPosition, car.bestLapPosition);
+    EXPECT_EQ(c.laps.value_or(0), car.laps);
+    EXPECT_EQ(c.bestLap.value_or(0), car.bestLap);
+    EXPECT_EQ(c.lastName, car.identifier);
+    EXPECT_NEAR(testing::rmonitorSeconds(c.bestTime).value_or(-1), car.best ? car.best->value : 0, 1e-6);
+    if (withLastLaps && car.last) {
+      EXPECT_NEAR(testing::rmonitorSeconds(c.lastLapTime).value_or(-1), car.last->value, 1e-6);
+    }
+  }
+}
+
+TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
+  PtySession::Options options;
+  options.arguments = {"--race", "2laps"};
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}, {2, "Blue 7"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  std::string journal;
+  ASSERT_TRUE(session.waitUntil([&] { return !(journal = newestJournal(session.directory())).empty(); },
+                                kPatience));
+  {
+    std::ifstream in(journal);
+    std::string header;
+    std::string setUp;
+    std::getline(in, header);
+    std::getline(in, setUp);
+    EXPECT_EQ(header, "korvelin-journal 2");
+    EXPECT_EQ(setUp.substr(setUp.size() - 7), " laps 2") << setUp;
+  }
+
+  FeedProcess live(session.directory());
+  ASSERT_GT(live.feedPort(), 0);
+  Listener first(live.feedPort());
+  ASSERT_TRUE(first.connection.connected());
+  ASSERT_TRUE(first.readUntil([&] { return first.board.heartbeat().has_value(); })) << first.board.error();
+  EXPECT_EQ(first.board.run(), "Race 2laps");
+  EXPECT_EQ(first.board.heartbeat()->fields[0], "2");  // Laps to go.
+  EXPECT_EQ(first.board.heartbeat()->fields[4], "Green ");
+
+  // Each press reaches the scoreboard as a passing.
+  auto press = [&](const char* key, const std::string& car) {
+    const int before = first.passings(car);
+    session.sendKey(key);
+    return first.readUntil([&] { return first.passings(car) > before; });
+  };
+  ASSERT_TRUE(press("F1", "1")) << first.board.error();
+  ASSERT_TRUE(press("F2", "2")) << first.board.error();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(press("F1", "1")) << first.board.error();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(press("F2", "2")) << first.board.error();
+  expectBoardShows(first.board, journalStandings(journal), true);
+
+  // A scoreboard that connects mid-race gets the whole state at once.
+  Listener late(live.feedPort());
+  ASSERT_TRUE(late.readUntil([&] { return late.board.heartbeat().has_value(); })) << late.board.error();
+  expectBoardShows(late.board, journalStandings(journal), false);
+  EXPECT_EQ(late.board.heartbeat()->fields[0], "1");
+
+  // Car 2 takes the flag on its second lap, car 1 finishes behind it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(press("F2", "2")) << first.board.error();
+  // The clock counts hundredths: apart, so that car 2 crossed first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(press("F1", "1")) << first.board.error();
+  ASSERT_TRUE(first.readUntil([&] {
+    return first.board.heartbeat() && first.board.heartbeat()->fields[4] == "Finish";
+  })) << first.text;
+  const standings::Standings final = journalStandings(journal);
+  expectBoardShows(first.board, final, true);
+  EXPECT_EQ(first.board.competitors().at("2").racePosition, 1) << first.text << journalText(journal);
+  EXPECT_TRUE(final.classification.chequered);
+  EXPECT_TRUE(late.readUntil([&] { return late.board.competitors().at("1").passings == 1; }))
+      << late.board.error();
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience));
+}
+
+}  // namespace
+}  // namespace korvelin::e2e
