@@ -124,8 +124,14 @@ class Session : public std::enable_shared_from_this<Session> {
     writeNext();
   }
 
-  // Sends the keep-alive comment unless a message is on its way anyway.
+  // Sends the keep-alive comment unless a message is on its way anyway; drops the viewer
+  // when its write has not gone out within the write timeout.
   void keepAlive() {
+    if (streaming_ && writing_ &&
+        std::chrono::steady_clock::now() - writeStarted_ > state_->limits.writeTimeout) {
+      close();
+      return;
+    }
     if (streaming_ && !writing_ && !pending_) send(state_->keepAliveText);
   }
 
@@ -258,10 +264,12 @@ class Session : public std::enable_shared_from_this<Session> {
   void writeNext() {
     if (writing_ || !pending_) return;
     writing_ = true;
+    writeStarted_ = std::chrono::steady_clock::now();
     writingNow_ = std::move(pending_);
     pending_.reset();
-    stream_.expires_after(state_->limits.writeTimeout);
-    asio::async_write(stream_, asio::buffer(*writingNow_),
+    // On the socket itself, with no timer per write: a press goes to hundreds of viewers, and
+    // the keep-alive tick drops a viewer whose write has hung for longer than the limit.
+    asio::async_write(stream_.socket(), asio::buffer(*writingNow_),
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
                         self->writing_ = false;
                         self->writingNow_.reset();
@@ -269,7 +277,6 @@ class Session : public std::enable_shared_from_this<Session> {
                           self->close();
                           return;
                         }
-                        self->stream_.expires_never();
                         self->writeNext();
                       });
   }
@@ -298,6 +305,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool streaming_ = false;
   bool writing_ = false;
   bool rejecting_ = false;
+  std::chrono::steady_clock::time_point writeStarted_;
   std::array<char, 256> sink_{};
 };
 

@@ -298,7 +298,7 @@ TEST(WindowsPackage, TheProgramNeedsNoDllBesideItAndIsHardened) {
   }
 }
 
-// The Windows build's package target: a ZIP archive with one folder holding the program, the
+// The Windows build's package target: a ZIP archive with one folder holding the programs, the
 // README and the licence as text files.
 TEST(WindowsPackage, ZipHoldsTheProgramTheReadmeAndTheLicence) {
   const fs::path build = fs::path(KORVELIN_WINDOWS_EXE).parent_path();
@@ -317,6 +317,7 @@ TEST(WindowsPackage, ZipHoldsTheProgramTheReadmeAndTheLicence) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"korvelin-1.0-windows-x86_64/LICENSE.txt",
                                              "korvelin-1.0-windows-x86_64/README.txt",
+                                             "korvelin-1.0-windows-x86_64/korvelin-live.exe",
                                              "korvelin-1.0-windows-x86_64/korvelin.exe"}));
   const CommandResult unpack =
       runCommand({KORVELIN_CMAKE_COMMAND, "-E", "tar", "xf", zip.string()}, out.string());

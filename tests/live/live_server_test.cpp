@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "e2e/command.hpp"
-#include "live/live_process.hpp"
+#include "support/live_process.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace korvelin {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "e2e/session_steps.hpp"
-#include "live/live_process.hpp"
+#include "support/live_process.hpp"
 #include "support/pty_session.hpp"
 
 namespace korvelin::e2e {

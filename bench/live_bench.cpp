@@ -1,0 +1,316 @@
+// The live page's figures in one run, printed as a table:
+//
+//   korvelin_live_bench [--viewers N] [--seconds S] [--presses-per-second R] [--browser-presses N]
+//
+// (--browser-presses 0: only the server's figures, on one line)
+// - korvelin-live following a journal with N viewers (default 500) on /events over loopback:
+//   its processor time idle and under R presses a second (default 8), the time from each
+//   press's journal write to the last viewer's message, and its peak memory;
+// - from a car key written to the timer to the changed row in headless chromium (the browser
+//   test's script, when python3-selenium and chromium are there);
+// - the timer itself on its timing screen with eight cars running, without and with --live:
+//   processor time and key response, side by side.
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/live_process.hpp"
+#include "support/pty_session.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using korvelin::e2e::PtySession;
+using korvelin::support::Connection;
+using korvelin::support::LiveProcess;
+
+// Nanoseconds the process has run on a processor (the scheduler's own count).
+double runNanoseconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  stat >> ns;
+  return ns;
+}
+
+// User and system clock ticks of the process, for where its time goes.
+std::pair<long, long> utimeStime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  long user = 0;
+  long system = 0;
+  for (int i = 1; i <= 15 && stat >> field; ++i) {
+    if (i == 14) user = std::atol(field.c_str());
+    if (i == 15) system = std::atol(field.c_str());
+  }
+  return {user, system};
+}
+
+double peakMebibytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+  }
+  return 0;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p / 100 * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+std::string verdict(bool met) { return met ? "met" : "NOT met"; }
+
+struct Viewer {
+  std::unique_ptr<Connection> connection;
+  std::string tail;  // the last bytes read, for a message end split over two reads
+  long messages = 0;
+};
+
+// Reads what arrived for the viewer and counts the messages it completed ("}\n\n").
+void readViewer(Viewer& viewer) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::recv(viewer.connection->fd(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (count <= 0) return;
+    std::string text = viewer.tail + std::string(buffer, static_cast<std::size_t>(count));
+    for (std::size_t at = text.find("}\n\n"); at != std::string::npos; at = text.find("}\n\n", at + 3)) {
+      ++viewer.messages;
+    }
+    viewer.tail = text.substr(text.size() > 2 ? text.size() - 2 : 0);
+  }
+}
+
+struct ServerFigures {
+  double idlePercent = 0;
+  double loadPercent = 0;
+  double p50 = 0, p99 = 0, worst = 0;
+  double peak = 0;
+  int presses = 0;
+};
+
+ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
+  ServerFigures figures;
+  const auto directory = korvelin::support::makeTemporaryDirectory("korvelin-live-bench-");
+  const auto journal = directory / "korvelin-journal-20240501-100000.txt";
+  korvelin::support::appendTo(journal, korvelin::support::journalOpening());
+  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000"});
+  if (live.port() == 0) throw std::runtime_error("korvelin-live did not start: " + live.line());
+
+  const int poller = ::epoll_create1(EPOLL_CLOEXEC);
+  std::vector<Viewer> all(static_cast<std::size_t>(viewers));
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i].connection = std::make_unique<Connection>(live.port());
+    all[i].connection->send("GET /events HTTP/1.1\r\nHost: bench\r\n\r\n");
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = i;
+    ::epoll_ctl(poller, EPOLL_CTL_ADD, all[i].connection->fd(), &event);
+  }
+  // Every viewer has its first message: the whole state.
+  auto waitForAll = [&](long messages, Clock::time_point deadline) {
+    std::vector<epoll_event> events(1024);
+    long behind = 0;
+    for (;;) {
+      behind = 0;
+      for (const Viewer& viewer : all) behind += viewer.messages < messages ? 1 : 0;
+      if (behind == 0 || Clock::now() > deadline) return behind == 0;
+      const int ready = ::epoll_wait(poller, events.data(), static_cast<int>(events.size()), 100);
+      for (int k = 0; k < ready; ++k) readViewer(all[events[static_cast<std::size_t>(k)].data.u64]);
+    }
+  };
+  if (!waitForAll(1, Clock::now() + std::chrono::seconds(30))) {
+    throw std::runtime_error("not every viewer got its first message");
+  }
+  const double idleSeconds = std::min(seconds, 10.0);
+  std::fprintf(stderr, "korvelin-live idle with %d viewers for %.0f s\n", viewers, idleSeconds);
+  double before = runNanoseconds(live.pid());
+  std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
+  figures.idlePercent = (runNanoseconds(live.pid()) - before) / 1e9 / idleSeconds * 100;
+
+  std::fprintf(stderr, "korvelin-live under %.0f presses a second for %.0f s\n", pressesPerSecond,
+               seconds);
+  const int file = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  std::vector<double> latencies;
+  const auto interval = std::chrono::duration<double>(1.0 / pressesPerSecond);
+  const auto start = Clock::now();
+  before = runNanoseconds(live.pid());
+  double clock = 36005;
+  for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * press));
+    const std::string line = korvelin::support::pressLine(press % 8 + 1, clock);
+    clock += 0.25;
+    const auto written = Clock::now();
+    if (::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+    if (!waitForAll(press + 2, written + std::chrono::seconds(5))) {
+      throw std::runtime_error("a press never reached every viewer");
+    }
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
+  }
+  const double loaded = std::chrono::duration<double>(Clock::now() - start).count();
+  figures.loadPercent = (runNanoseconds(live.pid()) - before) / 1e9 / loaded * 100;
+  figures.presses = static_cast<int>(latencies.size());
+  figures.p50 = percentile(latencies, 50);
+  figures.p99 = percentile(latencies, 99);
+  figures.worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+  figures.peak = peakMebibytes(live.pid());
+  const auto [user, system] = utimeStime(live.pid());
+  std::fprintf(stderr, "korvelin-live: %ld ticks user, %ld ticks system in all\n", user, system);
+  ::close(file);
+  ::close(poller);
+  all.clear();
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+  return figures;
+}
+
+// The timer on its timing screen, F9 pressed and eight cars on a running lap.
+struct TimerFigures {
+  double cpuPercent = 0;
+  double p50 = 0, p99 = 0;
+};
+
+TimerFigures timerRun(bool live, double seconds, int presses) {
+  PtySession::Options options;
+  if (live) options.arguments = {"--live=0"};
+  PtySession session(options);
+  auto need = [&](bool ok, const char* what) {
+    if (!ok) {
+      throw std::runtime_error(std::string("the timer never showed ") + what + ":\n" +
+                               session.screenText());
+    }
+  };
+  need(session.waitForRow(10, "  ENTER 'm' FOR METRIC OR 'i' FOR ENGLISH??", 15), "the units");
+  session.send("m\r");
+  need(session.waitForRowContaining(22, "(ESC)  QUIT", 15), "the main menu");
+  session.send("2");
+  need(session.waitForRowContaining(22, "CONTINUE", 15), "the identifier screen");
+  session.send("9");
+  need(session.waitForRowContaining(24, "ELAPSED TIME", 15), "the timing screen");
+  session.sendKey("F9");
+  need(session.waitUntil([&] { return session.rowText(24).find(':') != std::string::npos; }, 15),
+       "the elapsed time");
+  for (int car = 1; car <= 8; ++car) session.sendKey("F" + std::to_string(car));
+  if (live) {
+    need(session.waitForRowContaining(2, "Live: http://", 15), "the live line");
+  }
+  session.drain(1.5);
+  std::fprintf(stderr, "timer%s: processor time for %.0f s\n", live ? " --live" : "", seconds);
+  TimerFigures figures;
+  const double before = runNanoseconds(session.pid());
+  const auto start = Clock::now();
+  session.drain(seconds);
+  figures.cpuPercent = (runNanoseconds(session.pid()) - before) / 1e9 /
+                       std::chrono::duration<double>(Clock::now() - start).count() * 100;
+  std::fprintf(stderr, "timer%s: %d presses of F1\n", live ? " --live" : "", presses);
+  std::vector<double> latencies;
+  for (int lap = 1; lap <= presses; ++lap) {
+    // Car 1's lap n shows its number right-aligned in columns 1 to 3 of its group's rows 4
+    // to 12, wherever the column's scroll has put it.
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d", lap);
+    const auto written = Clock::now();
+    session.sendKey("F1");
+    need(session.waitUntil(
+             [&] {
+               for (int row = 4; row <= 12; ++row) {
+                 if (session.rowText(row).compare(0, 3, number) == 0) return true;
+               }
+               return false;
+             },
+             15),
+         "a lap");
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
+    session.drain(0.25);
+  }
+  figures.p50 = percentile(latencies, 50);
+  figures.p99 = percentile(latencies, 99);
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int viewers = 500;
+  double seconds = 20;
+  double rate = 8;
+  int browserPresses = 50;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool value = i + 1 < argc;
+    if (arg == "--viewers" && value) {
+      viewers = std::atoi(argv[++i]);
+    } else if (arg == "--seconds" && value) {
+      seconds = std::atof(argv[++i]);
+    } else if (arg == "--presses-per-second" && value) {
+      rate = std::atof(argv[++i]);
+    } else if (arg == "--browser-presses" && value) {
+      browserPresses = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--viewers N] [--seconds S] [--presses-per-second R] "
+                   "[--browser-presses N]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  try {
+    const ServerFigures server = serverRun(viewers, seconds, rate);
+    if (browserPresses == 0) {
+      std::printf("idle %.3f %%, loaded %.2f %%, p99 %.1f ms, peak %.1f MiB\n", server.idlePercent,
+                  server.loadPercent, server.p99, server.peak);
+      return 0;
+    }
+    std::string browser = "(skipped: no chromium, chromium-driver or python3-selenium)";
+    const std::string command = std::string(KORVELIN_PYTHON3) + " " + KORVELIN_BROWSER_SCRIPT +
+                                " " + KORVELIN_BINARY + " /tmp/korvelin-live-bench-browser --bench " +
+                                std::to_string(browserPresses);
+    std::fprintf(stderr, "chromium: %d presses\n", browserPresses);
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text = line;
+        if (text.rfind("press to changed row", 0) == 0) {
+          browser = text.substr(text.find(": ") + 2);
+          browser = browser.substr(0, browser.find('\n'));
+        }
+      }
+      ::pclose(pipe);
+    }
+    const TimerFigures alone = timerRun(false, seconds, 20);
+    const TimerFigures withLive = timerRun(true, seconds, 20);
+
+    std::printf("| Measure | Figure | Goal |\n|---|---:|---|\n");
+    std::printf("| korvelin-live, %d viewers on /events, idle, processor time | %.3f %% | ≤ 0.1 %%: %s |\n",
+                viewers, server.idlePercent, verdict(server.idlePercent <= 0.1).c_str());
+    std::printf("| korvelin-live, %d viewers, %.0f presses/s, processor time | %.2f %% | ≤ 2 %%: %s |\n",
+                viewers, rate, server.loadPercent, verdict(server.loadPercent <= 2).c_str());
+    std::printf("| Journal write to the last of %d viewers' events, %d presses | p50 %.1f ms, p99 %.1f ms, worst %.1f ms | p99 ≤ 50 ms: %s |\n",
+                viewers, server.presses, server.p50, server.p99, server.worst,
+                verdict(server.p99 <= 50).c_str());
+    std::printf("| korvelin-live peak memory (VmHWM) | %.1f MiB | ≤ 64 MiB: %s |\n", server.peak,
+                verdict(server.peak <= 64).c_str());
+    std::printf("| Car key to the changed row in chromium, %d presses | %s | p99 ≤ 100 ms |\n",
+                browserPresses, browser.c_str());
+    std::printf("| Timer, timing screen, 8 cars running, processor time: alone / --live | %.3f %% / %.3f %% | unchanged |\n",
+                alone.cpuPercent, withLive.cpuPercent);
+    std::printf("| Timer, key to lap on screen, 20 presses: alone / --live | p50 %.1f / %.1f ms, p99 %.1f / %.1f ms | unchanged |\n",
+                alone.p50, withLive.p50, alone.p99, withLive.p99);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "korvelin_live_bench: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
