@@ -3,10 +3,6 @@
 // scoreboard rebuilds from them equal to the standings of the journal.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +10,7 @@
 
 #include "e2e/session_steps.hpp"
 #include "journal/journal_reader.hpp"
-#include "live/live_process.hpp"
+#include "support/live_process.hpp"
 #include "standings/standings.hpp"
 #include "support/pty_session.hpp"
 #include "support/rmonitor_reader.hpp"
@@ -24,50 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::RmonitorScoreboard;
-
-// korvelin-live with the feed on a port the system picked, in the folder of a timer.
-class FeedProcess {
- public:
-  explicit FeedProcess(const std::string& directory) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      std::vector<std::string> texts = {KORVELIN_LIVE_BINARY, "--port", "0", "--bind",
-                                        "127.0.0.1", "--rmonitor=0", directory};
-      std::vector<char*> argv;
-      for (auto& text : texts) argv.push_back(text.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    // Its two lines: Live: http://127.0.0.1:PORT/ and RMonitor: 127.0.0.1:PORT
-    std::string text;
-    char ch = 0;
-    while (std::count(text.begin(), text.end(), '\n') < 2 && ::read(out[0], &ch, 1) == 1) text += ch;
-    ::close(out[0]);
-    const std::size_t lead = text.find("RMonitor: ");
-    if (lead != std::string::npos) feedPort_ = std::atoi(text.c_str() + text.rfind(':') + 1);
-  }
-  ~FeedProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  FeedProcess(const FeedProcess&) = delete;
-  FeedProcess& operator=(const FeedProcess&) = delete;
-  int feedPort() const { return feedPort_; }
-
- private:
-  pid_t pid_ = -1;
-  int feedPort_ = 0;
-};
 
 // A scoreboard on a connection: reads what arrives until a condition holds on what it has.
 struct Listener {
@@ -160,7 +112,7 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
     EXPECT_EQ(setUp.substr(setUp.size() - 7), " laps 2") << setUp;
   }
 
-  FeedProcess live(session.directory());
+  support::LiveProcess live(KORVELIN_LIVE_BINARY, session.directory(), {"--rmonitor=0"});
   ASSERT_GT(live.feedPort(), 0);
   Listener first(live.feedPort());
   ASSERT_TRUE(first.connection.connected());
