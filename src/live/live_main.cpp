@@ -166,10 +166,7 @@ int main(int argc, char* argv[]) {
   feed.update(follower.run(), feedFacts());
   std::optional<live::FeedServer> feedServer;
   if (settings.feedPort) {
-    feedServer.emplace(io, live::FeedLimits{}, [&] {
-      const float now = clock.clockSeconds();
-      return feed.refresh(now);
-    });
+    feedServer.emplace(io, live::FeedLimits{}, [&] { return feed.greeting(clock.clockSeconds()); });
   }
 
   std::string error;
@@ -209,7 +206,7 @@ int main(int argc, char* argv[]) {
     refresh.expires_at(refresh.expiry() + kRefresh);
     refresh.async_wait([&](const boost::system::error_code& code) {
       if (code) return;
-      feedServer->send(feed.refresh(clock.clockSeconds()));
+      feedServer->send(feed.refresh());
       again();
     });
   };

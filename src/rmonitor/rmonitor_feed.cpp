@@ -129,7 +129,7 @@ std::string Feed::update(const run::RunModel& run, const RunFacts& facts) {
       cars_[i].practice = records[i][3];
     }
     sessionText_ = sessionText;
-    text += refresh(facts.clock);
+    text += refresh();
     return text;
   }
   if (sessionText != sessionText_) text += sessionText;
@@ -167,7 +167,7 @@ std::string Feed::runRecords() const {
          settingRecord("TRACKLENGTH", length);
 }
 
-std::string Feed::refresh(float clock) const {
+std::string Feed::refresh() const {
   std::string text = runRecords();
   for (int kind = 0; kind < 4; ++kind) {
     for (const CarRecords& car : cars_) {
@@ -175,7 +175,6 @@ std::string Feed::refresh(float clock) const {
       text += *records[kind];
     }
   }
-  text += heartbeat(clock);
   return text;
 }
 

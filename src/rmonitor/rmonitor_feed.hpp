@@ -32,10 +32,13 @@ class Feed {
   /// and the competitor, race and practice records of every car whose figures changed.
   std::string update(const run::RunModel& run, const RunFacts& facts);
 
-  /// The whole state, for a client that has just connected and every 30 seconds: the run
-  /// ($B), the class ($C), the track's length ($E), each competitor ($A and $COMP), the race
-  /// and practice positions ($G, $H), and the heartbeat while a session is on.
-  std::string refresh(float clock) const;
+  /// The whole state, sent every 30 seconds: the run ($B), the class ($C), the track's length
+  /// ($E), each competitor ($A and $COMP), the race and practice positions ($G, $H).
+  std::string refresh() const;
+
+  /// What a client that has just connected is sent: the refresh and, while a session is on,
+  /// the heartbeat at clock.
+  std::string greeting(float clock) const { return refresh() + heartbeat(clock); }
 
   /// The heartbeat ($F) at clock; empty while no session is on (before the first F9).
   std::string heartbeat(float clock) const;

@@ -133,7 +133,7 @@ TEST(RmonitorFeedTest, AClientThatConnectsMidRaceGetsTheWholeState) {
   r.press(1, 36062.5f);
   r.press(2, 36119);
   RmonitorScoreboard late;
-  ASSERT_TRUE(late.take(r.feed.refresh(36130))) << late.error();
+  ASSERT_TRUE(late.take(r.feed.greeting(36130))) << late.error();
   expectBoardShowsStandings(late, r.feed.standings(), false);
   EXPECT_EQ(late.competitors().size(), 3u);  // Cars 1, 2 and the named car 5.
   EXPECT_EQ(late.run(), "Race 20min");
