@@ -6,9 +6,10 @@
 #include <utility>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
+
+#include "live/listening.hpp"
 
 namespace korvelin::live {
 namespace {
@@ -146,35 +147,8 @@ FeedServer::FeedServer(asio::io_context& io, FeedLimits limits, std::function<st
 FeedServer::~FeedServer() { stop(); }
 
 bool FeedServer::listen(const std::string& address, std::uint16_t port, std::string* error) {
-  ErrorCode code;
-  auto open = [&](const tcp::endpoint& endpoint, bool dualStack) {
-    code = {};
-    state_->acceptor.open(endpoint.protocol(), code);
-    if (!code && dualStack) state_->acceptor.set_option(asio::ip::v6_only(false), code);
-    if (!code) state_->acceptor.set_option(tcp::acceptor::reuse_address(true), code);
-    if (!code) state_->acceptor.bind(endpoint, code);
-    if (!code) state_->acceptor.listen(asio::socket_base::max_listen_connections, code);
-    if (code) {
-      ErrorCode ignored;
-      state_->acceptor.close(ignored);
-    }
-    return !code;
-  };
-  bool listening = false;
-  if (address.empty()) {
-    listening = open(tcp::endpoint(asio::ip::address_v6::any(), port), true) ||
-                open(tcp::endpoint(asio::ip::address_v4::any(), port), false);
-  } else {
-    const asio::ip::address bindAddress = asio::ip::make_address(address, code);
-    if (code) {
-      *error = "'" + address + "' is no IP address";
-      return false;
-    }
-    listening = open(tcp::endpoint(bindAddress, port), false);
-  }
-  if (!listening) {
-    *error = "cannot listen for the RMonitor feed on port " + std::to_string(port) + ": " +
-             code.message();
+  if (!openListening(state_->acceptor, address, port, error)) {
+    *error = "the RMonitor feed: " + *error;
     return false;
   }
   state_->accept();

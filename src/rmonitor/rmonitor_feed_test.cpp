@@ -68,26 +68,6 @@ class FeedRun {
   std::string sent;
 };
 
-// The scoreboard shows what the standings show: positions, laps, total, best and last laps.
-void expectBoardShowsStandings(const RmonitorScoreboard& board, const standings::Standings& standings,
-                               bool withLastLaps) {
-  for (const standings::CarStanding& car : standings.cars) {
-    SCOPED_TRACE("car " + std::to_string(car.car));
-    const auto it = board.competitors().find(std::to_string(car.car));
-    ASSERT_NE(it, board.competitors().end());
-    const testing::RmonitorCompetitor& c = it->second;
-    EXPECT_EQ(c.racePosition, car.racePosition);
-    EXPECT_EQ(c.bestPosition, car.bestLapPosition);
-    EXPECT_EQ(c.laps.value_or(0), car.laps);
-    EXPECT_EQ(c.bestLap.value_or(0), car.bestLap);
-    EXPECT_NEAR(*testing::rmonitorSeconds(c.totalTime), car.total ? car.total->value : 0, 1e-6);
-    EXPECT_NEAR(*testing::rmonitorSeconds(c.bestTime), car.best ? car.best->value : 0, 1e-6);
-    if (withLastLaps && car.last) {
-      EXPECT_NEAR(*testing::rmonitorSeconds(c.lastLapTime), car.last->value, 1e-6);
-    }
-  }
-}
-
 TEST(RmonitorFeedTest, EveryPressIsAPassingAndTheBoardFollowsTheStandings) {
   FeedRun r({run::SessionKind::kLapRace, 0, 3});
   // Before the first run: the named cars as competitors, and no heartbeat.
@@ -108,7 +88,7 @@ TEST(RmonitorFeedTest, EveryPressIsAPassingAndTheBoardFollowsTheStandings) {
     passings += counts ? 1 : 0;
   }
   const standings::Standings& standings = r.feed.standings();
-  expectBoardShowsStandings(r.board, standings, true);
+  EXPECT_EQ(testing::differencesFromStandings(r.board, standings, true), "");
   int received = 0;
   for (const auto& [registration, c] : r.board.competitors()) received += c.passings;
   EXPECT_EQ(received, passings);
@@ -134,7 +114,7 @@ TEST(RmonitorFeedTest, AClientThatConnectsMidRaceGetsTheWholeState) {
   r.press(2, 36119);
   RmonitorScoreboard late;
   ASSERT_TRUE(late.take(r.feed.greeting(36130))) << late.error();
-  expectBoardShowsStandings(late, r.feed.standings(), false);
+  EXPECT_EQ(testing::differencesFromStandings(late, r.feed.standings(), false), "");
   EXPECT_EQ(late.competitors().size(), 3u);  // Cars 1, 2 and the named car 5.
   EXPECT_EQ(late.run(), "Race 20min");
   EXPECT_EQ(late.settings().at("TRACKLENGTH"), "0.750");
@@ -158,7 +138,7 @@ TEST(RmonitorFeedTest, AWithdrawalChangesThePositionsWithoutAPassing) {
   EXPECT_NE(records.find("$G,2,\"2\",,\"00:00:00.000\"\r\n"), std::string::npos) << records;
   // Only the cars whose figures changed: car 5 stays where it was.
   EXPECT_EQ(records.find("\"5\""), std::string::npos) << records;
-  expectBoardShowsStandings(r.board, r.feed.standings(), false);
+  EXPECT_EQ(testing::differencesFromStandings(r.board, r.feed.standings(), false), "");
 }
 
 TEST(RmonitorFeedTest, ANewRunIsAResetAndAWholeRefresh) {

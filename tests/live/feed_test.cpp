@@ -71,27 +71,6 @@ standings::Standings journalStandings(const std::string& path) {
   return outcome.run ? standings::computeStandings(outcome.run->model) : standings::Standings{};
 }
 
-// The scoreboard shows the standings: positions, laps, last and best laps.
-void expectBoardShows(const RmonitorScoreboard& board, const standings::Standings& standings,
-                      bool withLastLaps) {
-  ASSERT_FALSE(standings.cars.empty());
-  for (const standings::CarStanding& car : standings.cars) {
-    SCOPED_TRACE("car " + std::to_string(car.car));
-    const auto it = board.competitors().find(std::to_string(car.car));
-    ASSERT_NE(it, board.competitors().end());
-    const testing::RmonitorCompetitor& c = it->second;
-    EXPECT_EQ(c.racePosition, car.racePosition);
-    EXPECT_EQ(c.bestPosition, car.bestLapPosition);
-    EXPECT_EQ(c.laps.value_or(0), car.laps);
-    EXPECT_EQ(c.bestLap.value_or(0), car.bestLap);
-    EXPECT_EQ(c.lastName, car.identifier);
-    EXPECT_NEAR(testing::rmonitorSeconds(c.bestTime).value_or(-1), car.best ? car.best->value : 0, 1e-6);
-    if (withLastLaps && car.last) {
-      EXPECT_NEAR(testing::rmonitorSeconds(c.lastLapTime).value_or(-1), car.last->value, 1e-6);
-    }
-  }
-}
-
 TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
   PtySession::Options options;
   options.arguments = {"--race", "2laps"};
@@ -133,12 +112,12 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
   ASSERT_TRUE(press("F1", "1")) << first.board.error();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(press("F2", "2")) << first.board.error();
-  expectBoardShows(first.board, journalStandings(journal), true);
+  EXPECT_EQ(testing::differencesFromStandings(first.board, journalStandings(journal), true), "");
 
   // A scoreboard that connects mid-race gets the whole state at once.
   Listener late(live.feedPort());
   ASSERT_TRUE(late.readUntil([&] { return late.board.heartbeat().has_value(); })) << late.board.error();
-  expectBoardShows(late.board, journalStandings(journal), false);
+  EXPECT_EQ(testing::differencesFromStandings(late.board, journalStandings(journal), false), "");
   EXPECT_EQ(late.board.heartbeat()->fields[0], "1");
 
   // Car 2 takes the flag on its second lap, car 1 finishes behind it.
@@ -151,7 +130,7 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
     return first.board.heartbeat() && first.board.heartbeat()->fields[4] == "Finish";
   })) << first.text;
   const standings::Standings final = journalStandings(journal);
-  expectBoardShows(first.board, final, true);
+  EXPECT_EQ(testing::differencesFromStandings(first.board, final, true), "");
   EXPECT_EQ(first.board.competitors().at("2").racePosition, 1) << first.text << journalText(journal);
   EXPECT_TRUE(final.classification.chequered);
   EXPECT_TRUE(late.readUntil([&] { return late.board.competitors().at("1").passings == 1; }))

@@ -1,7 +1,10 @@
 #include "support/rmonitor_reader.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+
+#include "standings/standings.hpp"
 
 namespace korvelin::testing {
 namespace {
@@ -221,6 +224,45 @@ bool RmonitorScoreboard::apply(const RmonitorRecord& record) {
     }
   }
   return true;
+}
+
+std::string differencesFromStandings(const RmonitorScoreboard& board,
+                                     const standings::Standings& standings, bool lastLaps) {
+  std::string differences;
+  auto differ = [&](int car, const std::string& what, const std::string& shown, const std::string& expected) {
+    if (shown != expected) {
+      differences += "car " + std::to_string(car) + " " + what + ": the board shows '" + shown +
+                     "', the standings '" + expected + "'\n";
+    }
+  };
+  auto seconds = [](const std::string& field) {
+    const std::optional<double> value = rmonitorSeconds(field);
+    return value ? std::to_string(std::lround(*value * 1000)) : "no time '" + field + "'";
+  };
+  auto thousandths = [](const std::optional<standings::Seconds>& value) {
+    return std::to_string(value ? std::lround(value->value * 1000) : 0);
+  };
+  if (standings.cars.empty()) differences += "the standings have no car\n";
+  for (const standings::CarStanding& car : standings.cars) {
+    const auto it = board.competitors().find(std::to_string(car.car));
+    if (it == board.competitors().end()) {
+      differences += "car " + std::to_string(car.car) + " is no competitor on the board\n";
+      continue;
+    }
+    const RmonitorCompetitor& c = it->second;
+    differ(car.car, "race position", std::to_string(c.racePosition), std::to_string(car.racePosition));
+    differ(car.car, "best-lap position", std::to_string(c.bestPosition), std::to_string(car.bestLapPosition));
+    differ(car.car, "laps", std::to_string(c.laps.value_or(0)), std::to_string(car.laps));
+    differ(car.car, "best lap", std::to_string(c.bestLap.value_or(0)), std::to_string(car.bestLap));
+    differ(car.car, "best", seconds(c.bestTime), thousandths(car.best));
+    differ(car.car, "total", seconds(c.totalTime), thousandths(car.total));
+    // The protocol has no escape: the feed sends a quote as an apostrophe, a comma as a semicolon.
+    std::string sent = car.identifier;
+    for (char& ch : sent) ch = ch == '"' ? '\'' : ch == ',' ? ';' : ch;
+    differ(car.car, "name", c.lastName, sent);
+    if (lastLaps && car.last) differ(car.car, "last", seconds(c.lastLapTime), thousandths(car.last));
+  }
+  return differences;
 }
 
 }  // namespace korvelin::testing

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace korvelin::standings {
+struct Standings;
+}
+
 namespace korvelin::testing {
 
 /// One record, its fields without quotes.
@@ -70,5 +74,11 @@ class RmonitorScoreboard {
   std::string run_;
   int resets_ = 0;
 };
+
+/// What a scoreboard shows that differs from the standings, car by car (race and best-lap
+/// positions, laps, best lap and its time, total time, the identifier, and with lastLaps the
+/// latest lap of its last passing); empty when nothing does.
+std::string differencesFromStandings(const RmonitorScoreboard& board,
+                                     const standings::Standings& standings, bool lastLaps);
 
 }  // namespace korvelin::testing
