@@ -7,38 +7,13 @@
 #include <tuple>
 
 #include "journal/journal_reader.hpp"
+#include "journal/journal_name.hpp"
 #include "journal/lap_table_csv.hpp"
-#include "page/results_sheet.hpp"
 
 namespace korvelin::live {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The order of journal names: their date and time, then the number after a taken name.
-std::optional<std::tuple<std::string, int>> journalNameKey(const std::string& name) {
-  static constexpr std::string_view kPrefix = "korvelin-journal-";
-  static constexpr std::string_view kSuffix = ".txt";
-  static constexpr std::size_t kStampLength = 15;  // YYYYMMDD-HHMMSS
-  if (name.size() < kPrefix.size() + kStampLength + kSuffix.size() ||
-      name.compare(0, kPrefix.size(), kPrefix) != 0 ||
-      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
-    return std::nullopt;
-  }
-  const std::string stamp = name.substr(kPrefix.size(), kStampLength);
-  std::string rest = name.substr(kPrefix.size() + kStampLength);
-  rest.resize(rest.size() - kSuffix.size());
-  int number = 1;
-  if (!rest.empty()) {
-    if (rest[0] != '-' || rest.size() < 2 || rest.size() > 6) return std::nullopt;
-    number = 0;
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-      if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
-      number = number * 10 + (rest[i] - '0');
-    }
-  }
-  return std::make_tuple(stamp, number);
-}
 
 fs::path directoryPath(const std::string& directory) {
   return directory.empty() ? fs::path(".")
@@ -54,7 +29,7 @@ std::string newestJournal(const std::string& directory) {
        it.increment(error)) {
     const std::u8string u8 = it->path().filename().u8string();
     const std::string name(u8.begin(), u8.end());
-    if (const auto key = journalNameKey(name); key && (!newestKey || *key > *newestKey)) {
+    if (const auto key = journal::journalNameOrder(name); key && (!newestKey || *key > *newestKey)) {
       newestKey = key;
       newest = name;
     }
@@ -66,7 +41,7 @@ std::string newestJournal(const std::string& directory) {
 
 JournalFollower::JournalFollower(std::string directory) : directory_(std::move(directory)) {}
 
-std::string JournalFollower::date() const { return page::journalDate(name_); }
+std::string JournalFollower::date() const { return journal::journalNameDate(name_); }
 
 bool JournalFollower::look() {
   const std::string newest = newestJournal(directory_);

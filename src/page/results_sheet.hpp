@@ -11,7 +11,4 @@ namespace korvelin::page {
 /// The sheet of run, read from the journal named journalName (its file name, which dates it).
 std::string resultsSheet(const run::RunModel& run, const std::string& journalName);
 
-/// The date YYYY-MM-DD in a journal's file name, or empty.
-std::string journalDate(const std::string& journalName);
-
 }  // namespace korvelin::page

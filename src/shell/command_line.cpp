@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/command_options.hpp"
+#include "journal/journal_name.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "page/results_sheet.hpp"
 #include "report/report.hpp"
@@ -107,31 +108,6 @@ std::optional<journal::JournalRun> loadJournal(const std::string& path, std::ost
   return std::move(outcome.run);
 }
 
-// The order of journal names: their date and time, then the number after a taken name.
-std::optional<std::tuple<std::string, int>> journalNameKey(const std::string& name) {
-  static constexpr std::string_view kPrefix = "korvelin-journal-";
-  static constexpr std::string_view kSuffix = ".txt";
-  static constexpr std::size_t kStampLength = 15;  // YYYYMMDD-HHMMSS
-  if (name.size() < kPrefix.size() + kStampLength + kSuffix.size() ||
-      name.compare(0, kPrefix.size(), kPrefix) != 0 ||
-      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
-    return std::nullopt;
-  }
-  const std::string stamp = name.substr(kPrefix.size(), kStampLength);
-  std::string rest = name.substr(kPrefix.size() + kStampLength);
-  rest.resize(rest.size() - kSuffix.size());
-  int number = 1;
-  if (!rest.empty()) {
-    if (rest[0] != '-' || rest.size() < 2 || rest.size() > 6) return std::nullopt;
-    number = 0;
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-      if (rest[i] < '0' || rest[i] > '9') return std::nullopt;
-      number = number * 10 + (rest[i] - '0');
-    }
-  }
-  return std::make_tuple(stamp, number);
-}
-
 // The journals of a directory, newest first.
 std::vector<std::string> journalsIn(const std::string& directory) {
   std::vector<std::pair<std::tuple<std::string, int>, std::string>> found;
@@ -139,7 +115,7 @@ std::vector<std::string> journalsIn(const std::string& directory) {
   for (std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error), end;
        !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (const auto key = journalNameKey(name)) {
+    if (const auto key = journal::journalNameOrder(name)) {
       found.push_back({*key, directory.empty() ? name : directory + "/" + name});
     }
   }

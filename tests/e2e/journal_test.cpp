@@ -457,7 +457,11 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--race", "20"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race=24h"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race", "15laps", "--csv", "a"}, "--race goes with the program, not with a journal's output"},
-           {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"}}) {
+           {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"},
+           {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
+           {{"--live=99999"}, "the port of --live is 0 to 65535"},
+           {{"--live=80x"}, "the port of --live is 0 to 65535"},
+           {{"--live", "--csv", "a"}, "--live goes with the program, not with a journal's output"}}) {
     const CommandResult result = korvelin(wrong.arguments, "");
     EXPECT_EQ(result.status, 2) << result.describe();
     EXPECT_EQ(result.out, "");

@@ -88,6 +88,7 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   EXPECT_EQ(field(body, "format"), "\"korvelin-standings\"");
   EXPECT_EQ(field(body, "version"), "2");
   EXPECT_EQ(field(body, "journal"), std::string("\"") + kJournal + "\"");
+  EXPECT_EQ(field(body, "date"), "\"2024-05-01\"");
   EXPECT_EQ(field(body, "state"), "\"running\"");
   EXPECT_EQ(field(body, "track_length"), "0.75");
 
