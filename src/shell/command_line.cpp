@@ -22,7 +22,7 @@ namespace korvelin::shell {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT]] [--resume [JOURNAL]]\n"
+    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [-o FILE]\n"
@@ -42,6 +42,8 @@ constexpr const char* kUsage =
     "  --results JOURNAL   write the journal's results sheet, a web page to print\n"
     "  --live[=PORT]       serve the standings to the phones on the network with\n"
     "                      korvelin-live (port 8080 unless PORT); see korvelin-live(1)\n"
+    "  --rmonitor[=PORT]   with --live: also feed the track's scoreboards and results\n"
+    "                      apps the RMonitor timing protocol over TCP (port 50000)\n"
     "  -o, --output FILE   write to FILE instead of standard output\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -60,7 +62,8 @@ enum Option {
   kResumeOption,
   kResultsOption,
   kLiveOption,
-  kRaceOption
+  kRaceOption,
+  kRmonitorOption
 };
 
 const std::vector<console::OptionDef>& optionDefs() {
@@ -68,6 +71,7 @@ const std::vector<console::OptionDef>& optionDefs() {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
       {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
+      {"rmonitor", 0, false, true},
   };
   return defs;
 }
@@ -178,6 +182,15 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         command.livePort = static_cast<int>(port);
         break;
       }
+      case kRmonitorOption: {
+        char* end = nullptr;
+        const long port = given.value.empty() ? kDefaultFeedPort : std::strtol(given.value.c_str(), &end, 10);
+        if ((end != nullptr && *end != '\0') || port < 1 || port > 65535) {
+          return failed("the port of --rmonitor is 1 to 65535");
+        }
+        command.feedPort = static_cast<int>(port);
+        break;
+      }
       case kRaceOption: {
         const std::optional<run::Session> session = run::readRaceLength(given.value);
         if (!session) {
@@ -195,6 +208,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
     return failed("option '-o' goes with --report, --csv or --results");
   }
+  if (command.feedPort && !command.livePort) return failed("--rmonitor goes with --live");
   if (raceGiven && (command.mode != CommandLine::Mode::kProgram || command.resume)) {
     return failed(command.resume ? "--race goes with a new run: a resumed run keeps its own session"
                                  : "--race goes with the program, not with a journal's output");

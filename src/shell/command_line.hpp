@@ -29,6 +29,8 @@ struct CommandLine {
   std::string error;    ///< What is wrong, for kError.
   /// --live[=PORT]: korvelin-live beside the program, on this port.
   std::optional<int> livePort;
+  /// --rmonitor[=PORT], with --live: korvelin-live also serves the RMonitor feed on this port.
+  std::optional<int> feedPort;
   /// --race TIME|LAPS: the session the program's runs are; practice without it.
   run::Session session;
 };

@@ -45,10 +45,10 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                const ResumePoint* resume, std::optional<int> livePort,
-               const run::Session& session) {
+               const run::Session& session, int feedPort) {
   console::Console console(display, clock);
   journal::Journal journal(console, console::stateDirectory());
-  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort) : nullptr;
+  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each. The live page's line
   // is brought up to date at the same moment.

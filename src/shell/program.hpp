@@ -14,9 +14,10 @@ namespace korvelin::shell {
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
 /// out. Every run is journaled; with resume the program goes on with that journal's run. With
 /// livePort korvelin-live runs beside the program on that port, its address on row 2. A new
-/// program's runs are of session; a resumed run keeps its journal's.
+/// program's runs are of session; a resumed run keeps its journal's. With feedPort (not 0)
+/// korvelin-live also serves the RMonitor feed there.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                const ResumePoint* resume = nullptr, std::optional<int> livePort = std::nullopt,
-               const run::Session& session = {});
+               const run::Session& session = {}, int feedPort = 0);
 
 }  // namespace korvelin::shell
