@@ -180,6 +180,9 @@ int main(int argc, char* argv[]) {
       [&] {
         if (!follower.look()) return;
         server.publish({document(), follower.csv()});
+        // A journal just created and not yet readable keeps the run before it: the feed waits
+        // for the new run rather than reset its clients onto the old one.
+        if (!follower.error().empty()) return;
         const std::string records = feed.update(follower.run(), feedFacts());
         if (feedServer) feedServer->send(records);
       },

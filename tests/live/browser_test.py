@@ -183,6 +183,7 @@ def main():
         wait(driver, "return document.getElementById('state').textContent === 'Running';")
         assert driver.execute_script("return document.getElementById('session').textContent;") == "Race of 1:00:00"
         assert driver.execute_script("return document.getElementById('flag').textContent;") == "Green flag"
+        assert driver.execute_script("return document.getElementById('classified').textContent;").startswith("Classified by laps")
         assert re.fullmatch(r"1:00:00 to go|59:\d\d to go", driver.execute_script("return document.getElementById('togo').textContent;"))
 
         timer.send("F1")  # car 1 starts its first lap

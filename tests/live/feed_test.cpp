@@ -137,6 +137,15 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
       << late.board.error();
   session.sendKey("F10");
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience));
+
+  // The next run is a new journal: the scoreboards are reset and get its state.
+  const int resets = first.board.resets();
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // A journal's name has the second.
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  ASSERT_TRUE(first.readUntil([&] { return first.board.resets() > resets; })) << first.text;
+  EXPECT_FALSE(first.board.competitors().at("1").laps.has_value()) << first.text;
+  EXPECT_EQ(first.board.run(), "Race 2laps");
 }
 
 }  // namespace
