@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "journal/journal.hpp"
 #include "support/pty_session.hpp"
 #include "timing/timing_layout.hpp"
 
@@ -384,17 +385,7 @@ struct JournalFigures {
 constexpr double kFloodSeconds = 3;
 
 std::vector<std::string> journalsIn(const std::string& folder) {
-  std::vector<std::string> found;
-  if (FILE* list = popen(("ls '" + folder + "' 2>/dev/null").c_str(), "r")) {
-    char name[512];
-    while (std::fgets(name, sizeof name, list) != nullptr) {
-      std::string entry(name);
-      if (!entry.empty() && entry.back() == '\n') entry.pop_back();
-      if (entry.rfind("korvelin-journal-", 0) == 0) found.push_back(folder + "/" + entry);
-    }
-    pclose(list);
-  }
-  return found;
+  return korvelin::journal::journalsNewestFirst(korvelin::console::systemFileSystem(), folder);
 }
 
 long journalBytes(const std::string& folder) {

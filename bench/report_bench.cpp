@@ -49,7 +49,9 @@ void BM_SaveFile(benchmark::State& bench) {
   }
   const std::string name = std::string(dir) + "/report.txt";
   for (auto _ : bench) {
-    if (!report::saveFile(name, text).empty()) bench.SkipWithError("save failed");
+    std::string error;
+    if (!report::saveFile(console::systemFileSystem(), name, text, &error))
+      bench.SkipWithError("save failed");
   }
   unlink(name.c_str());
   rmdir(dir);

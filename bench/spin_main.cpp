@@ -18,7 +18,7 @@ int main() {
     const auto terminal = console::openSystemTerminal();
     console::SystemClock clock;
     console::SpinningTerminal spinning(*terminal);
-    return shell::runProgram(*terminal, spinning, clock);
+    return shell::runProgram(*terminal, spinning, clock, console::systemFileSystem());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return 255;

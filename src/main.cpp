@@ -3,23 +3,33 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "console/files.hpp"
 #include "console/system_terminal.hpp"
+#include "journal/journal_format.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program.hpp"
 
 using namespace korvelin;
 
 int main(int argc, char* argv[]) {
+  console::FileSystem& files = console::systemFileSystem();
+  // No file of the program's ever takes the place of a run journal.
+  files.keepFilesStartingWith(std::string(journal::kJournalSignature));
   const shell::CommandLine command = shell::readCommandLine(argc, argv);
   if (command.mode != shell::CommandLine::Mode::kProgram) {
-    return shell::runTool(command, std::cout, std::cerr);
+    return shell::runTool(command, files, std::cout, std::cerr);
   }
   std::optional<shell::ResumePoint> resume;
   if (command.resume) {
-    resume = shell::findResumePoint(command.journal, console::stateDirectory(), std::cerr);
-    if (!resume) return 2;
+    resume.emplace();
+    std::string error;
+    if (!shell::findResumePoint(files, command.journal, &*resume, &error)) {
+      std::fputs(error.c_str(), stderr);
+      return 2;
+    }
+    if (!resume->warning.empty()) std::fprintf(stderr, "korvelin: %s\n", resume->warning.c_str());
   }
   if (!console::standardStreamsAreTerminal()) {
     std::fputs("korvelin: standard input and output must be a terminal\n", stderr);
@@ -28,7 +38,7 @@ int main(int argc, char* argv[]) {
   try {
     const auto terminal = console::openSystemTerminal();
     console::SystemClock clock;
-    return shell::runProgram(*terminal, *terminal, clock, resume ? &*resume : nullptr,
+    return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
                              command.livePort, command.session, command.feedPort.value_or(0));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());

@@ -3,11 +3,7 @@
 // been made, and the two runs must agree in the screen, the run model, the report and the
 // rescue report.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +12,7 @@
 #include "report/rescue.hpp"
 #include "run/run.hpp"
 #include "support/expected_run.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
 
@@ -56,11 +53,6 @@ std::vector<Step> joined(std::vector<std::vector<Step>> parts) {
   std::stable_sort(all.begin(), all.end(),
                    [](const Step& a, const Step& b) { return a.at < b.at; });
   return all;
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // Lap timing over its own scripted terminal and clock, from the identifier screen's key 9 and
@@ -138,26 +130,12 @@ void expectSameRun(const run::RunModel& got, const run::RunModel& want) {
   EXPECT_EQ(got.finishClock(), want.finishClock());
 }
 
-struct TemporaryDirectory {
-  TemporaryDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvelin-withdraw-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-// The rescue report of the run as it stands, written into a directory of its own.
+// The rescue report of the run as it stands.
 std::string rescueText(const run::RunModel& run) {
-  TemporaryDirectory directory;
-  const report::RescueOutcome outcome =
-      report::writeRescueReport(run, directory.path, 1'800'000'000);
+  console::MemoryFileSystem files;
+  const report::RescueOutcome outcome = report::writeRescueReport(files, run, 1'800'000'000);
   EXPECT_EQ(outcome.error, "");
-  return outcome.path.empty() ? "" : fileText(outcome.path);
+  return outcome.path.empty() ? "" : files.files[outcome.path];
 }
 
 struct Scenario {

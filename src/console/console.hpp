@@ -2,17 +2,16 @@
 // one wait. Everything the program shows or reads goes through here.
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/key_dispatch.hpp"
+#include "console/keyboard.hpp"
 #include "console/keys.hpp"
+#include "console/line_input.hpp"
 #include "console/screen.hpp"
 #include "console/terminal.hpp"
 
@@ -27,17 +26,16 @@ struct ProgramExit {
   int status;
 };
 
-/// The text console of the program, over a terminal and a clock.
+/// The text console of the program, over a terminal and a clock: the one place the program
+/// draws, reads keys and waits. It puts together the screen, the keyboard, line input and the
+/// function-key events, and owns the one wait.
 class Console {
  public:
-  using Handler = std::function<void()>;
+  using Handler = KeyDispatch::Handler;
 
-  /// Keys that wait in the keyboard queue at most; a further key is dropped with the bell.
-  /// A pasted line of the longest length with its Enter fits many times over.
-  static constexpr std::size_t kQueueLength = 4096;
-  /// The longest line that line input takes.
-  static constexpr std::size_t kLineLength = 255;
-  static_assert(kQueueLength > kLineLength + 1);
+  static constexpr std::size_t kQueueLength = Keyboard::kQueueLength;
+  static constexpr std::size_t kLineLength = LineInput::kLineLength;
+  static_assert(kQueueLength > kLineLength + 1, "a pasted line with its Enter fits the queue");
 
   Console(Terminal& terminal, Clock& clock);
 
@@ -46,13 +44,13 @@ class Console {
 
   // Text screen and keyboard.
 
-  void clearScreen();
-  void moveCursor(int row, int column);
-  void printText(std::string_view text, bool endLine = false);
-  void setColours(int foreground, int background);
-  void setKeyLabel(int key, std::string_view text);
-  void showKeyLegend();
-  void hideKeyLegend();
+  void clearScreen() { screen_.clearScreen(); }
+  void moveCursor(int row, int column) { screen_.moveCursor(row, column); }
+  void printText(std::string_view text, bool endLine = false) { screen_.printText(text, endLine); }
+  void setColours(int foreground, int background) { screen_.setColours(foreground, background); }
+  void setKeyLabel(int key, std::string_view text) { screen_.setKeyLabel(key, text); }
+  void showKeyLegend() { screen_.showKeyLegend(); }
+  void hideKeyLegend() { screen_.hideKeyLegend(); }
 
   /// The next key without waiting: "" when none is there, one character for an ordinary key
   /// or the next character of a label being typed, or "\0" and the scan code for an
@@ -61,20 +59,25 @@ class Console {
 
   /// Prints prompt and "? ", edits one line and reads it as one text item, asking again with
   /// "Redo from start" until it can.
-  std::string inputText(std::string_view prompt);
+  std::string inputText(std::string_view prompt) { return lineInput_.inputText(prompt); }
   /// As inputText, but reads the line as one number, rounded to single precision.
-  float inputNumber(std::string_view prompt);
+  float inputNumber(std::string_view prompt) { return lineInput_.inputNumber(prompt); }
 
-  // Function-key events. Key 0 in arm, disarm and hold means every trappable key.
+  // Function-key events (key_dispatch.hpp says where a check point is needed). Key 0 in arm,
+  // disarm and hold means every trappable key.
 
-  void bindKey(int key, Handler handler);
-  void armKey(int key);
-  void disarmKey(int key);
-  void holdKey(int key);
-  bool isArmed(int key) const { return slots_[key - 1].armed; }
-  bool isWithdrawalPending(int key) const { return slots_[key - 1].withdrawPending; }
-  bool isHeld(int key) const { return slots_[key - 1].held; }
-  bool isPending(int key) const { return slots_[key - 1].pending; }
+  void bindKey(int key, Handler handler) {
+    dispatch_.bind(key, KeyDispatch::Press, std::move(handler));
+  }
+  void armKey(int key) { dispatch_.arm(key); }
+  void disarmKey(int key) { dispatch_.disarm(key); }
+  void holdKey(int key) { dispatch_.hold(key); }
+  bool isArmed(int key) const { return dispatch_.isArmed(key); }
+  bool isWithdrawalPending(int key) const {
+    return dispatch_.isPending(key, KeyDispatch::Withdraw);
+  }
+  bool isHeld(int key) const { return dispatch_.isHeld(key); }
+  bool isPending(int key) const { return dispatch_.isPending(key, KeyDispatch::Press); }
 
   // Withdrawing a press. While the withdraw key is trapped, Delete never reaches the keyboard
   // queue; followed within kWithdrawSeconds by a trapped key that has a withdrawal handler
@@ -84,17 +87,17 @@ class Console {
   // that long, ends the wait for the key, and the keystroke acts as usual.
 
   /// How long after Delete the key whose press it withdraws may come.
-  static constexpr float kWithdrawSeconds = 3;
+  static constexpr float kWithdrawSeconds = Keyboard::kPrefixSeconds;
   /// Makes handler the one that withdraws the latest handled press of key (1 to 10).
-  void bindWithdrawal(int key, Handler handler);
+  void bindWithdrawal(int key, Handler handler) {
+    dispatch_.bind(key, KeyDispatch::Withdraw, std::move(handler));
+  }
   /// Switches the trapping of Delete on or off; off, Delete is an ordinary keystroke.
-  void trapWithdrawKey(bool on);
+  void trapWithdrawKey(bool on) { keyboard_.trapWithdrawKey(on); }
 
   /// A check point: collects press marks and runs every due handler. With no mark set it
   /// costs one test of one flag.
-  void checkEvents() {
-    if (marksSet_.load(std::memory_order_acquire)) runCheckPoint();
-  }
+  void checkEvents() { dispatch_.checkPoint(); }
 
   /// The clock value: seconds since midnight.
   float clockSeconds() { return clock_.clockSeconds(); }
@@ -123,37 +126,15 @@ class Console {
   void setWaitLimit(double seconds) { waitLimit_ = seconds; }
 
  private:
-  struct KeyEventSlot {
-    bool armed = false;
-    bool held = false;
-    bool pending = false;
-    bool withdrawPending = false;  // a withdrawal taken in whose handler has not yet run
-    Handler handler;
-    Handler withdrawHandler;
-  };
-
-  void runCheckPoint();
-  void takeIn(const std::vector<Key>& keys);
   void pollTerminal();
   void wait(double timeoutSeconds);
-  std::string editLine();
-  /// Prompt, "? " and line editing until read gives an item, with "Redo from start" between.
-  template <typename Item>
-  Item inputItem(std::string_view prompt, std::optional<Item> (*read)(std::string_view));
 
   Terminal& terminal_;
   Clock& clock_;
   Screen screen_;
-  std::deque<Key> queue_;
-  std::string labelTyping_;
-  std::array<KeyEventSlot, trap::Count> slots_{};
-  std::array<bool, trap::Count> marks_{};
-  std::array<bool, trap::Count> withdrawMarks_{};
-  bool withdrawKeyTrapped_ = false;
-  std::optional<float> withdrawKeyAt_;  // clock value of a Delete still waiting for its key
-  std::atomic<bool> marksSet_{false};
-  bool handlerRunning_ = false;
-  bool editing_ = false;
+  KeyDispatch dispatch_;
+  Keyboard keyboard_{dispatch_, terminal_, clock_};
+  LineInput lineInput_{screen_, keyboard_, terminal_, [this] { wait(-1); }};
   std::vector<Key> arrived_;
   std::function<void()> beforeBlocking_;
   double waitLimit_ = -1;

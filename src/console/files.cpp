@@ -27,10 +27,35 @@ std::string_view fileFailureMessage(FileFailure failure) {
       return "Device timeout";
     case FileFailure::kOutOfMemory:
       return "Out of memory";
+    case FileFailure::kLocked:
+      return "File in use by another program";
+    case FileFailure::kNotAFile:
+      return "Not a regular file";
+    case FileFailure::kTooLarge:
+      return "File too large";
+    case FileFailure::kKeptFile:
+      return "A run journal is never replaced";
     case FileFailure::kDeviceIoError:
       break;
   }
   return "Device I/O error";
+}
+
+bool FileSystem::replaceFile(const std::string& name, std::string_view text,
+                             FileFailure* failure) {
+  if (!keptSignature_.empty()) {
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string start;
+    if (readStart(name, kByteOrderMark.size() + keptSignature_.size(), &start)) {
+      std::string_view head = start;
+      if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
+      if (head.starts_with(keptSignature_)) {
+        *failure = FileFailure::kKeptFile;
+        return false;
+      }
+    }
+  }
+  return replaceWhole(name, text, failure);
 }
 
 }  // namespace korvelin::console

@@ -1,11 +1,15 @@
-// The program's way to the disk: the report, the rescue report and the run journal reach the
-// file system only through these declarations. Each platform implements them in its own folder
-// (POSIX calls on Unix, the Win32 file API on Windows); names are UTF-8 on every platform.
+// The program's way to the disk. Every file the program reads or writes (the report, the
+// rescue report, the CSV, the run journal, the journals --resume looks through) goes through
+// one FileSystem: the machine's own (POSIX calls on Unix, the Win32 wide-character file API
+// on Windows, each in its platform's folder) or a test's files in memory. Names are UTF-8
+// everywhere.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvelin::console {
 
@@ -25,6 +29,10 @@ enum class FileFailure {
   kDeviceTimeout,
   kOutOfMemory,
   kDeviceIoError,
+  kLocked,        ///< Another program holds the file open for appending.
+  kNotAFile,      ///< A folder, a pipe or a device where a file was to be read.
+  kTooLarge,      ///< Longer than the reader takes.
+  kKeptFile,      ///< A file the program never replaces (a run journal).
 };
 
 /// The message the operator sees for a failure ("Disk full", "Path not found" ...); empty for
@@ -35,41 +43,93 @@ std::string_view fileFailureMessage(FileFailure failure);
 /// Windows); a code the table does not know is a device I/O error.
 FileFailure fileFailureFromCode(int code);
 
-/// Writes text as the whole content of the file of that name. A regular file, or a name that
-/// does not exist yet, is replaced only once the new text is complete on disk: on any failure
-/// the file that was there stays exactly as it was. A name that is a symbolic link replaces
-/// the file the link points to, which keeps its permission bits. A device, FIFO or terminal
-/// is written directly.
-FileFailure replaceFile(const std::string& name, std::string_view text);
-
-/// Creates a new file of that name (kExists when the name is taken; nothing is ever replaced),
-/// writes text, and makes the file and its directory entry durable. A failure part-way
-/// removes the file again.
-FileFailure createNewFile(const std::string& name, std::string_view text);
-
-/// A file that only grows, written without a buffer in the program: what append returns from
-/// has reached the operating system, and what sync returns from has reached the disk.
+/// A file that only grows, written without a buffer in the program and locked against every
+/// other program that would append to it: what append returns from has reached the operating
+/// system, and what sync returns from has reached the disk.
 class AppendFile {
  public:
   virtual ~AppendFile() = default;
 
-  /// Appends bytes with one write to the operating system.
-  virtual FileFailure append(std::string_view bytes) = 0;
+  /// Appends bytes with one write to the operating system; false with failure set when the
+  /// bytes did not all go.
+  virtual bool append(std::string_view bytes, FileFailure* failure) = 0;
 
-  /// Makes everything appended so far durable.
-  virtual FileFailure sync() = 0;
+  /// Makes everything appended so far durable; false with failure set when it could not.
+  virtual bool sync(FileFailure* failure) = 0;
 };
 
-/// Creates a new file for appending (kExists when the name is taken) and makes its directory
-/// entry durable; null with failure set when it cannot.
-std::unique_ptr<AppendFile> createAppendFile(const std::string& name, FileFailure& failure);
+/// The file operations of the program. Every operation that can fail returns false and sets
+/// failure.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
 
-/// Opens an existing file for appending at its end; null with failure set when it cannot.
-std::unique_ptr<AppendFile> openAppendFile(const std::string& name, FileFailure& failure);
+  /// From now on replaceFile refuses (kKeptFile) a file whose text starts with signature, a
+  /// byte order mark before it or not; a name that links to such a file is refused too.
+  void keepFilesStartingWith(std::string signature) { keptSignature_ = std::move(signature); }
 
-/// The folder for the program's own files when the working directory takes none (the journal,
-/// the rescue report): $XDG_STATE_HOME/korvelin or ~/.local/state/korvelin on Unix,
-/// %LOCALAPPDATA%\korvelin on Windows; empty when the system names no such place.
-std::string stateDirectory();
+  /// Writes text as the whole content of the file of that name. A regular file, or a name
+  /// that does not exist yet, is replaced only once the new text is complete on disk: on any
+  /// failure the file that was there stays exactly as it was. A name that is a symbolic link
+  /// replaces the file the link points to, which keeps its permission bits. A device, FIFO or
+  /// terminal is written directly. A kept file (see keepFilesStartingWith) stays untouched.
+  bool replaceFile(const std::string& name, std::string_view text, FileFailure* failure);
+
+  /// Creates a new file of that name (kExists when the name is taken, a link to nothing
+  /// included; nothing is ever replaced), writes text, and makes the file and its directory
+  /// entry durable. A failure part-way removes the file again.
+  virtual bool createNewFile(const std::string& name, std::string_view text,
+                             FileFailure* failure) = 0;
+
+  /// Reads the whole of the regular file of that name (links followed) into text. A folder,
+  /// pipe or device is refused at once (kNotAFile) without waiting for it, and a file longer
+  /// than maxBytes is refused (kTooLarge) without reading more than that.
+  virtual bool readFile(const std::string& name, std::size_t maxBytes, std::string* text,
+                        FileFailure* failure) = 0;
+
+  /// Creates a new file for appending (kExists when the name is taken), locks it and makes
+  /// its directory entry durable; null with failure set when it cannot.
+  virtual std::unique_ptr<AppendFile> createAppendFile(const std::string& name,
+                                                       FileFailure* failure) = 0;
+
+  /// Opens an existing regular file for appending at its end and locks it; kLocked when
+  /// another program holds it so. Null with failure set when it cannot.
+  virtual std::unique_ptr<AppendFile> openAppendFile(const std::string& name,
+                                                     FileFailure* failure) = 0;
+
+  /// Removes the file of that name.
+  virtual bool removeFile(const std::string& name, FileFailure* failure) = 0;
+
+  /// Makes a directory and the parents it lacks, each new one durable in its parent; true
+  /// when the directory is there.
+  virtual bool makeDirectories(const std::string& directory, FileFailure* failure) = 0;
+
+  /// The names in a directory ("" is the working directory), without "." and "..".
+  virtual bool listDirectory(const std::string& directory, std::vector<std::string>* names,
+                             FileFailure* failure) = 0;
+
+  /// The folder for the program's own files when the working directory takes none (the
+  /// journal, the rescue report): $XDG_STATE_HOME/korvelin or ~/.local/state/korvelin on
+  /// Unix, %LOCALAPPDATA%\korvelin on Windows; empty when the system names no such place.
+  virtual std::string stateDirectory() const = 0;
+
+  /// The path of name in directory ("" is the working directory).
+  virtual std::string pathIn(const std::string& directory, const std::string& name) const = 0;
+
+ protected:
+  /// Reads at most maxBytes from the start of the regular file of that name (links
+  /// followed), never waiting; false when there is no such file or it cannot be read.
+  virtual bool readStart(const std::string& name, std::size_t maxBytes, std::string* text) = 0;
+
+  /// replaceFile without the check for a kept file.
+  virtual bool replaceWhole(const std::string& name, std::string_view text,
+                            FileFailure* failure) = 0;
+
+ private:
+  std::string keptSignature_;
+};
+
+/// The machine's own files.
+FileSystem& systemFileSystem();
 
 }  // namespace korvelin::console

@@ -9,12 +9,12 @@ namespace korvelin::help {
 
 namespace {
 
-// The next key, waiting for it if none is there. Every read is a check point, as in the main
-// menu, and the one wait blocks until a keystroke arrives: nothing spins.
+// The next key, waiting for it if none is there. Every read is followed by a check point, as
+// in the main menu, and the one wait blocks until a keystroke arrives: nothing spins.
 std::string nextKey(console::Console& console) {
   for (;;) {
-    console.checkEvents();
     std::string key = console.readKey();
+    console.checkEvents();
     if (!key.empty()) return key;
     console.waitForKey();
   }

@@ -1,24 +1,19 @@
 #include "journal/journal.hpp"
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
+#include <utility>
 
+#include "console/timestamped_files.hpp"
 #include "journal/journal_format.hpp"
+#include "journal/journal_name.hpp"
 
 namespace korvelin::journal {
 namespace {
 
-constexpr int kMaxNameTries = 100;
 // The widest notice that fits the row it is shown on.
 constexpr std::size_t kNoticeWidth = 79;
 // Row 2 stays blank under the header line on every screen of the program.
 constexpr int kNoticeRow = 2;
-
-bool makeDirectoriesOnDisk(const std::string& directory) {
-  std::error_code error;
-  std::filesystem::create_directories(directory, error);
-  return !error && std::filesystem::is_directory(directory, error);
-}
 
 std::string fittedNotice(const std::string& lead, const std::string& path) {
   if (lead.size() + path.size() <= kNoticeWidth) return lead + path;
@@ -28,32 +23,27 @@ std::string fittedNotice(const std::string& lead, const std::string& path) {
 
 }  // namespace
 
-std::string journalFileName(const std::tm& local) {
-  char name[64];
-  std::strftime(name, sizeof name, "korvelin-journal-%Y%m%d-%H%M%S.txt", &local);
-  return name;
-}
-
-Journal::Journal(console::Console& console, std::string fallbackDirectory, JournalFiles files)
-    : console_(console),
-      fallbackDirectory_(std::move(fallbackDirectory)),
-      files_(std::move(files)) {
-  if (!files_.makeDirectories) files_.makeDirectories = makeDirectoriesOnDisk;
-}
-
-std::unique_ptr<console::AppendFile> Journal::createIn(const std::string& directory,
-                                                       const std::tm& local, std::string& path,
-                                                       console::FileFailure& failure) {
-  std::string base = journalFileName(local);
-  base.erase(base.size() - 4);  // ".txt"
-  const std::string prefix = directory.empty() ? std::string() : directory + "/";
-  for (int attempt = 1; attempt <= kMaxNameTries; ++attempt) {
-    path = prefix + base + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + ".txt";
-    auto file = files_.create(path, failure);
-    // A journal of the same second, an earlier run's, is never replaced.
-    if (file || failure != console::FileFailure::kExists) return file;
+std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
+                                             const std::string& directory) {
+  std::vector<std::string> names;
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!files.listDirectory(directory, &names, &failure)) return {};
+  std::vector<std::pair<console::TimestampedName, std::string>> found;
+  for (const std::string& name : names) {
+    if (auto read = journalNameOrder(name))
+      found.emplace_back(std::move(*read), files.pathIn(directory, name));
   }
-  return nullptr;
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> paths;
+  for (auto& [name, path] : found) paths.push_back(std::move(path));
+  return paths;
+}
+
+Journal::Journal(console::Console& console, console::FileSystem& files,
+                 std::function<std::time_t()> now)
+    : console_(console), files_(files), now_(std::move(now)) {
+  if (!now_) now_ = [] { return std::time(nullptr); };
 }
 
 void Journal::runStarted(const run::RunModel& run) {
@@ -63,29 +53,6 @@ void Journal::runStarted(const run::RunModel& run) {
   path_.clear();
   unsynced_ = false;
 
-  const std::time_t now = files_.now();
-  const std::tm local = *std::localtime(&now);
-  console::FileFailure failure = console::FileFailure::kNone;
-  std::string path;
-  auto file = createIn("", local, path, failure);
-  bool elsewhere = false;
-  if (!file && !fallbackDirectory_.empty()) {
-    // A working directory that takes no file (read-only, full, gone): the state directory.
-    console::FileFailure fallbackFailure = console::FileFailure::kNone;
-    if (files_.makeDirectories(fallbackDirectory_)) {
-      file = createIn(fallbackDirectory_, local, path, fallbackFailure);
-      elsewhere = file != nullptr;
-    }
-  }
-  if (!file) {
-    notice_ = "Journal not created: " + std::string(console::fileFailureMessage(failure)) +
-              " - the laps stay in memory";
-    return;
-  }
-  file_ = std::move(file);
-  path_ = path;
-  if (elsewhere) notice_ = fittedNotice("Journal: ", path_);
-
   const run::SetUp& setUp = run.setUp();
   std::string fields = std::string(unitsField(setUp.units)) + " " + numberField(setUp.trackLength);
   for (int car = 1; car <= run::kCars; ++car) fields += " " + quotedField(setUp.identifier(car));
@@ -93,8 +60,35 @@ void Journal::runStarted(const run::RunModel& run) {
   // The set-up and the start go in one write, so that a journal never holds one without the
   // other.
   const float start = run.startClock();
-  append(headerLine() + eventLine(start, event::kSetup, fields) +
-         eventLine(start, event::kStart, numberField(start)));
+  const std::string opening = headerLine() + eventLine(start, event::kSetup, fields) +
+                              eventLine(start, event::kStart, numberField(start));
+
+  // A place that takes the name but not the first lines (a full disk, a quota) is no place
+  // for the journal either: the empty file goes and the next place is tried.
+  const auto create = [this, &opening](const std::string& path, console::FileFailure* failure) {
+    auto file = files_.createAppendFile(path, failure);
+    if (!file) return false;
+    if (!file->append(opening, failure)) {
+      file.reset();
+      console::FileFailure removal = console::FileFailure::kNone;
+      files_.removeFile(path, &removal);
+      return false;
+    }
+    file_ = std::move(file);
+    return true;
+  };
+  std::string path;
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!console::createTimestampedFile(files_, console::timestampedStem(kJournalNamePrefix, now_()),
+                                      create, &path, &failure)) {
+    notice_ = "Journal not created: " + std::string(console::fileFailureMessage(failure)) +
+              " - the laps stay in memory";
+    return;
+  }
+  path_ = path;
+  unsynced_ = true;
+  // A journal in the working directory has a bare name; one elsewhere is worth a notice.
+  if (path_.find_first_of("/\\") != std::string::npos) notice_ = fittedNotice("Journal: ", path_);
 }
 
 void Journal::carPressed(const run::RunModel&, int car, float clock) {
@@ -129,9 +123,10 @@ void Journal::programQuit() {
   sync();
 }
 
-bool Journal::continueJournal(const std::string& path, bool tornLastLine) {
+bool Journal::continueJournal(const std::string& path, bool tornLastLine,
+                              std::unique_ptr<console::AppendFile> file) {
   console::FileFailure failure = console::FileFailure::kNone;
-  file_ = files_.open(path, failure);
+  file_ = file ? std::move(file) : files_.openAppendFile(path, &failure);
   if (!file_) {
     notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
               " - the laps stay in memory";
@@ -148,8 +143,8 @@ bool Journal::continueJournal(const std::string& path, bool tornLastLine) {
 
 void Journal::append(const std::string& line) {
   if (!file_) return;
-  const console::FileFailure failure = file_->append(line);
-  if (failure != console::FileFailure::kNone) {
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!file_->append(line, &failure)) {
     stop(failure);
     return;
   }
@@ -160,8 +155,8 @@ void Journal::sync() {
   if (!file_ || !unsynced_) return;
   unsynced_ = false;
   ++syncs_;
-  const console::FileFailure failure = file_->sync();
-  if (failure != console::FileFailure::kNone) stop(failure);
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!file_->sync(&failure)) stop(failure);
 }
 
 void Journal::stop(console::FileFailure failure) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.hpp"
 #include "console/files.hpp"
@@ -14,22 +16,15 @@
 
 namespace korvelin::journal {
 
-/// The file operations and the calendar time the journal uses; tests put their own in.
-struct JournalFiles {
-  /// Creates a new file (never replacing one).
-  std::function<std::unique_ptr<console::AppendFile>(const std::string&, console::FileFailure&)>
-      create = console::createAppendFile;
-  /// Opens an existing file at its end.
-  std::function<std::unique_ptr<console::AppendFile>(const std::string&, console::FileFailure&)>
-      open = console::openAppendFile;
-  /// Makes a directory and its parents; false when it cannot.
-  std::function<bool(const std::string&)> makeDirectories;
-  /// The calendar time that names a new journal.
-  std::function<std::time_t()> now = [] { return std::time(nullptr); };
-};
+/// The prefix of every journal's file name: korvelin-journal-YYYYMMDD-HHMMSS.txt, with "-2",
+/// "-3" ... before ".txt" for a second and third run started in the same second.
+inline constexpr std::string_view kJournalNamePrefix = "korvelin-journal-";
 
-/// The journal's file name for a moment of local time: korvelin-journal-YYYYMMDD-HHMMSS.txt.
-std::string journalFileName(const std::tm& local);
+/// The journals in a directory ("" for the working directory), newest first: by the date and
+/// time of their names, then by the number after a taken name. A file that is not named as a
+/// journal is not listed.
+std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
+                                             const std::string& directory);
 
 /// The journal of the current run, an observer of the run model's operations. Every event is
 /// one line appended with one write; a failure stops the journal for the rest of the run and
@@ -38,8 +33,10 @@ class Journal final : public run::RunObserver {
  public:
   /// A journal that reads the console's clock for the events that carry no clock value of
   /// their own and shows its notices there; new journals go to the working directory, or to
-  /// fallbackDirectory when it takes none.
-  Journal(console::Console& console, std::string fallbackDirectory, JournalFiles files = {});
+  /// the state directory of files when it takes none. now gives the calendar time that names
+  /// a new journal (the system's when empty).
+  Journal(console::Console& console, console::FileSystem& files,
+          std::function<std::time_t()> now = {});
 
   /// A new journal with the set-up and the start: the run's units, track length and
   /// identifiers as they stand.
@@ -55,9 +52,11 @@ class Journal final : public run::RunObserver {
   void programQuit();
 
   /// Continues the journal at path after a restart, with a line that says so; a last line
-  /// cut off in its write (tornLastLine) is first ended and marked as torn. False (and a
-  /// notice) when the file cannot be opened.
-  bool continueJournal(const std::string& path, bool tornLastLine = false);
+  /// cut off in its write (tornLastLine) is first ended and marked as torn. file is the
+  /// journal already opened (and locked) for appending, or null to open it here. False (and
+  /// a notice) when the file cannot be opened.
+  bool continueJournal(const std::string& path, bool tornLastLine = false,
+                       std::unique_ptr<console::AppendFile> file = nullptr);
 
   /// Makes the lines written since the last sync durable; nothing when none were written.
   void sync();
@@ -80,12 +79,10 @@ class Journal final : public run::RunObserver {
  private:
   void append(const std::string& line);
   void stop(console::FileFailure failure);
-  std::unique_ptr<console::AppendFile> createIn(const std::string& directory, const std::tm& local,
-                                                std::string& path, console::FileFailure& failure);
 
   console::Console& console_;
-  std::string fallbackDirectory_;
-  JournalFiles files_;
+  console::FileSystem& files_;
+  std::function<std::time_t()> now_;
   std::unique_ptr<console::AppendFile> file_;
   std::string path_;
   std::string notice_;

@@ -33,6 +33,9 @@ namespace korvelin::journal {
 inline constexpr std::string_view kFormatName = "korvelin-journal";
 /// The version of the format this program writes and the newest it reads.
 inline constexpr int kFormatVersion = 2;
+/// How every journal's text begins, whatever its version: what tells a journal from any other
+/// file.
+inline constexpr std::string_view kJournalSignature = "korvelin-journal ";
 
 /// The words that name each event, the second field of its line.
 namespace event {

@@ -4,13 +4,14 @@
 
 #include <optional>
 #include <string>
-#include <tuple>
+
+#include "console/timestamped_files.hpp"
 
 namespace korvelin::journal {
 
 /// The order of a journal's name among others: its date and time, then the number after a
 /// name that was taken; nothing when name is no journal's.
-std::optional<std::tuple<std::string, int>> journalNameOrder(const std::string& name);
+std::optional<console::TimestampedName> journalNameOrder(const std::string& name);
 
 /// The date in a journal's name as YYYY-MM-DD; empty when name is no journal's.
 std::string journalNameDate(const std::string& name);

@@ -33,10 +33,23 @@ std::optional<std::vector<std::string_view>> splitFields(std::string_view line) 
   return fields;
 }
 
-std::string_view withoutCr(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+// A line ends at LF, CR LF or a lone CR (an editor that keeps the old Macintosh line ends).
+// Returns the line starting at at and moves at past its end; ended is false for a last line
+// without a line end.
+std::string_view nextLine(std::string_view text, std::size_t& at, bool& ended) {
+  const std::size_t end = text.find_first_of("\r\n", at);
+  ended = end != std::string_view::npos;
+  const std::string_view line = text.substr(at, ended ? end - at : std::string_view::npos);
+  if (!ended) {
+    at = text.size();
+  } else {
+    at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
   return line;
 }
+
+// The byte order mark that Notepad may put in front of a UTF-8 text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isTornMarker(std::string_view line) {
   const auto fields = splitFields(line);
@@ -72,6 +85,7 @@ class Replay {
   }
   bool expectCount(std::size_t count);
   std::optional<float> clockField(std::string_view field);
+  std::optional<float> trackLengthField(std::string_view field);
   std::optional<int> carField(std::string_view field);
   std::optional<std::string> nameField(std::string_view field);
   bool takeHeader(std::string_view line);
@@ -141,6 +155,19 @@ std::optional<float> Replay::clockField(std::string_view field) {
   return value;
 }
 
+std::optional<float> Replay::trackLengthField(std::string_view field) {
+  const auto value = readNumberField(field);
+  if (!value) {
+    fail("the track length " + shownField(field) + " is not a number");
+    return std::nullopt;
+  }
+  if (*value < 0) {
+    fail("the track length " + shownField(field) + " is negative");
+    return std::nullopt;
+  }
+  return value;
+}
+
 std::optional<int> Replay::carField(std::string_view field) {
   if (field.size() == 1 && field[0] >= '1' && field[0] <= '8') return field[0] - '0';
   fail("car " + shownField(field) + " does not exist (the cars are 1 to 8)");
@@ -192,11 +219,11 @@ bool Replay::takeEvent(std::string_view word) {
   run::RunModel& model = run_.model;
   if (!setupRead_) {
     if (word != event::kSetup) return fail("the second line must be the run's set-up");
-    // Version 2 ends the set-up with the session, one or two fields.
-    if (version_ >= 2 && fields_.size() < 2 + 2 + run::kCars + 1) {
-      return fail("cannot be read: the set-up ends with the session (practice, time SECONDS or laps N)");
+    // Version 2 ends the set-up with the session, one or two fields, read after the rest.
+    if (version_ >= 2 ? fields_.size() < 2 + 2 + run::kCars + 1 && !expectCount(2 + run::kCars + 1)
+                      : !expectCount(2 + run::kCars)) {
+      return false;
     }
-    if (version_ >= 2 ? !readSession() : !expectCount(2 + run::kCars)) return false;
     if (fields_[2] == unitsField(run::Units::kMetric)) {
       model.chooseUnits(run::Units::kMetric);
     } else if (fields_[2] == unitsField(run::Units::kEnglish)) {
@@ -204,8 +231,8 @@ bool Replay::takeEvent(std::string_view word) {
     } else {
       return fail("the units " + shownField(fields_[2]) + " are neither metric nor english");
     }
-    const auto length = readNumberField(fields_[3]);
-    if (!length) return fail("the track length " + shownField(fields_[3]) + " is not a number");
+    const auto length = trackLengthField(fields_[3]);
+    if (!length) return false;
     model.changeTrackLength(*length);
     for (int car = 1; car <= run::kCars; ++car) {
       // The identifiers as they stood, NULs of a never-entered one included.
@@ -213,6 +240,7 @@ bool Replay::takeEvent(std::string_view word) {
       if (!name) return fail("cannot be read: the identifier of car " + std::to_string(car));
       model.changeIdentifier(car, *name);
     }
+    if (version_ >= 2 && !readSession()) return false;
     setupRead_ = true;
     return true;
   }
@@ -250,8 +278,8 @@ bool Replay::takeEvent(std::string_view word) {
   }
   if (word == event::kTrack) {
     if (!expectCount(1)) return false;
-    const auto length = readNumberField(fields_[2]);
-    if (!length) return fail("the track length " + shownField(fields_[2]) + " is not a number");
+    const auto length = trackLengthField(fields_[2]);
+    if (!length) return false;
     model.changeTrackLength(*length);
     return true;
   }
@@ -289,26 +317,27 @@ ReadOutcome readJournal(std::string_view text) {
   ReadOutcome outcome;
   JournalRun run;
   Replay replay(run);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int lineNumber = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
+    bool ended = false;
+    const std::string_view line = nextLine(text, at, ended);
     ++lineNumber;
-    if (end == std::string_view::npos) {
+    if (!ended) {
       // The program ended while writing this line: what it held never reached the screen.
       run.tornLastLine = true;
       outcome.warning = "line " + std::to_string(lineNumber) +
                         " is incomplete (the program ended while writing it) and was left out";
       break;
     }
-    std::string_view line = withoutCr(text.substr(at, end - at));
-    at = end + 1;
     if (line.empty() || line[0] == '#') continue;
     // A line that the program was writing when it ended, and that a restart then closed with a
     // line end and a "torn" line, is no event whatever it holds.
-    if (const std::size_t nextEnd = text.find('\n', at);
-        nextEnd != std::string_view::npos &&
-        isTornMarker(withoutCr(text.substr(at, nextEnd - at)))) {
+    std::size_t after = at;
+    bool nextEnded = false;
+    if (const std::string_view next = nextLine(text, after, nextEnded);
+        nextEnded && isTornMarker(next)) {
       continue;
     }
     if (!replay.takeLine(line)) {

@@ -2,6 +2,7 @@
 // operations, as the program held it after the journal's last event.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ struct JournalRun {
   bool quitAtEnd = false;     ///< The last event is the program's quit.
   bool tornLastLine = false;  ///< The last line has no line end and was left out.
 };
+
+/// The longest journal the program reads: far above a day's (the long day of eight cars at
+/// 1,500 laps each is 339 KiB), and little enough to hold in memory.
+inline constexpr std::size_t kMaxJournalBytes = std::size_t{64} << 20;
 
 /// What reading a journal came to: the run, or the first line that could not be used.
 struct ReadOutcome {

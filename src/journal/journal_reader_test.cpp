@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -177,6 +175,37 @@ TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
   expectSameCars(outcome.run->model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
 }
 
+// A journal saved again by an editor: CR LF or the old lone CR for its line ends, a UTF-8
+// byte order mark in front. Each reads as the same run.
+TEST(ReadJournal, AnyLineEndAndAByteOrderMarkReadTheSame) {
+  const std::string text =
+      journalText({pressLine(1, 36010), pressLine(1, 36070.5f), pressLine(2, 36020),
+                   pressLine(2, 36081.25f), "# a note", ""});
+  const ReadOutcome plain = readJournal(text);
+  ASSERT_TRUE(plain.run) << plain.error;
+  ASSERT_EQ(plain.run->model.car(1).lapCount(), 1);
+  const auto withEnds = [&](std::string_view end) {
+    std::string changed;
+    for (const char ch : text) {
+      if (ch == '\n') {
+        changed += end;
+      } else {
+        changed += ch;
+      }
+    }
+    return changed;
+  };
+  for (const std::string& variant :
+       {withEnds("\r\n"), withEnds("\r"), "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF" + withEnds("\r")}) {
+    const ReadOutcome read = readJournal(variant);
+    ASSERT_TRUE(read.run) << read.errorLine << ": " << read.error;
+    EXPECT_EQ(read.warning, "");
+    expectSameCars(read.run->model, plain.run->model);
+  }
+  // A byte order mark counts only in front of the first line.
+  EXPECT_FALSE(readJournal("\n\xEF\xBB\xBF" + text).run);
+}
+
 TEST(ReadJournal, EventsAfterTheRun) {
   const ReadOutcome outcome =
       readJournal(journalText({pressLine(1, 36010), pressLine(1, 36070), "10:02:00.00 finish 36120",
@@ -239,6 +268,21 @@ INSTANTIATE_TEST_SUITE_P(
                    kStart + "10:00:10.00 finish 36010\n10:00:11.00 press 1 36011\n", 5,
                    "after the run was finished"},
         BadJournal{"bad track length", kStart + "10:00:10.00 track fast\n", 4, "track length"},
+        BadJournal{"negative track length", kStart + "10:00:10.00 track -0.75\n", 4,
+                   "track length \"-0.75\" is negative"},
+        BadJournal{"track length too large for a single", kStart + "10:00:10.00 track 4e38\n", 4,
+                   "track length \"4e38\" is not a number"},
+        BadJournal{
+            "negative track length in the set-up",
+            headerLine() + "10:00:00.00 setup metric -1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice\n",
+            2, "track length \"-1\" is negative"},
+        BadJournal{"negative clock", kStart + "10:00:10.00 press 1 -5\n", 4, "clock value \"-5\""},
+        BadJournal{"clock far past midnight", kStart + "10:00:10.00 press 1 1e9\n", 4,
+                   "clock value \"1e9\""},
+        BadJournal{"a bad line after comments and empty lines",
+                   kStart + "# note\n\n# another\n10:00:10.00 press 9 36010\n", 7, "car \"9\""},
+        BadJournal{"a bad line after CR-only line ends",
+                   "korvelin-journal 1\r10:00:00.00 start 36000\r", 2, "set-up"},
         BadJournal{"after comments and empty lines",
                    kStart + "\n# the second heat\n\r\n#\n10:00:10.00 press 9 36010\n", 8,
                    "car \"9\""},
@@ -251,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
             2, "units"},
         BadJournal{"version 2 without the session",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
-                   2, "ends with the session"},
+                   2, "takes 11 fields, the line has 10"},
         BadJournal{"an unknown session",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" qualifying\n",
                    2, "session \"qualifying\""},
@@ -316,36 +360,24 @@ TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
             "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00\r\n");
 }
 
-// The time the reading of a journal takes whose every press is withdrawn again at once,
-// presses and withdrawals alternating, in seconds.
-double withdrawalReplaySeconds(int presses) {
-  std::string text = journalText({});
-  for (int i = 0; i < presses; ++i) {
+TEST(ReadJournal, TwentyThousandWithdrawalsEachTakeBackTheirPress) {
+  // Presses and withdrawals alternating, as a long day of corrections would give them; each
+  // withdrawal must find the press it names as the car's last. How the time of this replay
+  // grows with the presses is measured by korvelin_bench (BM_ReadJournalWithdrawals).
+  constexpr int kPresses = 20000;
+  std::vector<std::string> lines;
+  for (int i = 0; i < kPresses; ++i) {
     const auto clock = static_cast<float>(36001 + i);
-    text += pressLine(1, clock) + "\n" + pressLine(1, clock + 0.5f) + "\n" +
-            withdrawLine(1, clock + 0.5f) + "\n";
+    lines.push_back(pressLine(1, clock));
+    lines.push_back(pressLine(1, clock + 0.5f));
+    lines.push_back(withdrawLine(1, clock + 0.5f));
   }
-  const auto begin = std::chrono::steady_clock::now();
-  const ReadOutcome outcome = readJournal(text);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
-  EXPECT_TRUE(outcome.run) << outcome.error;
-  EXPECT_EQ(outcome.run->model.car(1).lapCount(), presses - 1);
-  return took.count();
-}
-
-TEST(ReadJournal, WithdrawalsTakeTimeInProportionToThePresses) {
-  // Each withdrawal once played the car's presses again from the start: ten times the presses
-  // took a hundred times as long. Compared in one run, so that the machine's speed cancels;
-  // the best of three of each size keeps a slow moment out.
-  constexpr int kSmall = 2000;
-  constexpr int kLarge = 20000;
-  double small = 1e9;
-  double large = 1e9;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    small = std::min(small, withdrawalReplaySeconds(kSmall));
-    large = std::min(large, withdrawalReplaySeconds(kLarge));
-  }
-  EXPECT_LT(large / small, 30.0) << "small " << small << " s, large " << large << " s";
+  const ReadOutcome outcome = readJournal(journalText(lines));
+  ASSERT_TRUE(outcome.run) << outcome.error;
+  const run::Car& car = outcome.run->model.car(1);
+  EXPECT_EQ(car.presses().size(), static_cast<std::size_t>(kPresses));
+  ASSERT_EQ(car.lapCount(), kPresses - 1);
+  for (const run::Lap& lap : car.laps()) EXPECT_EQ(lap.seconds, 1.0f);
 }
 
 }  // namespace

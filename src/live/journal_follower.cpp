@@ -1,70 +1,45 @@
 #include "live/journal_follower.hpp"
 
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <system_error>
-#include <tuple>
+#include <utility>
+#include <vector>
 
-#include "journal/journal_reader.hpp"
+#include "journal/journal.hpp"
 #include "journal/journal_name.hpp"
+#include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
 
 namespace korvelin::live {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path directoryPath(const std::string& directory) {
-  return directory.empty() ? fs::path(".")
-                           : fs::path(std::u8string(directory.begin(), directory.end()));
-}
-
-// The newest journal's file name in directory; empty when there is none.
-std::string newestJournal(const std::string& directory) {
-  std::optional<std::tuple<std::string, int>> newestKey;
-  std::string newest;
-  std::error_code error;
-  for (fs::directory_iterator it(directoryPath(directory), error), end; !error && it != end;
-       it.increment(error)) {
-    const std::u8string u8 = it->path().filename().u8string();
-    const std::string name(u8.begin(), u8.end());
-    if (const auto key = journal::journalNameOrder(name); key && (!newestKey || *key > *newestKey)) {
-      newestKey = key;
-      newest = name;
-    }
-  }
-  return newest;
+// The file name at the end of a path of either platform.
+std::string fileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-JournalFollower::JournalFollower(std::string directory) : directory_(std::move(directory)) {}
+JournalFollower::JournalFollower(console::FileSystem& files, std::string directory)
+    : files_(&files), directory_(std::move(directory)) {}
 
 std::string JournalFollower::date() const { return journal::journalNameDate(name_); }
 
 bool JournalFollower::look() {
-  const std::string newest = newestJournal(directory_);
-  if (newest.empty()) {
+  const std::vector<std::string> journals = journal::journalsNewestFirst(*files_, directory_);
+  if (journals.empty()) {
     if (name_.empty()) return false;
-    *this = JournalFollower(directory_);
+    *this = JournalFollower(*files_, directory_);
     return true;
   }
-  const fs::path path = directoryPath(directory_) / fs::path(std::u8string(newest.begin(), newest.end()));
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (error) return false;
-  const fs::file_time_type written = fs::last_write_time(path, error);
-  if (newest == name_ && size == size_ && written == written_) return false;
-
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  const bool changed = newest != name_ || text != text_;
-  name_ = newest;
-  size_ = size;
-  written_ = written;
-  if (!changed) return false;
+  const std::string& path = journals.front();
+  std::string text;
+  console::FileFailure failure = console::FileFailure::kNone;
+  // A journal that cannot be read just now (being replaced by a new run's, a passing fault)
+  // keeps the run shown until the next change.
+  if (!files_->readFile(path, journal::kMaxJournalBytes, &text, &failure)) return false;
+  const std::string name = fileNameOf(path);
+  if (name == name_ && text == text_) return false;
+  name_ = name;
   text_ = std::move(text);
   const journal::ReadOutcome outcome = journal::readJournal(text_);
   if (!outcome.run) {

@@ -2,18 +2,17 @@
 // changes, and the next one as soon as the start key of the next run creates it.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "console/files.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::live {
 
 class JournalFollower {
  public:
-  /// Follows the journals of directory (empty: the working directory).
-  explicit JournalFollower(std::string directory);
+  /// Follows the journals of directory (empty: the working directory), read through files.
+  JournalFollower(console::FileSystem& files, std::string directory);
 
   /// Looks at the directory again: true when the journal followed or its content changed.
   bool look();
@@ -33,10 +32,9 @@ class JournalFollower {
   const std::string& error() const { return error_; }
 
  private:
+  console::FileSystem* files_;
   std::string directory_;
   std::string name_;
-  std::uintmax_t size_ = 0;
-  std::filesystem::file_time_type written_{};
   std::string text_;
   std::string error_;
   std::string csv_;

@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "console/command_options.hpp"
+#include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "live/directory_watch.hpp"
 #include "live/feed_server.hpp"
@@ -148,7 +149,7 @@ int main(int argc, char* argv[]) {
 
   asio::io_context io(1);
   console::SystemClock clock;
-  live::JournalFollower follower(settings.directory);
+  live::JournalFollower follower(console::systemFileSystem(), settings.directory);
   follower.look();
   auto document = [&] {
     page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/input/cp437.hpp"
 #include "console/number_text.hpp"
 #include "frame/main_screens.hpp"
 #include "report/report_file.hpp"
@@ -92,15 +93,19 @@ std::string reportText(const run::RunModel& run) {
   return text;
 }
 
-std::string writeReport(console::Console& console, const run::RunModel& run) {
+std::string writeReport(console::Console& console, console::FileSystem& files,
+                        const run::RunModel& run) {
   console.moveCursor(10, 1);
-  const std::string name = console.inputText(kFileNamePrompt);
+  const std::string typed = console.inputText(kFileNamePrompt);
+  // The keyboard types code page 437; every other program reads the file system's names as
+  // UTF-8, so a typed é must reach it as é and not as the code page's byte 0x82.
+  const std::string name = console::cp437ToUtf8(typed);
 
   std::string failure;
-  if (name.find_first_not_of(' ') == std::string::npos) {
+  if (typed.find_first_not_of(' ') == std::string::npos) {
     failure = "Bad file name or number";
   } else {
-    failure = saveFile(name, reportText(run));
+    saveFile(files, name, reportText(run), &failure);
   }
   if (!failure.empty()) {
     // Line input left the cursor on the row below the name.

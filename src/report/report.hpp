@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/files.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::report {
@@ -40,9 +41,11 @@ inline constexpr std::string_view kFileNamePrompt = "  TYPE IN THE COMPLETE FILE
 /// largest lap count, speeds in the set-up's units.
 std::string reportText(const run::RunModel& run);
 
-/// Asks for a file name on the menu screen and writes the report there; a failed save shows
-/// its message and keeps everything. Ends with the main menu drawn again. Returns the name
-/// the report was saved under, or the empty text when it was not saved.
-std::string writeReport(console::Console& console, const run::RunModel& run);
+/// Asks for a file name on the menu screen and writes the report there through files; a
+/// failed save shows its message and keeps everything. Ends with the main menu drawn again.
+/// Returns the name (in UTF-8) the report was saved under, or the empty text when it was not
+/// saved.
+std::string writeReport(console::Console& console, console::FileSystem& files,
+                        const run::RunModel& run);
 
 }  // namespace korvelin::report

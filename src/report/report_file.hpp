@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "console/files.hpp"
+
 namespace korvelin::report {
 
-/// Writes text to the file of the name the operator typed (code page 437 text, used as typed
-/// but for its encoding: no directory or suffix is added; it may name a device). An existing
-/// report is replaced only by a complete new one. Returns the empty text on success,
-/// otherwise the failure's message; a failure leaves any file of that name as it was.
-std::string saveFile(std::string_view typedName, std::string_view text);
+/// Writes text to the file of that UTF-8 name, used as given: no directory or suffix is
+/// added; it may name a device. An existing report is replaced only by a complete new one,
+/// and a run journal never. False with the failure's message in error when it could not; a
+/// failure leaves any file of that name as it was.
+bool saveFile(console::FileSystem& files, const std::string& name, std::string_view text,
+              std::string* error);
 
 }  // namespace korvelin::report

@@ -4,13 +4,15 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
+#include "console/files.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::report {
 
-/// The rescue file's name for a moment of local time: korvelin-rescue-YYYYMMDD-HHMMSS.txt.
-std::string rescueFileName(const std::tm& local);
+/// The prefix of every rescue file's name: korvelin-rescue-YYYYMMDD-HHMMSS.txt.
+inline constexpr std::string_view kRescueNamePrefix = "korvelin-rescue-";
 
 /// What writing the rescue report came to.
 struct RescueOutcome {
@@ -19,9 +21,10 @@ struct RescueOutcome {
 };
 
 /// Writes the report of the current run, with as many lap rows as the largest lap count now,
-/// to a new file in directory named after the local time at now; a file of that name is never
-/// replaced (a further one gets "-2", "-3" ... before ".txt"). Writes nothing without a lap.
-RescueOutcome writeRescueReport(const run::RunModel& run, const std::string& directory,
+/// to a new file named after the local time at now, in the working directory or, when that
+/// takes none, in the state directory of files; a file of that name is never replaced (a
+/// further one gets "-2", "-3" ... before ".txt"). Writes nothing without a lap.
+RescueOutcome writeRescueReport(console::FileSystem& files, const run::RunModel& run,
                                 std::time_t now);
 
 }  // namespace korvelin::report

@@ -65,7 +65,7 @@ class WriteReportTest : public ::testing::Test {
   void save() {
     frame::drawHeader(console_);
     frame::drawMainMenu(console_);
-    writeReport(console_, run_.finished());
+    writeReport(console_, console::systemFileSystem(), run_.finished());
   }
 
   std::string path(std::string_view name) const { return (dir_ / name).string(); }

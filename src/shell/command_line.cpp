@@ -1,16 +1,11 @@
 #include "shell/command_line.hpp"
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "console/command_options.hpp"
-#include "journal/journal_name.hpp"
+#include "journal/journal.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "page/results_sheet.hpp"
 #include "report/report.hpp"
@@ -83,51 +78,62 @@ CommandLine failed(std::string error) {
   return command;
 }
 
-bool readWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// What the operator is told of a journal that could not be read.
+std::string readFailureText(console::FileFailure failure) {
+  switch (failure) {
+    case console::FileFailure::kPathNotFound:
+      return "cannot be read: no such file";
+    case console::FileFailure::kNotAFile:
+      return "is not a regular file (a folder, a pipe or a device is no journal)";
+    case console::FileFailure::kTooLarge:
+      return "is larger than " + std::to_string(journal::kMaxJournalBytes >> 20) +
+             " MiB, far more than a journal, and was not read";
+    default:
+      return "cannot be read: " + std::string(console::fileFailureMessage(failure));
+  }
 }
 
-// The journal at path read, or the message that names the file and the line at fault.
-std::optional<journal::JournalRun> loadJournal(const std::string& path, std::ostream& err) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    err << "korvelin: " << path << ": is a directory, not a journal\n";
-    return std::nullopt;
-  }
+// Reads the journal at path into run; false with the message that names the file and, for a
+// bad line, the line. warning tells of an incomplete last line that was left out.
+bool loadJournal(console::FileSystem& files, const std::string& path, journal::JournalRun* run,
+                 std::string* warning, std::string* error) {
   std::string text;
-  if (!readWholeFile(path, text)) {
-    err << "korvelin: " << path << ": cannot be read"
-        << (std::filesystem::exists(path, error) ? "" : ": no such file") << "\n";
-    return std::nullopt;
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!files.readFile(path, journal::kMaxJournalBytes, &text, &failure)) {
+    *error = path + ": " + readFailureText(failure);
+    return false;
   }
   journal::ReadOutcome outcome = journal::readJournal(text);
   if (!outcome.run) {
-    err << "korvelin: " << path << ":" << outcome.errorLine << ": " << outcome.error << "\n";
-    return std::nullopt;
+    *error = path + ":" + std::to_string(outcome.errorLine) + ": " + outcome.error;
+    return false;
   }
-  if (!outcome.warning.empty()) err << "korvelin: " << path << ": " << outcome.warning << "\n";
-  return std::move(outcome.run);
+  warning->clear();
+  if (!outcome.warning.empty()) *warning = path + ": " + outcome.warning;
+  *run = std::move(*outcome.run);
+  return true;
 }
 
-// The journals of a directory, newest first.
-std::vector<std::string> journalsIn(const std::string& directory) {
-  std::vector<std::pair<std::tuple<std::string, int>, std::string>> found;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(directory.empty() ? "." : directory, error), end;
-       !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (const auto key = journal::journalNameOrder(name)) {
-      found.push_back({*key, directory.empty() ? name : directory + "/" + name});
-    }
+// Takes the journal at path for this program's appends: locked, then read under the lock, so
+// that no other program's press can come between the reading and the going on.
+bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoint* point,
+                 std::string* error) {
+  if (!loadJournal(files, path, &point->run, &point->warning, error)) return false;
+  console::FileFailure failure = console::FileFailure::kNone;
+  point->file = files.openAppendFile(path, &failure);
+  if (!point->file) {
+    *error =
+        failure == console::FileFailure::kLocked
+            ? path + ": another KORVELIN is timing this run (the journal is locked)"
+            : path + ": cannot be written: " + std::string(console::fileFailureMessage(failure));
+    return false;
   }
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<std::string> paths;
-  for (const auto& [key, path] : found) paths.push_back(path);
-  return paths;
+  if (!loadJournal(files, path, &point->run, &point->warning, error)) {
+    point->file.reset();
+    return false;
+  }
+  point->path = path;
+  return true;
 }
 
 }  // namespace
@@ -228,7 +234,8 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   return command;
 }
 
-int runTool(const CommandLine& command, std::ostream& out, std::ostream& err) {
+int runTool(const CommandLine& command, console::FileSystem& files, std::ostream& out,
+            std::ostream& err) {
   switch (command.mode) {
     case CommandLine::Mode::kHelp:
       out << kUsage;
@@ -246,15 +253,21 @@ int runTool(const CommandLine& command, std::ostream& out, std::ostream& err) {
     case CommandLine::Mode::kResults:
       break;
   }
-  const auto run = loadJournal(command.journal, err);
-  if (!run) return 2;
+  journal::JournalRun run;
+  std::string warning;
+  std::string error;
+  if (!loadJournal(files, command.journal, &run, &warning, &error)) {
+    err << "korvelin: " << error << "\n";
+    return 2;
+  }
+  if (!warning.empty()) err << "korvelin: " << warning << "\n";
   std::string text;
   if (command.mode == CommandLine::Mode::kReport) {
-    text = report::reportText(run->model);
+    text = report::reportText(run.model);
   } else if (command.mode == CommandLine::Mode::kCsv) {
-    text = journal::lapTableCsv(*run);
+    text = journal::lapTableCsv(run);
   } else {
-    text = page::resultsSheet(run->model, command.journal);
+    text = page::resultsSheet(run.model, command.journal);
   }
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -265,39 +278,42 @@ int runTool(const CommandLine& command, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  const std::string failure = report::saveFile(command.output, text);
-  if (!failure.empty()) {
-    err << "korvelin: " << command.output << ": " << failure << "\n";
+  if (!report::saveFile(files, command.output, text, &error)) {
+    err << "korvelin: " << command.output << ": " << error << "\n";
     return 1;
   }
   return 0;
 }
 
-std::optional<ResumePoint> findResumePoint(const std::string& named,
-                                           const std::string& stateDirectory, std::ostream& err) {
+bool findResumePoint(console::FileSystem& files, const std::string& named, ResumePoint* point,
+                     std::string* error) {
   if (!named.empty()) {
-    auto run = loadJournal(named, err);
-    if (!run) return std::nullopt;
-    return ResumePoint{named, std::move(*run)};
+    if (takeJournal(files, named, point, error)) return true;
+    *error = "korvelin: " + *error + "\n";
+    return false;
   }
   std::vector<std::string> directories = {std::string()};
-  if (!stateDirectory.empty()) directories.push_back(stateDirectory);
+  const std::string state = files.stateDirectory();
+  if (!state.empty()) directories.push_back(state);
   for (const std::string& directory : directories) {
-    for (const std::string& path : journalsIn(directory)) {
-      std::string text;
-      if (!readWholeFile(path, text)) continue;
-      journal::ReadOutcome outcome = journal::readJournal(text);
-      // A journal that cannot be read, or whose program ended through its quit question, has
-      // nothing to go on with.
-      if (!outcome.run || outcome.run->quitAtEnd) continue;
-      if (!outcome.warning.empty()) err << "korvelin: " << path << ": " << outcome.warning << "\n";
-      return ResumePoint{path, std::move(*outcome.run)};
+    for (const std::string& path : journal::journalsNewestFirst(files, directory)) {
+      // A journal whose program ended through its quit question has nothing to go on with;
+      // any other is the run to go on with, and one that cannot be taken is never passed over
+      // for an older run.
+      journal::JournalRun run;
+      std::string warning;
+      if (loadJournal(files, path, &run, &warning, error) && run.quitAtEnd) continue;
+      if (takeJournal(files, path, point, error)) return true;
+      *error = "korvelin: " + *error +
+               "\nkorvelin: the newest journal cannot be resumed; name the one to go on with "
+               "(korvelin --resume JOURNAL)\n";
+      return false;
     }
   }
-  err << "korvelin: no journal to resume: none in the working directory"
-      << (stateDirectory.empty() ? "" : " or in " + stateDirectory)
-      << " is left without the quit at its end (try 'korvelin --help')\n";
-  return std::nullopt;
+  *error = "korvelin: no journal to resume: none in the working directory" +
+           (state.empty() ? std::string() : " or in " + state) +
+           " is left without the quit at its end (try 'korvelin --help')\n";
+  return false;
 }
 
 }  // namespace korvelin::shell

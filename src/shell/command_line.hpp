@@ -3,9 +3,10 @@
 #pragma once
 
 #include <iosfwd>
-#include <optional>
+#include <memory>
 #include <string>
 
+#include "console/files.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
 
@@ -41,18 +42,25 @@ CommandLine readCommandLine(int argc, char* argv[]);
 /// Runs a mode other than kProgram: the usage, the version, a journal's report or CSV, or the
 /// error with its hint. Returns the exit status: 0, 1 when the output cannot be written, 2 for
 /// a wrong command line or a journal that cannot be read.
-int runTool(const CommandLine& command, std::ostream& out, std::ostream& err);
+/// The journal is read through files, and so is the output file written.
+int runTool(const CommandLine& command, console::FileSystem& files, std::ostream& out,
+            std::ostream& err);
 
-/// A journal read for --resume, with its path.
+/// A journal taken for --resume: its path, its run, and the file held open (and locked) for
+/// the program's further events.
 struct ResumePoint {
   std::string path;
   journal::JournalRun run;
+  std::unique_ptr<console::AppendFile> file;
+  std::string warning;  ///< Set when an incomplete last line was left out.
 };
 
-/// The journal --resume goes on with: the one named, or the newest in the working directory,
-/// then in stateDirectory, whose last event is not the program's quit. Tells err why there is
-/// none.
-std::optional<ResumePoint> findResumePoint(const std::string& named,
-                                           const std::string& stateDirectory, std::ostream& err);
+/// Takes the journal --resume goes on with: the one named, or the newest in the working
+/// directory, then in the state directory, whose last event is not the program's quit. A
+/// journal another program is appending to is refused, and so is the newest one when it
+/// cannot be read or taken: the operator is asked to name the journal instead. False with
+/// the lines for standard error in error when there is none.
+bool findResumePoint(console::FileSystem& files, const std::string& named, ResumePoint* point,
+                     std::string* error);
 
 }  // namespace korvelin::shell

@@ -13,6 +13,7 @@
 #include "journal/journal_reader.hpp"
 #include "report/report.hpp"
 #include "shell/shell.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace korvelin::shell {
@@ -22,65 +23,7 @@ using console::charKey;
 using console::FileFailure;
 using console::functionKey;
 
-// Files in memory, with directories that take no file and appends that fail from a count on.
-struct MemoryDisk {
-  std::map<std::string, std::string> files;
-  std::set<std::string> refusingDirectories;  // "" is the working directory
-  int appendsBeforeFailure = -1;              // -1: none fails
-  int syncs = 0;
-
-  journal::JournalFiles journalFiles() {
-    journal::JournalFiles files;
-    files.create = [this](const std::string& name, FileFailure& failure) {
-      return create(name, failure);
-    };
-    files.open = [this](const std::string& name, FileFailure& failure) {
-      if (!this->files.count(name)) {
-        failure = FileFailure::kPathNotFound;
-        return std::unique_ptr<console::AppendFile>();
-      }
-      return std::unique_ptr<console::AppendFile>(new File(*this, name));
-    };
-    files.makeDirectories = [](const std::string&) { return true; };
-    files.now = [] { return std::time_t{1800000000}; };
-    return files;
-  }
-
- private:
-  class File final : public console::AppendFile {
-   public:
-    File(MemoryDisk& disk, std::string name) : disk_(disk), name_(std::move(name)) {}
-    FileFailure append(std::string_view bytes) override {
-      if (disk_.appendsBeforeFailure == 0) return FileFailure::kDiskFull;
-      if (disk_.appendsBeforeFailure > 0) --disk_.appendsBeforeFailure;
-      disk_.files[name_] += bytes;
-      return FileFailure::kNone;
-    }
-    FileFailure sync() override {
-      ++disk_.syncs;
-      return FileFailure::kNone;
-    }
-
-   private:
-    MemoryDisk& disk_;
-    std::string name_;
-  };
-
-  std::unique_ptr<console::AppendFile> create(const std::string& name, FileFailure& failure) {
-    const std::size_t slash = name.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash);
-    if (refusingDirectories.count(directory)) {
-      failure = FileFailure::kAccessError;
-      return nullptr;
-    }
-    if (files.count(name)) {
-      failure = FileFailure::kExists;
-      return nullptr;
-    }
-    files[name];
-    return std::make_unique<File>(*this, name);
-  }
-};
+using MemoryDisk = console::MemoryFileSystem;
 
 std::string row(const console::Console& console, int r) {
   std::string text = console.screen().rowText(r);
@@ -91,7 +34,7 @@ std::string row(const console::Console& console, int r) {
 // One program over the scripted terminal, journaling to a memory disk.
 struct Program {
   explicit Program(MemoryDisk& disk, double start = 36000)
-      : clock(start), journal(console, "/state", disk.journalFiles()) {
+      : clock(start), disk(disk), journal(console, disk, [] { return std::time_t{1800000000}; }) {
     console.setBeforeBlocking([this] { journal.beforeBlocking(); });
   }
 
@@ -125,8 +68,9 @@ struct Program {
   console::ScriptedClock clock;
   console::ScriptedTerminal terminal{clock};
   console::Console console{terminal, clock};
+  MemoryDisk& disk;
   journal::Journal journal;
-  Shell shell{console, &journal};
+  Shell shell{console, disk, &journal};
 };
 
 // English units, a track of 0.75 miles, two named cars, the timing screen, and F9 at start.
@@ -229,18 +173,25 @@ TEST(JournalScenario, AFailedWriteStopsTheJournalAndNotTheTiming) {
   EXPECT_EQ(text.find("press 1 36070"), std::string::npos);
 }
 
+// A working directory that takes no file, or takes the name but not a byte (a full disk, a
+// quota): the journal goes to the state directory, nothing is left behind, row 2 says where.
 TEST(JournalScenario, AWorkingDirectoryThatTakesNoFileSendsTheJournalToTheStateDirectory) {
-  MemoryDisk disk;
-  disk.refusingDirectories = {""};
-  Program program(disk);
-  scriptRunStart(program.terminal, 36005);
-  scriptPresses(program.terminal, {{36010, 2}, {36070, 2}});
-  program.terminal.at(36071);
-  ASSERT_TRUE(program.run());
-  const auto [path, run] = onlyJournal(disk);
-  EXPECT_EQ(path.rfind("/state/korvelin-journal-", 0), 0u) << path;
-  EXPECT_EQ(row(program.console, 2), "Journal: " + path);
-  EXPECT_EQ(run.model.car(2).lapCount(), 1);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "refusing");
+    MemoryDisk disk;
+    (full ? disk.fullDirectories : disk.refusingDirectories) = {""};
+    Program program(disk);
+    scriptRunStart(program.terminal, 36005);
+    scriptPresses(program.terminal, {{36010, 2}, {36070, 2}});
+    program.terminal.at(36071);
+    ASSERT_TRUE(program.run());
+    const auto [path, run] = onlyJournal(disk);
+    EXPECT_EQ(path.rfind("/state/korvelin-journal-", 0), 0u) << path;
+    EXPECT_EQ(row(program.console, 2), "Journal: " + path);
+    EXPECT_EQ(run.model.car(2).lapCount(), 1);
+    EXPECT_TRUE(program.journal.writing());
+    EXPECT_TRUE(disk.heldOpen(path));
+  }
 }
 
 TEST(JournalScenario, NoPlaceForAJournalLeavesTheTimingAsItIs) {

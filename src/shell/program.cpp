@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "console/console.hpp"
-#include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
 #include "shell/live_link.hpp"
@@ -22,17 +20,9 @@ constexpr double kLiveCheckSeconds = 0.5;
 // Before the program goes down for any reason but its own quit question, the current run is
 // written to a new file in the working directory, or in the state directory when the working
 // directory takes none.
-void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
-  const std::time_t now = std::time(nullptr);
-  report::RescueOutcome outcome = report::writeRescueReport(shell.runModel(), "", now);
-  if (const std::string elsewhere = console::stateDirectory();
-      !outcome.error.empty() && !elsewhere.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(elsewhere, error);
-    const report::RescueOutcome second =
-        report::writeRescueReport(shell.runModel(), elsewhere, now);
-    if (second.error.empty()) outcome = second;
-  }
+void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemTerminal& terminal) {
+  const report::RescueOutcome outcome =
+      report::writeRescueReport(files, shell.runModel(), std::time(nullptr));
   terminal.restore();
   if (!outcome.error.empty()) {
     std::fprintf(stderr, "korvelin: the laps could not be rescued: %s\n", outcome.error.c_str());
@@ -44,10 +34,10 @@ void rescueLaps(const Shell& shell, console::SystemTerminal& terminal) {
 }  // namespace
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume, std::optional<int> livePort,
+               console::FileSystem& files, ResumePoint* resume, std::optional<int> livePort,
                const run::Session& session, int feedPort) {
   console::Console console(display, clock);
-  journal::Journal journal(console, console::stateDirectory());
+  journal::Journal journal(console, files);
   const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each. The live page's line
@@ -58,10 +48,12 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
   });
   // The live line follows the server within a second also where the program waits for a key.
   if (live) console.setWaitLimit(kLiveCheckSeconds);
-  Shell shell(console, &journal);
+  Shell shell(console, files, &journal);
   shell.chooseSession(session);
   try {
-    const int status = resume != nullptr ? shell.resume(resume->run, resume->path) : shell.run();
+    const int status = resume != nullptr
+                           ? shell.resume(resume->run, resume->path, std::move(resume->file))
+                           : shell.run();
     system.restore();
     return status;
   } catch (const console::ProgramExit& exit) {
@@ -69,14 +61,14 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
     return exit.status;
   } catch (const console::StopRequested&) {
     // Told to end from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, or the terminal closed).
-    rescueLaps(shell, system);
+    rescueLaps(shell, files, system);
     return system.stopExitStatus();
   } catch (const std::exception& error) {
-    rescueLaps(shell, system);
+    rescueLaps(shell, files, system);
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return 255;
   } catch (...) {
-    rescueLaps(shell, system);
+    rescueLaps(shell, files, system);
     std::fputs("korvelin: unexpected error\n", stderr);
     return 255;
   }

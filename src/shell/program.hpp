@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "shell/command_line.hpp"
 
@@ -12,12 +13,13 @@ namespace korvelin::shell {
 /// Runs the program on system, showing it through display (system itself, or a terminal that
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
 /// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
-/// out. Every run is journaled; with resume the program goes on with that journal's run. With
-/// livePort korvelin-live runs beside the program on that port, its address on row 2. A new
-/// program's runs are of session; a resumed run keeps its journal's. With feedPort (not 0)
-/// korvelin-live also serves the RMonitor feed there.
+/// out. Every file goes through files. Every run is journaled; with resume the program goes
+/// on with that journal's run. With livePort korvelin-live runs beside the program on that
+/// port, its address on row 2. A new program's runs are of session; a resumed run keeps its
+/// journal's. With feedPort (not 0) korvelin-live also serves the RMonitor feed there.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               const ResumePoint* resume = nullptr, std::optional<int> livePort = std::nullopt,
-               const run::Session& session = {}, int feedPort = 0);
+               console::FileSystem& files, ResumePoint* resume = nullptr,
+               std::optional<int> livePort = std::nullopt, const run::Session& session = {},
+               int feedPort = 0);
 
 }  // namespace korvelin::shell

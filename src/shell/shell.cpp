@@ -1,13 +1,15 @@
 #include "shell/shell.hpp"
 
+#include <utility>
+
 #include "frame/main_screens.hpp"
 #include "help/help.hpp"
 #include "report/report.hpp"
 
 namespace korvelin::shell {
 
-Shell::Shell(console::Console& console, journal::Journal* journal)
-    : console_(console), journal_(journal), lapTiming_(console, run_) {
+Shell::Shell(console::Console& console, console::FileSystem& files, journal::Journal* journal)
+    : console_(console), files_(files), journal_(journal), lapTiming_(console, run_) {
   if (journal_ != nullptr) run_.addObserver(*journal_);
 }
 
@@ -17,13 +19,14 @@ int Shell::run() {
   return 0;
 }
 
-int Shell::resume(const journal::JournalRun& run, const std::string& path) {
+int Shell::resume(const journal::JournalRun& run, const std::string& path,
+                  std::unique_ptr<console::AppendFile> file) {
   // The journal already holds the run's events: it follows only what comes after them.
   run_ = run.model;
   unitsChosen_ = true;
   lapTiming_.takeUpRun();
   console_.setColours(15, 0);
-  if (journal_ != nullptr) journal_->continueJournal(path, run.tornLastLine);
+  if (journal_ != nullptr) journal_->continueJournal(path, run.tornLastLine, std::move(file));
   if (!run_.finished()) lapTiming_.resumeRun();
   mainMenu();
   return 0;
@@ -64,8 +67,8 @@ void Shell::mainMenu() {
   frame::drawHeader(console_);
   frame::drawMainMenu(console_);
   for (;;) {
-    console_.checkEvents();
     const std::string keyText = console_.readKey();
+    console_.checkEvents();
     if (keyText.empty()) {
       console_.waitForKey();
       continue;
@@ -80,7 +83,7 @@ void Shell::mainMenu() {
         askTrackLength();
         break;
       case '8':
-        if (const std::string name = report::writeReport(console_, run_);
+        if (const std::string name = report::writeReport(console_, files_, run_);
             !name.empty() && journal_ != nullptr) {
           journal_->reportSaved(name);
         }

@@ -2,9 +2,11 @@
 // the track length and the quit question.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "console/console.hpp"
+#include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
@@ -15,9 +17,9 @@ namespace korvelin::shell {
 /// The program over one console; its state lives as long as the program.
 class Shell {
  public:
-  /// The program over console; with a journal, every run is journaled there: it observes the
-  /// program's run model.
-  explicit Shell(console::Console& console, journal::Journal* journal = nullptr);
+  /// The program over console, its reports saved through files; with a journal, every run
+  /// is journaled there: it observes the program's run model.
+  Shell(console::Console& console, console::FileSystem& files, journal::Journal* journal = nullptr);
 
   /// Start-up and the main menu until the quit question is answered yes; returns the exit
   /// status (0).
@@ -26,8 +28,10 @@ class Shell {
   /// Goes on with the run of a journal read after a restart: its units and track length
   /// without the units question, the timing screen with the run going on (or the main menu
   /// when the run had ended), then the main menu until the quit question; the journal at path
-  /// takes the further events. Returns the exit status (0).
-  int resume(const journal::JournalRun& run, const std::string& path);
+  /// takes the further events, through file when it is open already. Returns the exit
+  /// status (0).
+  int resume(const journal::JournalRun& run, const std::string& path,
+             std::unique_ptr<console::AppendFile> file = nullptr);
 
   /// The session of the runs to come (before run()); resume() takes the journal's.
   void chooseSession(const run::Session& session) { run_.chooseSession(session); }
@@ -45,6 +49,7 @@ class Shell {
 
  private:
   console::Console& console_;
+  console::FileSystem& files_;
   journal::Journal* journal_;
   run::RunModel run_;
   timing::LapTiming lapTiming_;

@@ -8,6 +8,7 @@
 
 #include "frame/main_screens.hpp"
 #include "support/expected_main_menu.hpp"
+#include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace korvelin::shell {
@@ -61,7 +62,8 @@ class ShellTest : public ::testing::Test {
   console::ScriptedClock clock_{36000};
   console::ScriptedTerminal terminal_{clock_};
   console::Console console_{terminal_, clock_};
-  Shell shell_{console_};
+  console::MemoryFileSystem files_;
+  Shell shell_{console_, files_};
   int status_ = -1;
 };
 
@@ -97,7 +99,8 @@ TEST_F(ShellTest, UnitsAnswersTable) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
-    Shell shell{console};
+    console::MemoryFileSystem files;
+    Shell shell{console, files};
     terminal.line(c.answer);
     EXPECT_THROW(shell.run(), console::ScriptEnded);
     const bool askedAgain = row(console, 10).rfind("  ENTER 'm' FOR METRIC", 0) == 0;
@@ -158,7 +161,8 @@ TEST_F(ShellTest, TrackLengthKeepsTheLatestEntryAndAnEmptyOneIsZero) {
   console::ScriptedClock clock{0};
   console::ScriptedTerminal terminal{clock};
   console::Console console{terminal, clock};
-  Shell shell{console};
+  console::MemoryFileSystem files;
+  Shell shell{console, files};
   terminal.line("m").type("7").line("1.2").type("7").line("");
   EXPECT_THROW(shell.run(), console::ScriptEnded);
   EXPECT_EQ(shell.runModel().setUp().trackLength, 0.0f);
@@ -179,7 +183,8 @@ TEST_F(ShellTest, QuitQuestionAnswers) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
-    Shell shell{console};
+    console::MemoryFileSystem files;
+    Shell shell{console, files};
     terminal.line("m").press(charKey(27)).line(c.answer);
     if (c.quits) {
       EXPECT_EQ(shell.run(), 0) << "answer '" << c.answer << "'";

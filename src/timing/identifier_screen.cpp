@@ -54,28 +54,23 @@ void LapTiming::runLapTiming() {
 }
 
 void LapTiming::returnToMainMenu() {
-  console_.checkEvents();
   console_.clearScreen();
-  console_.checkEvents();
   frame::drawHeader(console_);
-  console_.checkEvents();
   frame::drawMainMenu(console_);
 }
 
 void LapTiming::identifierLoop() {
   bool done = false;
   while (!done) {
+    // After the name read in the pass before.
     console_.checkEvents();
     console_.clearScreen();
     frame::drawHeader(console_);
-    console_.checkEvents();
     drawIdentifierList();
-    console_.checkEvents();
     console_.moveCursor(13, 1);
     console_.printText("  PRESS KEY TO SELECT", true);
     for (const char* selection : kSelectionRows) console_.printText(selection, true);
     const int key = readDigitKey();
-    console_.checkEvents();
     if (key >= 1 && key <= run::kCars) {
       console_.moveCursor(10, 1);
       run_.changeIdentifier(key, console_.inputText(kPrompts[key]));
@@ -94,8 +89,8 @@ void LapTiming::drawIdentifierList() {
 
 int LapTiming::readDigitKey() {
   for (;;) {
-    console_.checkEvents();
     const std::string key = console_.readKey();
+    console_.checkEvents();
     // The value of the key's text as a number: only the digits 1 to 9 count; 0, letters,
     // control keys and the two-character texts of extended keys all read as 0.
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') return key[0] - '0';

@@ -25,6 +25,7 @@ void LapTiming::refreshLoop() {
 }
 
 bool LapTiming::refreshPass() {
+  // After the wait for this pass.
   console_.checkEvents();
   std::array<bool, kFunctionKeys + 1> held{};
   for (int key = 1; key <= kFunctionKeys; ++key) {
@@ -34,7 +35,6 @@ bool LapTiming::refreshPass() {
     }
   }
 
-  console_.checkEvents();
   if (isDue(lastElapsedRefresh_, console_.clockSeconds()) && run_.started()) {
     const float seconds = std::floor(clockDifference(console_.clockSeconds(), run_.startClock()));
     console_.moveCursor(layout::kElapsedRow, layout::kElapsedColumn);
@@ -43,11 +43,9 @@ bool LapTiming::refreshPass() {
   }
 
   for (int car = 1; car <= run::kCars; ++car) {
-    console_.checkEvents();
     refreshRunningLap(car);
   }
 
-  console_.checkEvents();
   for (int key = 1; key <= kFunctionKeys; ++key) {
     if (held[key]) console_.armKey(key);
   }

@@ -45,15 +45,11 @@ void LapTiming::cutIdentifiersToHeadings() {
 }
 
 void LapTiming::setUpTimingScreen() {
-  console_.checkEvents();
   console_.clearScreen();
   frame::drawHeader(console_);
-  console_.checkEvents();
   cutIdentifiersToHeadings();
   drawTimingHeadings(console_, run_.setUp());
-  console_.checkEvents();
   leaving_ = false;
-  console_.checkEvents();
   for (int car = 1; car <= run::kCars; ++car) {
     console_.bindKey(car, [this, car] { markLap(car); });
   }
@@ -62,15 +58,12 @@ void LapTiming::setUpTimingScreen() {
   }
   console_.bindKey(kStartKey, [this] { onStartKey(); });
   console_.bindKey(kFinishKey, [this] { onFinishKey(); });
-  console_.checkEvents();
   for (int car = 1; car <= run::kCars; ++car) {
     console_.setKeyLabel(car, run_.setUp().identifier(car));
   }
   console_.setKeyLabel(kStartKey, "Initize");
   console_.setKeyLabel(kFinishKey, "Quit");
-  console_.checkEvents();
   console_.showKeyLegend();
-  console_.checkEvents();
   // The car keys stay off until the start key arms them.
   console_.armKey(kStartKey);
   console_.armKey(kFinishKey);

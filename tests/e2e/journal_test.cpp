@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -56,8 +57,12 @@ std::string freshDirectory() {
   return pattern;
 }
 
-CommandResult korvelin(const std::vector<std::string>& arguments, const std::string& directory) {
-  std::vector<std::string> argv = {KORVELIN_BINARY};
+// The program with arguments in directory; with asGiven, arguments is the whole command (the
+// program under a timeout).
+CommandResult korvelin(const std::vector<std::string>& arguments, const std::string& directory,
+                       bool asGiven = false) {
+  std::vector<std::string> argv;
+  if (!asGiven) argv.push_back(KORVELIN_BINARY);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return runCommand(argv, directory);
 }
@@ -517,6 +522,237 @@ TEST(JournalE2e, AWorkingDirectoryThatTakesNoFileUsesTheStateDirectory) {
   EXPECT_NE(fileText(rescued[0]).find(timing::lapLineText(1, shown.lapTexts[1][0])),
             std::string::npos);
   if (!::testing::Test::HasFailure()) fs::remove_all(state);
+}
+
+
+// A run started with one named car, which then completes one lap.
+void runOneLap(PtySession& session, ShownRun& shown, int car, const std::string& name) {
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{car, name}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  shown.names[car] = name;
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, car));
+}
+
+// Nothing the program writes ever takes a journal's place: not a tool's output, not through
+// a link, not key 8 while the run goes on into that very journal.
+TEST(JournalSafety, NoOutputEverReplacesAJournal) {
+  const std::string directory = freshDirectory();
+  const fs::path journal = fs::path(directory) / "heat1.txt";
+  writeFile(journal, handJournal());
+  fs::create_symlink("heat1.txt", fs::path(directory) / "latest.txt");
+  for (const char* mode : {"--report", "--csv"}) {
+    for (const char* output : {"heat1.txt", "latest.txt"}) {
+      const CommandResult result = korvelin({mode, journal.string(), "-o", output}, directory);
+      EXPECT_EQ(result.status, 1) << result.describe();
+      EXPECT_EQ(result.err, std::string("korvelin: ") + output +
+                                ": A run journal is never replaced\n");
+    }
+  }
+  EXPECT_EQ(fileText(journal), handJournal());
+  EXPECT_TRUE(fs::is_symlink(fs::path(directory) / "latest.txt"));
+  // A name from the command line is UTF-8 already and reaches the disk as given.
+  EXPECT_EQ(korvelin({"--csv", journal.string(), "-o", "caf\xC3\xA9.csv"}, directory).status, 0);
+  EXPECT_TRUE(fs::exists(fs::path(directory) / "caf\xC3\xA9.csv"));
+
+  PtySession::Options options;
+  options.directory = directory;
+  PtySession session(options);
+  ShownRun shown;
+  ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  std::vector<fs::path> journals = journalsIn(directory);
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string live = journals[0].filename().string();
+  const std::string before = fileText(journals[0]);
+  session.send("8");
+  ASSERT_TRUE(session.waitForRowContaining(10, "'name.suf'? ", kPatience)) << session.screenText();
+  session.send(live + "\r");
+  ASSERT_TRUE(session.waitUntil(
+      [&] {
+        return session.screenText().find("A run journal is never replaced") != std::string::npos;
+      },
+      kPatience))
+      << session.screenText();
+  session.send(" ");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  // The journal is whole and still the one written to: a kill now loses nothing.
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  EXPECT_EQ(fileText(journals[0]).rfind(before, 0), 0u);
+  const CommandResult report = korvelin({"--report", live}, directory);
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe();
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+// One program appends to a journal at a time: a second one started with --resume beside a
+// running one refuses, named or not, and the tools still read the journal meanwhile.
+TEST(JournalSafety, ASecondProgramNeverAppendsToARunningJournal) {
+  const std::string directory = freshDirectory();
+  PtySession::Options options;
+  options.directory = directory;
+  PtySession session(options);
+  ShownRun shown;
+  ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 2, "Red 9"));
+  const std::vector<fs::path> journals = journalsIn(directory);
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string name = journals[0].filename().string();
+  const std::string before = fileText(journals[0]);
+
+  // A second program in a terminal of its own: it ends at once with the reason.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--resume"}, std::vector<std::string>{"--resume", name}}) {
+    PtySession::Options second = options;
+    second.arguments = arguments;
+    PtySession other(second);
+    const auto status = other.waitForExit(kPatience);
+    ASSERT_TRUE(status.has_value()) << other.screenText();
+    EXPECT_EQ(*status, 2);
+    EXPECT_NE(other.received().find(name + ": another KORVELIN is timing this run"),
+              std::string::npos)
+        << other.received();
+  }
+  EXPECT_EQ(fileText(journals[0]), before);
+  const CommandResult report = korvelin({"--report", name}, directory);
+  EXPECT_EQ(report.status, 0) << report.describe();
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0));
+  // The running program goes on journaling.
+  ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 2));
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  EXPECT_EQ(korvelin({"--report", name}, directory).out, shown.report(run::Units::kEnglish, 0));
+  // Once the program is gone the journal can be taken again.
+  EXPECT_EQ(korvelin({"--csv", name}, directory).status, 0);
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+TEST(JournalSafety, ResumeNamesANewestJournalItCannotTakeInsteadOfAnOlderOne) {
+  const std::string directory = freshDirectory();
+  const fs::path older = fs::path(directory) / "korvelin-journal-20261223-100000.txt";
+  const fs::path newest = fs::path(directory) / "korvelin-journal-20261223-110000.txt";
+  writeFile(older, handJournal().substr(0, handJournal().find("10:04:00.00 finish")));
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"empty", [&] { writeFile(newest, ""); },
+       ":1: this is not a korvelin journal (it is empty)"},
+      {"a bad line", [&] { writeFile(newest, handJournal() + "garbage\n"); }, ":13: cannot be read"},
+      {"a folder", [&] { fs::create_directory(newest); }, ": is not a regular file"},
+      {"a FIFO", [&] { ::mkfifo(newest.c_str(), 0600); }, ": is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(newest);
+    c.make();
+    const CommandResult result = korvelin({"timeout", "10", KORVELIN_BINARY, "--resume"}, directory, true);
+    EXPECT_EQ(result.status, 2) << c.what << result.describe();
+    EXPECT_EQ(result.err.rfind("korvelin: " + newest.filename().string() + c.says, 0), 0u)
+        << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find("(korvelin --resume JOURNAL)"), std::string::npos) << result.err;
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+// Files that are no journal are refused at once, whatever they would give: endless bytes, a
+// pipe nobody writes to, memory that cannot be read.
+TEST(JournalSafety, InputThatIsNoJournalFileIsRefusedAtOnce) {
+  const std::string directory = freshDirectory();
+  ::mkfifo((fs::path(directory) / "fifo").c_str(), 0600);
+  fs::create_symlink("/dev/urandom", fs::path(directory) / "random.txt");
+  struct Case {
+    std::string journal;
+    std::string says;
+  };
+  const std::string notAFile = "is not a regular file (a folder, a pipe or a device is no journal)";
+  for (const Case& c : {Case{"/dev/zero", notAFile}, Case{"fifo", notAFile},
+                        Case{"random.txt", notAFile}, Case{".", notAFile},
+                        Case{"/proc/self/mem", "cannot be read: Device I/O error"}}) {
+    for (const char* mode : {"--report", "--csv"}) {
+      const CommandResult result =
+          korvelin({"timeout", "10", KORVELIN_BINARY, mode, c.journal}, directory, true);
+      EXPECT_EQ(result.status, 2) << result.describe();
+      EXPECT_EQ(result.err, "korvelin: " + c.journal + ": " + c.says + "\n") << result.describe();
+    }
+    const CommandResult resume =
+        korvelin({"timeout", "10", KORVELIN_BINARY, "--resume", c.journal}, directory, true);
+    EXPECT_EQ(resume.status, 2) << resume.describe();
+  }
+  // A journal far larger than any day's is refused, not read into memory.
+  {
+    std::ofstream big(fs::path(directory) / "big.txt", std::ios::binary);
+    big << handJournal();
+    big.seekp(65 << 20);
+    big << "\n";
+  }
+  const CommandResult big = korvelin({"--report", "big.txt"}, directory);
+  EXPECT_EQ(big.status, 2);
+  EXPECT_EQ(big.err, "korvelin: big.txt: is larger than 64 MiB, far more than a journal, and was "
+                     "not read\n");
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+// A working directory that takes the journal's name but not its bytes: a full disk, here a
+// small tmpfs filled up in a mount namespace of the program's own (skipped where no file
+// system may be mounted).
+TEST(JournalSafety, AFullWorkingDirectoryUsesTheStateDirectory) {
+  const std::string directory = freshDirectory();
+  const std::string state = freshDirectory();
+  const std::string disk = directory + "/disk";
+  fs::create_directory(disk);
+  const CommandResult probe = runCommand(
+      {"unshare", "--mount", "--propagation", "private", "mount", "-t", "tmpfs", "tmpfs", disk});
+  if (probe.status != 0) {
+    // No file system may be mounted here: a file size limit of nothing takes every name but
+    // no byte, in the state directory too, so the journal is not made and no empty file is
+    // left anywhere.
+    PtySession::Options limited;
+    limited.directory = directory;
+    limited.environment = {{"XDG_STATE_HOME", state}};
+    limited.command = {"/bin/sh", "-c", "ulimit -f 0 && exec \"$0\"", KORVELIN_BINARY};
+    PtySession session(limited);
+    ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+    ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+    ASSERT_NO_FATAL_FAILURE(startRun(session));
+    EXPECT_TRUE(session.waitForRowContaining(2, "Journal not created: Disk full", kPatience))
+        << session.screenText();
+    EXPECT_TRUE(journalsIn(directory).empty());
+    EXPECT_TRUE(journalsIn(fs::path(state) / "korvelin").empty());
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+    if (!::testing::Test::HasFailure()) fs::remove_all(directory), fs::remove_all(state);
+    return;
+  }
+  PtySession::Options options;
+  options.directory = directory;
+  options.environment = {{"XDG_STATE_HOME", state}};
+  options.command = {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     "mount -t tmpfs -o size=64k tmpfs disk && cd disk && "
+                     "head -c 1048576 /dev/zero > filler 2>/dev/null; exec \"$0\"",
+                     KORVELIN_BINARY};
+  PtySession session(options);
+  ShownRun shown;
+  ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
+  const std::vector<fs::path> journals = journalsIn(fs::path(state) / "korvelin");
+  ASSERT_EQ(journals.size(), 1u) << session.screenText();
+  EXPECT_EQ(session.rowTrimmed(2).rfind("Journal: ", 0), 0u) << session.screenText();
+  EXPECT_TRUE(session.rowTrimmed(2).ends_with(journals[0].filename().string()))
+      << session.screenText();
+  // The full directory keeps no empty journal: only the filler is there.
+  const CommandResult listed = runCommand({"ls", "-A", "/proc/" + std::to_string(session.pid()) +
+                                                          "/cwd/"});
+  EXPECT_EQ(listed.out, "filler\n") << listed.describe();
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, state).out, shown.report(run::Units::kEnglish, 0));
+  if (!::testing::Test::HasFailure()) {
+    fs::remove_all(directory);
+    fs::remove_all(state);
+  }
 }
 
 }  // namespace

@@ -98,6 +98,18 @@ PtySession::Options unixProgram(std::vector<std::pair<std::string, std::string>>
   return options;
 }
 
+// Once the program has ended, the terminal shows the console's own screen buffer again, as the
+// program found it: wine's console draws the active buffer on the terminal, and its own held
+// nothing yet, so every row is blank and the cursor stands at its start, where the shell's
+// next output goes.
+void expectConsoleGivenBack(const PtySession& session) {
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(session.rowText(row), std::string(80, ' ')) << row << "\n" << session.screenText();
+  }
+  EXPECT_EQ(session.cursorRow(), 1);
+  EXPECT_EQ(session.cursorColumn(), 1);
+}
+
 // Every test of this file needs the wine prefix, whose first start takes some seconds: made
 // once, by a start of korvelin.exe without a console, which must refuse to run.
 class WindowsExe : public ::testing::Test {
@@ -148,6 +160,7 @@ TEST_F(WindowsExe, MainMenuColoursLegendAndQuitWithStatus0) {
       << session.screenText();
   session.send("y\r");
   EXPECT_EQ(session.waitForExit(kPatience), 0);
+  expectConsoleGivenBack(session);
 }
 
 // The same short run on either program: cars 1 to 3 each start a lap and end it some whole
@@ -256,6 +269,7 @@ TEST_F(WindowsExe, ReportNamesKeepTheirAccents) {
       << session.screenText();
   session.send("y\r");
   EXPECT_EQ(session.waitForExit(kPatience), 0);
+  expectConsoleGivenBack(session);
 }
 
 // The command line is read as on Unix, and an argument with accents arrives as typed (from the

@@ -11,14 +11,13 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +25,7 @@
 #include "console/input/key_decoder.hpp"
 #include "console/posix/fatal_signals.hpp"
 #include "console/screen.hpp"
+#include "console/terminal_core.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -43,11 +43,6 @@ extern "C" void onSignal(int signal) {
   }
 }
 
-double monotonicSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -57,15 +52,6 @@ bool localeIsUtf8() {
 constexpr std::array<short, 8> kPcToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                               COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                               COLOR_YELLOW, COLOR_WHITE};
-
-NcursesTerminal* gActiveTerminal = nullptr;
-std::terminate_handler gPreviousTerminate = nullptr;
-
-void restoreThenTerminate() {
-  if (gActiveTerminal != nullptr) gActiveTerminal->restore();
-  if (gPreviousTerminate != nullptr) gPreviousTerminate();
-  std::abort();
-}
 
 }  // namespace
 
@@ -77,8 +63,7 @@ struct NcursesTerminal::State {
   KeyDecoder decoder{true};
   double lastByte = 0;
 
-  std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> shadow{};
-  bool fullRedraw = true;
+  ShownScreen shown;
   bool tooSmall = false;
   bool cursorVisible = false;
   int cursorRow = 1;
@@ -154,7 +139,7 @@ void NcursesTerminal::State::drawCell(int row, int column, const Cell& cell) {
 
 void NcursesTerminal::State::drawAll() {
   for (int r = 1; r <= Screen::kRows; ++r) {
-    for (int c = 1; c <= Screen::kColumns; ++c) drawCell(r, c, shadow[r - 1][c - 1]);
+    for (int c = 1; c <= Screen::kColumns; ++c) drawCell(r, c, shown.cell(r, c));
   }
 }
 
@@ -169,14 +154,12 @@ void NcursesTerminal::State::placeCursor() {
 
 void NcursesTerminal::State::showSizeNotice() {
   werase(stdscr);
-  const std::string notice = "KORVELIN needs a terminal of " + std::to_string(kNeededColumns) +
-                             "x" + std::to_string(kNeededRows) + " (columns x rows); this one is " +
-                             std::to_string(COLS) + "x" + std::to_string(LINES) + ".";
+  const std::string notice = sizeNotice("a terminal", COLS, LINES);
   mvwaddstr(stdscr, 0, 0, notice.c_str());
 }
 
 void NcursesTerminal::State::checkSize() {
-  tooSmall = COLS < kNeededColumns || LINES < kNeededRows;
+  tooSmall = tooSmallForScreen(COLS, LINES);
   clearok(curscr, TRUE);
   if (tooSmall) {
     showSizeNotice();
@@ -257,8 +240,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   }
   s.active = true;
   armFatalSignals();
-  gActiveTerminal = this;
-  gPreviousTerminate = std::set_terminate(restoreThenTerminate);
+  restoreAtTerminate(*this);
 
   // raw, not cbreak: Ctrl+C, Ctrl+Z, Ctrl+\ and Ctrl+S are keys of the program, never
   // signals or flow control.
@@ -299,6 +281,8 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
     s.glyphs[b] = glyph;
   }
 
+  // The first screen sent is drawn whole, over whatever the terminal showed.
+  s.shown.redrawAll();
   s.checkSize();
 }
 
@@ -321,29 +305,19 @@ void NcursesTerminal::restore() {
   }
   sigaction(SIGPIPE, &s.previousPipe, nullptr);
   disarmFatalSignals();
-  if (gActiveTerminal == this) {
-    gActiveTerminal = nullptr;
-    std::set_terminate(gPreviousTerminate);
-  }
+  forgetAtTerminate(*this);
 }
 
 void NcursesTerminal::present(const Screen& screen, bool cursorVisible) {
   State& s = *state_;
   if (!s.active) return;
-  const std::uint32_t dirty = s.fullRedraw ? ~0u : screen.dirtyRows();
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    if ((dirty & (1u << (r - 1))) == 0) continue;
-    for (int c = 1; c <= Screen::kColumns; ++c) {
-      const Cell& cell = screen.cell(r, c);
-      Cell& shown = s.shadow[r - 1][c - 1];
-      if (cell == shown && !s.fullRedraw) continue;
-      shown = cell;
-      // While the terminal is too small only the copy follows the model; it is drawn whole
-      // once the terminal is large enough again.
-      if (!s.tooSmall) s.drawCell(r, c, cell);
-    }
-  }
-  s.fullRedraw = false;
+  s.shown.update(screen, [&s](int row, int first, int last) {
+    // While the terminal is too small only the copy follows the model; it is drawn whole
+    // once the terminal is large enough again. Cells between the changed ones that did not
+    // change cost nothing: curses sends only what differs from what it has sent.
+    if (s.tooSmall) return;
+    for (int c = first; c <= last; ++c) s.drawCell(row, c, s.shown.cell(row, c));
+  });
   s.cursorVisible = cursorVisible;
   s.cursorRow = screen.cursorRow();
   s.cursorColumn = std::min(screen.cursorColumn(), Screen::kColumns);
@@ -354,12 +328,9 @@ void NcursesTerminal::present(const Screen& screen, bool cursorVisible) {
 void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys) {
   State& s = *state_;
   if (!s.active) return;
-  const double start = monotonicSeconds();
-  const double deadline =
-      timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : start + timeoutSeconds;
+  WaitDeadline deadline(timeoutSeconds, monotonicSeconds());
   std::vector<DecodedKey> decoded;
   const std::size_t before = keys.size();
-  bool lastLook = false;
   for (;;) {
     if (gStopSignal != 0) return;
     if (gResized != 0) s.handleResize();
@@ -384,16 +355,15 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
 
     // An ESC that may begin a sequence is settled even when the caller's time is up, so
     // that it never waits longer than the escape delay.
-    double wait = deadline - now;
+    double wait = 0;
     if (s.decoder.incomplete()) {
-      wait = std::min(std::max(wait, 0.0), s.lastByte + KeyDecoder::kEscapeDelay - now);
+      wait =
+          std::min(std::max(deadline.left(now), 0.0), s.lastByte + KeyDecoder::kEscapeDelay - now);
       if (wait < 0) wait = 0;
-    } else if (wait <= 0) {
-      // Time is up, but what has already arrived is still read, once: a zero timeout
-      // collects keys without waiting.
-      if (lastLook) return;
-      lastLook = true;
-      wait = 0;
+    } else if (const std::optional<double> block = deadline.nextBlock(now)) {
+      wait = *block;
+    } else {
+      return;
     }
     timespec limit{};
     const bool bounded = wait != std::numeric_limits<double>::infinity();
@@ -434,8 +404,6 @@ void NcursesTerminal::bell() {
 }
 
 bool NcursesTerminal::stopRequested() const { return gStopSignal != 0; }
-
-int NcursesTerminal::stopSignal() const { return gStopSignal; }
 
 int NcursesTerminal::stopExitStatus() const { return 128 + gStopSignal; }
 

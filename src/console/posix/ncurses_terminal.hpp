@@ -25,10 +25,6 @@ class NcursesTerminal : public SystemTerminal {
   /// 128 + the signal that asked the program to end.
   int stopExitStatus() const override;
 
-  /// The signal that asked the program to end (SIGHUP also when the terminal went away);
-  /// 0 while none has.
-  int stopSignal() const;
-
  private:
   struct State;
   std::unique_ptr<State> state_;

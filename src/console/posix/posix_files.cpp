@@ -1,16 +1,20 @@
 // The program's file access on POSIX systems. Every write is checked, regular files are
 // flushed to the disk before they count as written, and a report that replaces another one
 // is written beside it first and renamed over it only when it is complete.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "console/files.hpp"
 
@@ -85,8 +89,11 @@ int writeAll(int fd, std::string_view text) {
 // data (a full network share, a failing stick) is seen here. A file system that cannot flush
 // (EINVAL, EROFS) has nothing more to give.
 int flushToDisk(int fd) {
-  if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
-  return errno;
+  while (::fsync(fd) != 0) {
+    if (errno == EINVAL || errno == EROFS) return 0;
+    if (errno != EINTR) return errno;
+  }
+  return 0;
 }
 
 // Linux releases the descriptor even when close is interrupted, and the data were flushed
@@ -229,6 +236,48 @@ int createNew(const std::string& name, std::string_view text) {
   return error;
 }
 
+// Opens a regular file for reading without waiting: a FIFO without a writer or a device is
+// refused as soon as it is seen (ENODEV stands for "not a regular file" here).
+int openRegularForReading(const std::string& name, int& fd) {
+  if (name.find('\0') != std::string::npos) return EINVAL;
+  fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info {};
+  int error = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(info.st_mode)) error = ENODEV;
+  if (error != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  return error;
+}
+
+// Reads up to limit bytes, and one more to tell a longer file; a file in /proc says it has no
+// length, so the length is what the reads give.
+int readUpTo(int fd, std::size_t limit, std::string& text) {
+  text.clear();
+  char buffer[65536];
+  while (text.size() <= limit) {
+    const std::size_t want = std::min(sizeof buffer, limit + 1 - text.size());
+    const ssize_t got = ::read(fd, buffer, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return 0;
+}
+
+// Locks a file for this program's appends; a lock held by another program is EWOULDBLOCK.
+int lockForAppending(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 class PosixAppendFile final : public AppendFile {
  public:
   explicit PosixAppendFile(int fd) : fd_(fd) {}
@@ -236,47 +285,183 @@ class PosixAppendFile final : public AppendFile {
   PosixAppendFile(const PosixAppendFile&) = delete;
   PosixAppendFile& operator=(const PosixAppendFile&) = delete;
 
-  FileFailure append(std::string_view bytes) override {
+  bool append(std::string_view bytes, FileFailure* failure) override {
     FileSignalGuard guard;
     // One write, so that what a reader of the file finds ends at a whole append; the file
     // system only writes less when it is out of room, and the rest then gets the error.
-    return fileFailureFromCode(writeAll(fd_, bytes));
+    *failure = fileFailureFromCode(writeAll(fd_, bytes));
+    return *failure == FileFailure::kNone;
   }
 
-  FileFailure sync() override {
+  bool sync(FileFailure* failure) override {
+    *failure = FileFailure::kNone;
     while (::fdatasync(fd_) != 0) {
       if (errno == EINVAL || errno == EROFS) break;
-      if (errno != EINTR) return fileFailureFromCode(errno);
+      if (errno != EINTR) {
+        *failure = fileFailureFromCode(errno);
+        return false;
+      }
     }
-    return FileFailure::kNone;
+    return true;
   }
 
  private:
   int fd_;
 };
 
-std::unique_ptr<AppendFile> openForAppending(const std::string& name, int flags,
-                                             FileFailure& failure) {
-  if (name.find('\0') != std::string::npos) {
-    failure = FileFailure::kBadFileName;
-    return nullptr;
+bool failed(FileFailure* failure, int error) {
+  *failure = fileFailureFromCode(error);
+  return error == 0;
+}
+
+FileFailure readingFailure(int error) {
+  if (error == ENODEV) return FileFailure::kNotAFile;
+  return fileFailureFromCode(error);
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool createNewFile(const std::string& name, std::string_view text,
+                     FileFailure* failure) override {
+    FileSignalGuard guard;
+    return failed(failure, createNew(name, text));
   }
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | flags, 0666);
-  if (fd < 0) {
-    failure = fileFailureFromCode(errno);
-    return nullptr;
-  }
-  if ((flags & O_CREAT) != 0) {
-    if (const int error = flushDirectory(directoryPrefix(name)); error != 0) {
+
+  bool readFile(const std::string& name, std::size_t maxBytes, std::string* text,
+                FileFailure* failure) override {
+    int fd = -1;
+    int error = openRegularForReading(name, fd);
+    if (error == 0) {
+      error = readUpTo(fd, maxBytes, *text);
       ::close(fd);
-      ::unlink(name.c_str());
-      failure = fileFailureFromCode(error);
+    }
+    if (error != 0) {
+      *failure = readingFailure(error);
+      return false;
+    }
+    if (text->size() > maxBytes) {
+      *failure = FileFailure::kTooLarge;
+      return false;
+    }
+    *failure = FileFailure::kNone;
+    return true;
+  }
+
+  std::unique_ptr<AppendFile> createAppendFile(const std::string& name,
+                                               FileFailure* failure) override {
+    return openForAppending(name, O_CREAT | O_EXCL, failure);
+  }
+
+  std::unique_ptr<AppendFile> openAppendFile(const std::string& name,
+                                             FileFailure* failure) override {
+    return openForAppending(name, 0, failure);
+  }
+
+  bool removeFile(const std::string& name, FileFailure* failure) override {
+    return failed(failure, ::unlink(name.c_str()) == 0 ? 0 : errno);
+  }
+
+  bool makeDirectories(const std::string& directory, FileFailure* failure) override {
+    if (directory.find('\0') != std::string::npos) return failed(failure, EINVAL);
+    // Each folder in turn from the top; each one made is flushed into its parent, so that a
+    // power cut cannot take away the folder of a journal that survived it.
+    std::size_t at = 0;
+    while (at != std::string::npos) {
+      at = directory.find('/', at + 1);
+      const std::string part = directory.substr(0, at);
+      if (part.empty() || part.back() == '/') continue;
+      if (::mkdir(part.c_str(), 0700) == 0) {
+        if (const int error = flushDirectory(directoryPrefix(part)); error != 0) {
+          return failed(failure, error);
+        }
+        continue;
+      }
+      if (errno != EEXIST) return failed(failure, errno);
+      struct stat info {};
+      if (::stat(part.c_str(), &info) != 0) return failed(failure, errno);
+      if (!S_ISDIR(info.st_mode)) return failed(failure, ENOTDIR);
+    }
+    return failed(failure, 0);
+  }
+
+  bool listDirectory(const std::string& directory, std::vector<std::string>* names,
+                     FileFailure* failure) override {
+    names->clear();
+    DIR* folder = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (folder == nullptr) return failed(failure, errno);
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names->push_back(name);
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return failed(failure, error);
+  }
+
+  std::string stateDirectory() const override {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/korvelin";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/korvelin";
+    return {};
+  }
+
+  std::string pathIn(const std::string& directory, const std::string& name) const override {
+    if (directory.empty()) return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+  }
+
+ protected:
+  bool readStart(const std::string& name, std::size_t maxBytes, std::string* text) override {
+    int fd = -1;
+    if (openRegularForReading(name, fd) != 0) return false;
+    const int error = readUpTo(fd, maxBytes, *text);
+    ::close(fd);
+    return error == 0;
+  }
+
+  bool replaceWhole(const std::string& name, std::string_view text,
+                    FileFailure* failure) override {
+    FileSignalGuard guard;
+    return failed(failure, replace(name, text));
+  }
+
+ private:
+  static std::unique_ptr<AppendFile> openForAppending(const std::string& name, int flags,
+                                                      FileFailure* failure) {
+    if (name.find('\0') != std::string::npos) {
+      *failure = FileFailure::kBadFileName;
       return nullptr;
     }
+    // Without waiting: a FIFO of the journal's name must not keep the program there.
+    const int fd = ::open(name.c_str(),
+                          O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+    if (fd < 0) {
+      *failure = fileFailureFromCode(errno);
+      return nullptr;
+    }
+    auto file = std::make_unique<PosixAppendFile>(fd);
+    struct stat info {};
+    int error = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(info.st_mode)) error = ENODEV;
+    if (error == 0) {
+      const int status = ::fcntl(fd, F_GETFL);
+      if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) error = errno;
+    }
+    if (error == 0) error = lockForAppending(fd);
+    if (error == 0 && (flags & O_CREAT) != 0) error = flushDirectory(directoryPrefix(name));
+    if (error != 0) {
+      file.reset();
+      if ((flags & O_CREAT) != 0) ::unlink(name.c_str());
+      *failure = error == EWOULDBLOCK ? FileFailure::kLocked : readingFailure(error);
+      return nullptr;
+    }
+    *failure = FileFailure::kNone;
+    return file;
   }
-  failure = FileFailure::kNone;
-  return std::make_unique<PosixAppendFile>(fd);
-}
+};
 
 }  // namespace
 
@@ -288,31 +473,9 @@ FileFailure fileFailureFromCode(int code) {
   return FileFailure::kDeviceIoError;
 }
 
-FileFailure replaceFile(const std::string& name, std::string_view text) {
-  FileSignalGuard guard;
-  return fileFailureFromCode(replace(name, text));
-}
-
-FileFailure createNewFile(const std::string& name, std::string_view text) {
-  FileSignalGuard guard;
-  return fileFailureFromCode(createNew(name, text));
-}
-
-std::unique_ptr<AppendFile> createAppendFile(const std::string& name, FileFailure& failure) {
-  return openForAppending(name, O_CREAT | O_EXCL, failure);
-}
-
-std::unique_ptr<AppendFile> openAppendFile(const std::string& name, FileFailure& failure) {
-  return openForAppending(name, 0, failure);
-}
-
-std::string stateDirectory() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // A relative XDG_STATE_HOME is to be ignored, as the base directory rules say.
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/korvelin";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/state/korvelin";
-  return {};
+FileSystem& systemFileSystem() {
+  static PosixFileSystem files;
+  return files;
 }
 
 }  // namespace korvelin::console

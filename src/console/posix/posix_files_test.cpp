@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "console/files.hpp"
+#include "support/file_results.hpp"
 
 namespace korvelin::console {
 namespace {
 
 namespace fs = std::filesystem;
+
 
 struct ErrorCase {
   const char* name;
@@ -358,18 +360,32 @@ TEST_F(PosixFilesTest, AppendFilesGrowByWholeAppends) {
     std::unique_ptr<AppendFile> file = createAppendFile(path("journal"), failure);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(failure, FileFailure::kNone);
-    EXPECT_EQ(file->append("one\n"), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "one\n"), FileFailure::kNone);
     // What append returned from is in the file, with no buffer in the program.
     EXPECT_EQ(readFile(path("journal")), "one\n");
-    EXPECT_EQ(file->append("two\n"), FileFailure::kNone);
-    EXPECT_EQ(file->sync(), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "two\n"), FileFailure::kNone);
+    EXPECT_EQ(sync(*file), FileFailure::kNone);
   }
   EXPECT_EQ(createAppendFile(path("journal"), failure), nullptr);
   EXPECT_EQ(failure, FileFailure::kExists);
   {
     std::unique_ptr<AppendFile> file = openAppendFile(path("journal"), failure);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->append("three\n"), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "three\n"), FileFailure::kNone);
+    // One writer at a time, in this process or another; readers are not held back.
+    EXPECT_EQ(openAppendFile(path("journal"), failure), nullptr);
+    EXPECT_EQ(failure, FileFailure::kLocked);
+    EXPECT_EQ(inChild([&] {
+                FileFailure childFailure = FileFailure::kNone;
+                return openAppendFile(path("journal"), childFailure) == nullptr &&
+                               childFailure == FileFailure::kLocked
+                           ? 0
+                           : 1;
+              }),
+              0);
+    std::string text;
+    EXPECT_EQ(readRegularFile(path("journal"), 100, &text), FileFailure::kNone);
+    EXPECT_EQ(text, "one\ntwo\nthree\n");
   }
   EXPECT_EQ(readFile(path("journal")), "one\ntwo\nthree\n");
   EXPECT_EQ(openAppendFile(path("missing"), failure), nullptr);
@@ -381,9 +397,27 @@ TEST_F(PosixFilesTest, AppendFilesGrowByWholeAppends) {
     if (file == nullptr) return 91;
     const rlimit limit{100, 100};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
-    return static_cast<int>(file->append(std::string(200, 'x')));
+    return static_cast<int>(append(*file, std::string(200, 'x')));
   });
   EXPECT_EQ(status, static_cast<int>(FileFailure::kDiskFull));
+}
+
+// Only a regular file is read, and only up to the limit; nothing waits for a writer.
+TEST_F(PosixFilesTest, ReadFileTakesOnlyARegularFileUpToItsLimit) {
+  writeFile(dir_ / "journal.txt", "0123456789");
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("journal.txt", dir_ / "link.txt");
+  fs::create_symlink("/dev/zero", dir_ / "zero.txt");
+  std::string text;
+  EXPECT_EQ(readRegularFile(path("link.txt"), 10, &text), FileFailure::kNone);
+  EXPECT_EQ(text, "0123456789");
+  EXPECT_EQ(readRegularFile(path("journal.txt"), 9, &text), FileFailure::kTooLarge);
+  for (const std::string& name : {path("fifo"), path("zero.txt"), dir_.string(),
+                                  std::string("/dev/null")}) {
+    EXPECT_EQ(readRegularFile(name, 100, &text), FileFailure::kNotAFile) << name;
+  }
+  EXPECT_EQ(readRegularFile("/proc/self/mem", 100, &text), FileFailure::kDeviceIoError);
+  EXPECT_EQ(readRegularFile(path("none"), 100, &text), FileFailure::kPathNotFound);
 }
 
 // The folder a journal falls back to, from the environment as the base directory rules read it.

@@ -2,8 +2,11 @@
 // data flushed with FlushFileBuffers, and a regular file replaced by a move of a complete copy.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/files.hpp"
 
@@ -83,6 +86,7 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
 
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void swap(Handle& other) { std::swap(handle_, other.handle_); }
   HANDLE get() const { return handle_; }
   /// Closes the handle; false with the error in GetLastError when closing failed.
   bool close() {
@@ -130,49 +134,95 @@ class WindowsAppendFile : public AppendFile {
  public:
   explicit WindowsAppendFile(HANDLE file) : file_(file) {}
 
-  FileFailure append(std::string_view bytes) override { return writeAll(file_.get(), bytes); }
+  bool append(std::string_view bytes, FileFailure* failure) override {
+    *failure = writeAll(file_.get(), bytes);
+    return *failure == FileFailure::kNone;
+  }
 
-  FileFailure sync() override {
-    return FlushFileBuffers(file_.get()) ? FileFailure::kNone : lastFailure();
+  bool sync(FileFailure* failure) override {
+    *failure = FlushFileBuffers(file_.get()) ? FileFailure::kNone : lastFailure();
+    return *failure == FileFailure::kNone;
   }
 
  private:
   Handle file_;
 };
 
+// The UTF-8 form of a UTF-16 text.
+std::string narrowName(const wchar_t* wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string name(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, name.data(), size, nullptr, nullptr);
+  name.resize(static_cast<std::size_t>(size - 1));
+  return name;
+}
+
+// Opens a regular file for reading beside a program that appends to it; a folder, pipe or
+// device is refused (kNotAFile) as soon as it is seen.
+FileFailure openRegularForReading(const std::string& name, Handle& file) {
+  std::wstring wide;
+  if (!wideName(name, wide)) return FileFailure::kBadFileName;
+  Handle opened(CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!opened.valid()) return lastFailure();
+  if (GetFileType(opened.get()) != FILE_TYPE_DISK) return FileFailure::kNotAFile;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(opened.get(), &info)) return lastFailure();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileFailure::kNotAFile;
+  file.swap(opened);
+  return FileFailure::kNone;
+}
+
+// Reads up to limit bytes, and one more to tell a longer file.
+FileFailure readUpTo(HANDLE file, std::size_t limit, std::string& text) {
+  text.clear();
+  char buffer[65536];
+  while (text.size() <= limit) {
+    const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - text.size()));
+    DWORD got = 0;
+    if (!ReadFile(file, buffer, want, &got, nullptr)) return lastFailure();
+    if (got == 0) break;
+    text.append(buffer, got);
+  }
+  return FileFailure::kNone;
+}
+
 std::unique_ptr<AppendFile> openForAppend(const std::string& name, DWORD disposition,
-                                          FileFailure& failure) {
+                                          FileFailure* failure) {
   std::wstring wide;
   if (!wideName(name, wide)) {
-    failure = FileFailure::kBadFileName;
+    *failure = FileFailure::kBadFileName;
     return nullptr;
   }
+  // Shared for reading only: the report and the CSV of the run can be made meanwhile, but a
+  // second program that would append to the journal is refused.
   const HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
                                   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    failure = lastFailure();
+    const DWORD error = GetLastError();
+    *failure = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                   ? FileFailure::kLocked
+                   : fileFailureFromCode(static_cast<int>(error));
+    return nullptr;
+  }
+  auto appendFile = std::make_unique<WindowsAppendFile>(file);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    *failure = FileFailure::kNotAFile;
     return nullptr;
   }
   if (disposition == CREATE_NEW && !FlushFileBuffers(file)) {
-    failure = lastFailure();
-    CloseHandle(file);
+    *failure = lastFailure();
+    appendFile.reset();
     DeleteFileW(wide.c_str());
     return nullptr;
   }
-  failure = FileFailure::kNone;
-  return std::make_unique<WindowsAppendFile>(file);
+  *failure = FileFailure::kNone;
+  return appendFile;
 }
 
-}  // namespace
-
-FileFailure fileFailureFromCode(int code) {
-  for (const ErrorFailure& entry : kErrorFailures) {
-    if (static_cast<int>(entry.error) == code) return entry.failure;
-  }
-  return FileFailure::kDeviceIoError;
-}
-
-FileFailure replaceFile(const std::string& name, std::string_view text) {
+FileFailure replaceWholeFile(const std::string& name, std::string_view text) {
   std::wstring wide;
   if (!wideName(name, wide)) return FileFailure::kBadFileName;
 
@@ -234,32 +284,131 @@ FileFailure replaceFile(const std::string& name, std::string_view text) {
   return FileFailure::kNone;
 }
 
-FileFailure createNewFile(const std::string& name, std::string_view text) {
-  std::wstring wide;
-  if (!wideName(name, wide)) return FileFailure::kBadFileName;
-  Handle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return lastFailure();
-  return fillNewFile(file, wide, text);
+bool done(FileFailure* failure, FileFailure result) {
+  *failure = result;
+  return result == FileFailure::kNone;
 }
 
-std::unique_ptr<AppendFile> createAppendFile(const std::string& name, FileFailure& failure) {
-  return openForAppend(name, CREATE_NEW, failure);
+class WindowsFileSystem final : public FileSystem {
+ public:
+  bool createNewFile(const std::string& name, std::string_view text,
+                     FileFailure* failure) override {
+    std::wstring wide;
+    if (!wideName(name, wide)) return done(failure, FileFailure::kBadFileName);
+    Handle file(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return done(failure, lastFailure());
+    return done(failure, fillNewFile(file, wide, text));
+  }
+
+  bool readFile(const std::string& name, std::size_t maxBytes, std::string* text,
+                FileFailure* failure) override {
+    Handle file(INVALID_HANDLE_VALUE);
+    if (const FileFailure opened = openRegularForReading(name, file);
+        opened != FileFailure::kNone) {
+      return done(failure, opened);
+    }
+    if (const FileFailure read = readUpTo(file.get(), maxBytes, *text);
+        read != FileFailure::kNone) {
+      return done(failure, read);
+    }
+    return done(failure, text->size() > maxBytes ? FileFailure::kTooLarge : FileFailure::kNone);
+  }
+
+  std::unique_ptr<AppendFile> createAppendFile(const std::string& name,
+                                               FileFailure* failure) override {
+    return openForAppend(name, CREATE_NEW, failure);
+  }
+
+  std::unique_ptr<AppendFile> openAppendFile(const std::string& name,
+                                             FileFailure* failure) override {
+    return openForAppend(name, OPEN_EXISTING, failure);
+  }
+
+  bool removeFile(const std::string& name, FileFailure* failure) override {
+    std::wstring wide;
+    if (!wideName(name, wide)) return done(failure, FileFailure::kBadFileName);
+    return done(failure, DeleteFileW(wide.c_str()) ? FileFailure::kNone : lastFailure());
+  }
+
+  bool makeDirectories(const std::string& directory, FileFailure* failure) override {
+    std::wstring wide;
+    if (!wideName(directory, wide)) return done(failure, FileFailure::kBadFileName);
+    // Each folder in turn from the top; NTFS keeps its own journal of the folders' entries.
+    std::size_t at = 0;
+    while (at != std::wstring::npos) {
+      at = wide.find_first_of(L"\\/", at + 1);
+      const std::wstring part = wide.substr(0, at);
+      if (part.empty() || part.back() == L'\\' || part.back() == L'/' || part.back() == L':')
+        continue;
+      if (CreateDirectoryW(part.c_str(), nullptr)) continue;
+      if (GetLastError() != ERROR_ALREADY_EXISTS) return done(failure, lastFailure());
+      const DWORD attributes = GetFileAttributesW(part.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return done(failure, FileFailure::kPathNotFound);
+    }
+    return done(failure, FileFailure::kNone);
+  }
+
+  bool listDirectory(const std::string& directory, std::vector<std::string>* names,
+                     FileFailure* failure) override {
+    names->clear();
+    std::wstring pattern;
+    if (!directory.empty() && !wideName(directory, pattern))
+      return done(failure, FileFailure::kBadFileName);
+    pattern += pattern.empty() || pattern.back() == L'\\' || pattern.back() == L'/' ? L"*" : L"\\*";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      return GetLastError() == ERROR_FILE_NOT_FOUND ? done(failure, FileFailure::kNone)
+                                                    : done(failure, lastFailure());
+    }
+    do {
+      const std::string name = narrowName(found.cFileName);
+      if (name != "." && name != ".." && !name.empty()) names->push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return done(failure, FileFailure::kNone);
+  }
+
+  std::string stateDirectory() const override {
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || local[0] == L'\0') return {};
+    const std::string folder = narrowName(local);
+    return folder.empty() ? std::string() : folder + "\\korvelin";
+  }
+
+  std::string pathIn(const std::string& directory, const std::string& name) const override {
+    if (directory.empty()) return name;
+    const char last = directory.back();
+    return last == '\\' || last == '/' ? directory + name : directory + "\\" + name;
+  }
+
+ protected:
+  bool readStart(const std::string& name, std::size_t maxBytes, std::string* text) override {
+    Handle file(INVALID_HANDLE_VALUE);
+    return openRegularForReading(name, file) == FileFailure::kNone &&
+           readUpTo(file.get(), maxBytes, *text) == FileFailure::kNone;
+  }
+
+  bool replaceWhole(const std::string& name, std::string_view text,
+                    FileFailure* failure) override {
+    return done(failure, replaceWholeFile(name, text));
+  }
+};
+
+}  // namespace
+
+FileFailure fileFailureFromCode(int code) {
+  for (const ErrorFailure& entry : kErrorFailures) {
+    if (static_cast<int>(entry.error) == code) return entry.failure;
+  }
+  return FileFailure::kDeviceIoError;
 }
 
-std::unique_ptr<AppendFile> openAppendFile(const std::string& name, FileFailure& failure) {
-  return openForAppend(name, OPEN_EXISTING, failure);
-}
-
-std::string stateDirectory() {
-  const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-  if (local == nullptr || local[0] == L'\0') return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, local, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string folder(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, local, -1, folder.data(), size, nullptr, nullptr);
-  folder.resize(static_cast<std::size_t>(size - 1));
-  return folder + "\\korvelin";
+FileSystem& systemFileSystem() {
+  static WindowsFileSystem files;
+  return files;
 }
 
 }  // namespace korvelin::console

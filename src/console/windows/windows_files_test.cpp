@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/files.hpp"
+#include "support/file_results.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -161,8 +162,8 @@ TEST_F(WindowsFiles, AppendFilesOnlyGrow) {
     auto file = createAppendFile(journal, failure);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(failure, FileFailure::kNone);
-    EXPECT_EQ(file->append("one\r\n"), FileFailure::kNone);
-    EXPECT_EQ(file->sync(), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "one\r\n"), FileFailure::kNone);
+    EXPECT_EQ(sync(*file), FileFailure::kNone);
     // What append returned from is in the file for any other reader.
     EXPECT_EQ(content(journal), "one\r\n");
   }
@@ -171,12 +172,44 @@ TEST_F(WindowsFiles, AppendFilesOnlyGrow) {
   {
     auto file = openAppendFile(journal, failure);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->append("two\r\n"), FileFailure::kNone);
-    EXPECT_EQ(file->sync(), FileFailure::kNone);
+    EXPECT_EQ(append(*file, "two\r\n"), FileFailure::kNone);
+    EXPECT_EQ(sync(*file), FileFailure::kNone);
   }
   EXPECT_EQ(content(journal), "one\r\ntwo\r\n");
   EXPECT_EQ(openAppendFile(name("none.txt"), failure), nullptr);
   EXPECT_EQ(failure, FileFailure::kPathNotFound);
+}
+
+// One program appends to a journal at a time; the report and the CSV still read it.
+TEST_F(WindowsFiles, AJournalOpenForAppendingIsLockedButReadable) {
+  const std::string journal = name("journal.txt");
+  FileFailure failure = FileFailure::kDeviceIoError;
+  auto writer = createAppendFile(journal, failure);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(append(*writer, "one\n"), FileFailure::kNone);
+  EXPECT_EQ(openAppendFile(journal, failure), nullptr);
+  EXPECT_EQ(failure, FileFailure::kLocked);
+  std::string text;
+  EXPECT_EQ(readRegularFile(journal, 100, &text), FileFailure::kNone);
+  EXPECT_EQ(text, "one\n");
+  EXPECT_EQ(readRegularFile(journal, 3, &text), FileFailure::kTooLarge);
+  writer.reset();
+  EXPECT_NE(openAppendFile(journal, failure), nullptr);
+  fs::create_directory(directory_ / "folder");
+  EXPECT_EQ(readRegularFile(name("folder"), 100, &text), FileFailure::kNotAFile);
+  EXPECT_EQ(readRegularFile("NUL", 100, &text), FileFailure::kNotAFile);
+}
+
+TEST_F(WindowsFiles, DirectoriesAreMadeWithTheirParentsAndListed) {
+  FileFailure failure = FileFailure::kDeviceIoError;
+  const std::string deep = name("a\\b\\c");
+  EXPECT_TRUE(systemFileSystem().makeDirectories(deep, &failure));
+  EXPECT_TRUE(fs::is_directory(directory_ / "a" / "b" / "c"));
+  EXPECT_TRUE(systemFileSystem().makeDirectories(deep, &failure));
+  EXPECT_EQ(createNewFile(systemFileSystem().pathIn(deep, "x.txt"), "x"), FileFailure::kNone);
+  std::vector<std::string> names;
+  EXPECT_TRUE(systemFileSystem().listDirectory(deep, &names, &failure));
+  EXPECT_EQ(names, std::vector<std::string>{"x.txt"});
 }
 
 // The folder a journal falls back to is the user's local application data, names kept whole.

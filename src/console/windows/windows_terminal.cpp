@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "console/input/cp437.hpp"
+#include "console/input/key_event.hpp"
 #include "console/screen.hpp"
-#include "console/windows/key_event.hpp"
+#include "console/terminal_core.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -30,21 +30,12 @@ std::atomic<bool> gStopRequested{false};
 HANDLE gStopEvent = nullptr;      // set when the console asks the program to end
 HANDLE gFinishedEvent = nullptr;  // set once the console has been given back
 
-WindowsTerminal* gActiveTerminal = nullptr;
-std::terminate_handler gPreviousTerminate = nullptr;
-
-void restoreThenTerminate() {
-  if (gActiveTerminal != nullptr) gActiveTerminal->restore();
-  if (gPreviousTerminate != nullptr) gPreviousTerminate();
-  std::abort();
-}
-
 // A crash (an access violation, a stack overflow) gives the console back before Windows ends
 // the process, as the fatal signals do on Unix.
 LPTOP_LEVEL_EXCEPTION_FILTER gPreviousFilter = nullptr;
 
 LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS* exception) {
-  if (gActiveTerminal != nullptr) gActiveTerminal->restore();
+  if (SystemTerminal* terminal = terminalToRestore()) terminal->restore();
   return gPreviousFilter != nullptr ? gPreviousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -69,11 +60,6 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
 }
 
-double monotonicSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 WCHAR glyphOf(std::uint8_t b) { return static_cast<WCHAR>(cp437ToUnicode(b)); }
 
 // The console's own bell, written as BEL, which leaves the cursor where it is. Not
@@ -87,15 +73,15 @@ void ringBell(HANDLE buffer) {
 
 struct WindowsTerminal::State {
   HANDLE input = INVALID_HANDLE_VALUE;
-  HANDLE original = INVALID_HANDLE_VALUE;  // the console's own screen buffer
+  HANDLE original = INVALID_HANDLE_VALUE;  // the console's own screen buffer, opened here
   HANDLE buffer = INVALID_HANDLE_VALUE;    // the program's
   DWORD savedInputMode = 0;
   std::wstring savedTitle;
   bool active = false;
   KeyEventTranslator translator;
 
-  std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> shadow{};
-  bool fullRedraw = true;
+  ShownScreen shown;
+  bool fullRedraw = true;  // the whole buffer to be drawn anew at the next size check
   bool tooSmall = false;
   int windowColumns = 0;
   int windowRows = 0;
@@ -106,6 +92,7 @@ struct WindowsTerminal::State {
   void fitWindow();
   void checkSize();
   void drawRows(int first, int last);
+  void drawCells(int row, int first, int last);
   void showSizeNotice();
   void placeCursor(int row, int column);
   void showCursor(bool visible);
@@ -145,7 +132,7 @@ void WindowsTerminal::State::checkSize() {
   if (columns == windowColumns && rows == windowRows && !fullRedraw) return;
   windowColumns = columns;
   windowRows = rows;
-  tooSmall = columns < kNeededColumns || rows < kNeededRows;
+  tooSmall = tooSmallForScreen(columns, rows);
   // The whole buffer blank in light grey on black first: a console set to other colours (a
   // blue PowerShell window) would otherwise show them beside and below the screen.
   const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
@@ -161,23 +148,26 @@ void WindowsTerminal::State::checkSize() {
 }
 
 void WindowsTerminal::State::drawRows(int first, int last) {
+  for (int r = first; r <= last; ++r) drawCells(r, 1, Screen::kColumns);
+}
+
+// Writes columns first to last of row as the copy holds them, each cell with its character and
+// both its colours.
+void WindowsTerminal::State::drawCells(int row, int first, int last) {
   std::array<CHAR_INFO, Screen::kColumns> cells{};
-  for (int r = first; r <= last; ++r) {
-    for (int c = 0; c < Screen::kColumns; ++c) {
-      cells[c].Char.UnicodeChar = glyphOf(shadow[r - 1][c].ch);
-      cells[c].Attributes = shadow[r - 1][c].attr & 0x7F;
-    }
-    SMALL_RECT region{0, static_cast<SHORT>(r - 1), Screen::kColumns - 1,
-                      static_cast<SHORT>(r - 1)};
-    WriteConsoleOutputW(buffer, cells.data(), COORD{Screen::kColumns, 1}, COORD{0, 0}, &region);
+  for (int c = first; c <= last; ++c) {
+    const Cell& cell = shown.cell(row, c);
+    cells[c - first].Char.UnicodeChar = glyphOf(cell.ch);
+    cells[c - first].Attributes = cell.attr & 0x7F;
   }
+  SMALL_RECT region{static_cast<SHORT>(first - 1), static_cast<SHORT>(row - 1),
+                    static_cast<SHORT>(last - 1), static_cast<SHORT>(row - 1)};
+  WriteConsoleOutputW(buffer, cells.data(), COORD{static_cast<SHORT>(last - first + 1), 1},
+                      COORD{0, 0}, &region);
 }
 
 void WindowsTerminal::State::showSizeNotice() {
-  const std::string notice = "KORVELIN needs a console window of " +
-                             std::to_string(kNeededColumns) + "x" + std::to_string(kNeededRows) +
-                             " (columns x rows); this one is " + std::to_string(windowColumns) +
-                             "x" + std::to_string(windowRows) + ".";
+  const std::string notice = sizeNotice("a console window", windowColumns, windowRows);
   // The whole window blank, the notice from its top left, wrapped at the window's width.
   const int columns = std::max(windowColumns, 1);
   const int rows = std::max(windowRows, 1);
@@ -250,23 +240,30 @@ bool standardStreamsAreTerminal() {
 WindowsTerminal::WindowsTerminal() : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.input = GetStdHandle(STD_INPUT_HANDLE);
-  s.original = GetStdHandle(STD_OUTPUT_HANDLE);
   if (!GetConsoleMode(s.input, &s.savedInputMode)) {
     throw std::runtime_error("standard input is not a console");
+  }
+  // The buffer to show again at the end, by a handle of its own: CONOUT$ opens the buffer
+  // active now. The standard output handle will not do, as on some consoles (wine's) it
+  // follows whichever buffer is active, and making it active again would keep the program's.
+  s.original = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (s.original == INVALID_HANDLE_VALUE) {
+    throw std::runtime_error("standard output is not a console");
   }
   s.buffer =
       CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (s.buffer == INVALID_HANDLE_VALUE || !SetConsoleActiveScreenBuffer(s.buffer)) {
     if (s.buffer != INVALID_HANDLE_VALUE) CloseHandle(s.buffer);
+    CloseHandle(s.original);
     throw std::runtime_error("cannot take over the console's screen");
   }
   if (gStopEvent == nullptr) gStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (gFinishedEvent == nullptr) gFinishedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ResetEvent(gFinishedEvent);
   s.active = true;
-  gActiveTerminal = this;
-  gPreviousTerminate = std::set_terminate(restoreThenTerminate);
+  restoreAtTerminate(*this);
   gPreviousFilter = SetUnhandledExceptionFilter(restoreOnCrash);
 
   // Raw input: no line editing or echo, Ctrl+C a key and not a signal; window events for
@@ -281,7 +278,6 @@ WindowsTerminal::WindowsTerminal() : state_(std::make_unique<State>()) {
   if (titleLength > 0) s.savedTitle.assign(title.data(), std::min<DWORD>(titleLength, 1023));
   SetConsoleTitleW(L"KORVELIN");
 
-  for (auto& row : s.shadow) row.fill(Cell{});
   s.fitWindow();
   s.showCursor(false);
   s.checkSize();
@@ -296,11 +292,12 @@ void WindowsTerminal::restore() {
   SetConsoleActiveScreenBuffer(s.original);
   CloseHandle(s.buffer);
   s.buffer = INVALID_HANDLE_VALUE;
+  CloseHandle(s.original);
+  s.original = INVALID_HANDLE_VALUE;
   SetConsoleMode(s.input, s.savedInputMode);
   if (!s.savedTitle.empty()) SetConsoleTitleW(s.savedTitle.c_str());
-  if (gActiveTerminal == this) {
-    gActiveTerminal = nullptr;
-    std::set_terminate(gPreviousTerminate);
+  if (terminalToRestore() == this) {
+    forgetAtTerminate(*this);
     SetUnhandledExceptionFilter(gPreviousFilter);
   }
   // A close that waits for the rescue report may now let Windows end the process.
@@ -313,32 +310,11 @@ void WindowsTerminal::present(const Screen& screen, bool cursorVisible) {
   // A classic console sends no event when only its window shrinks: the size is looked at
   // whenever something is shown.
   s.checkSize();
-  const std::uint32_t dirty = screen.dirtyRows();
-  std::array<CHAR_INFO, Screen::kColumns> cells{};
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    if ((dirty & (1u << (r - 1))) == 0) continue;
-    int first = Screen::kColumns;
-    int last = -1;
-    for (int c = 0; c < Screen::kColumns; ++c) {
-      const Cell& cell = screen.cell(r, c + 1);
-      Cell& shown = s.shadow[r - 1][c];
-      if (cell == shown) continue;
-      shown = cell;
-      first = std::min(first, c);
-      last = c;
-    }
+  s.shown.update(screen, [&s](int row, int first, int last) {
     // While the window is too small only the copy follows the model; it is drawn whole once
     // the window is large enough again.
-    if (last < 0 || s.tooSmall) continue;
-    for (int c = first; c <= last; ++c) {
-      cells[c - first].Char.UnicodeChar = glyphOf(s.shadow[r - 1][c].ch);
-      cells[c - first].Attributes = s.shadow[r - 1][c].attr & 0x7F;
-    }
-    SMALL_RECT region{static_cast<SHORT>(first), static_cast<SHORT>(r - 1),
-                      static_cast<SHORT>(last), static_cast<SHORT>(r - 1)};
-    WriteConsoleOutputW(s.buffer, cells.data(), COORD{static_cast<SHORT>(last - first + 1), 1},
-                        COORD{0, 0}, &region);
-  }
+    if (!s.tooSmall) s.drawCells(row, first, last);
+  });
   s.cursorVisible = cursorVisible;
   if (!s.tooSmall) {
     s.placeCursor(screen.cursorRow(), std::min(screen.cursorColumn(), Screen::kColumns));
@@ -349,12 +325,9 @@ void WindowsTerminal::present(const Screen& screen, bool cursorVisible) {
 void WindowsTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys) {
   State& s = *state_;
   if (!s.active) return;
-  const double start = monotonicSeconds();
-  const double deadline =
-      timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : start + timeoutSeconds;
+  WaitDeadline deadline(timeoutSeconds, monotonicSeconds());
   const std::size_t before = keys.size();
   const HANDLE handles[2] = {s.input, gStopEvent};
-  bool lastLook = false;
   for (;;) {
     if (gStopRequested) return;
     if (s.readEvents(keys)) {
@@ -362,16 +335,12 @@ void WindowsTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
       if (!s.tooSmall) s.showCursor(s.cursorVisible);
     }
     if (keys.size() > before) return;
-    const double wait = deadline - monotonicSeconds();
+    const std::optional<double> wait = deadline.nextBlock(monotonicSeconds());
+    if (!wait) return;
     DWORD milliseconds = INFINITE;
-    if (wait <= 0) {
-      // Time is up, but what has already arrived is still read, once.
-      if (lastLook) return;
-      lastLook = true;
-      milliseconds = 0;
-    } else if (wait != std::numeric_limits<double>::infinity()) {
+    if (*wait != std::numeric_limits<double>::infinity()) {
       // Rounded up, so a wait never ends just before the moment it waits for.
-      milliseconds = static_cast<DWORD>(std::min(std::ceil(wait * 1000.0), 4.0e9));
+      milliseconds = static_cast<DWORD>(std::min(std::ceil(*wait * 1000.0), 4.0e9));
     }
     const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, milliseconds);
     if (woke == WAIT_FAILED) {
@@ -391,11 +360,5 @@ bool WindowsTerminal::stopRequested() const { return gStopRequested; }
 int WindowsTerminal::stopExitStatus() const { return static_cast<int>(STATUS_CONTROL_C_EXIT); }
 
 std::unique_ptr<SystemTerminal> openSystemTerminal() { return std::make_unique<WindowsTerminal>(); }
-
-float SystemClock::clockSeconds() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return clockValue(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10);
-}
 
 }  // namespace korvelin::console

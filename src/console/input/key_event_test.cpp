@@ -1,4 +1,4 @@
-#include "console/windows/key_event.hpp"
+#include "console/input/key_event.hpp"
 
 #include <gtest/gtest.h>
 
