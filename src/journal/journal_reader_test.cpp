@@ -309,6 +309,35 @@ INSTANTIATE_TEST_SUITE_P(
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice 5\n",
                    2, "takes 11 fields"}));
 
+TEST(ReadJournal, TheReportAndTheCsvAreTheSameForEverySession) {
+  // The same presses in a practice journal of version 1 and in races of version 2, car 1
+  // pressed on after the chequered flag of the lap race: the report and the CSV count every
+  // press whatever the session.
+  const std::string identifiers = " \"Kart 14     \" \"\" \"\" \"\" \"\" \"\" \"\" \"\"";
+  const std::string events = "\n10:00:00.00 start 36000\n" + pressLine(1, 36001) + "\n" +
+                             pressLine(2, 36002) + "\n" + pressLine(1, 36061.5f) + "\n" +
+                             pressLine(1, 36122.25f) + "\n" + pressLine(2, 36125) + "\n" +
+                             pressLine(1, 36183) + "\n";
+  std::vector<std::string> reports;
+  std::vector<std::string> csvs;
+  for (const char* version : {"1\n10:00:00.00 setup metric 1", "2\n10:00:00.00 setup metric 1"}) {
+    for (const char* session : {"", " laps 2", " time 60", " practice"}) {
+      if ((version[0] == '1') != (session[0] == '\0')) continue;
+      const ReadOutcome outcome =
+          readJournal(std::string("korvelin-journal ") + version + identifiers + session + events);
+      ASSERT_TRUE(outcome.run) << outcome.error;
+      reports.push_back(report::reportText(outcome.run->model));
+      csvs.push_back(lapTableCsv(*outcome.run));
+    }
+  }
+  ASSERT_EQ(reports.size(), 4u);
+  for (std::size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i], reports[0]);
+    EXPECT_EQ(csvs[i], csvs[0]);
+  }
+  EXPECT_NE(csvs[0].find("1,Kart 14,3,"), std::string::npos) << csvs[0];
+}
+
 TEST(ReadJournal, TheSessionOfEachVersion) {
   const std::string identifiers = " \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"";
   const struct {
