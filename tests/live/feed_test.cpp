@@ -10,8 +10,8 @@
 
 #include "e2e/session_steps.hpp"
 #include "journal/journal_reader.hpp"
-#include "support/live_process.hpp"
 #include "standings/standings.hpp"
+#include "support/live_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/rmonitor_reader.hpp"
 
@@ -146,6 +146,37 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
   ASSERT_TRUE(first.readUntil([&] { return first.board.resets() > resets; })) << first.text;
   EXPECT_FALSE(first.board.competitors().at("1").laps.has_value()) << first.text;
   EXPECT_EQ(first.board.run(), "Race 2laps");
+}
+
+// A port that was free a moment ago.
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(LiveFeedTest, TheTimersLiveServerFeedsTheScoreboardsWithRmonitor) {
+  const int port = freePort();
+  PtySession::Options options;
+  options.arguments = {"--race", "10min", "--live=0", "--rmonitor=" + std::to_string(port)};
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_TRUE(session.waitForRowContaining(2, "Live: http://", kPatience)) << session.screenText();
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{3, "Red 9"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  Listener board(port);
+  ASSERT_TRUE(board.connection.connected());
+  ASSERT_TRUE(board.readUntil([&] { return board.board.heartbeat().has_value(); })) << board.board.error();
+  EXPECT_EQ(board.board.run(), "Race 10min");
+  EXPECT_EQ(board.board.competitors().at("3").lastName, "Red 9");
+  session.sendKey("F3");
+  EXPECT_TRUE(board.readUntil([&] { return board.passings("3") == 1; })) << board.text;
 }
 
 }  // namespace
