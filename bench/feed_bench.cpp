@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,14 @@
 #include "support/temporary_directory.hpp"
 
 namespace {
+
+// Nanoseconds the process has run on a processor (the scheduler's own count).
+double runNanoseconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  stat >> ns;
+  return ns;
+}
 
 using Clock = std::chrono::steady_clock;
 using korvelin::support::Connection;
@@ -123,6 +132,13 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "not every listener got the whole state\n");
     return 1;
   }
+  // Idle but for the heartbeat: a run is on and nobody presses.
+  const double idleSeconds = std::min(seconds, 10.0);
+  std::fprintf(stderr, "%d feed clients and %d viewers, idle for %.0f s\n", clients, viewers, idleSeconds);
+  double before = runNanoseconds(live.pid());
+  waitForAll([](const Listener&) { return false; },
+             Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idleSeconds)));
+  const double idlePercent = (runNanoseconds(live.pid()) - before) / 1e9 / idleSeconds * 100;
   std::fprintf(stderr, "%d feed clients and %d viewers, %.0f presses a second for %.0f s\n", clients,
                viewers, rate, seconds);
 
@@ -131,6 +147,7 @@ int main(int argc, char* argv[]) {
   std::vector<double> viewerLatencies;
   const auto interval = std::chrono::duration<double>(1.0 / rate);
   const auto start = Clock::now();
+  before = runNanoseconds(live.pid());
   double clock = 36005;
   for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
     const auto due = start + std::chrono::duration_cast<Clock::duration>(interval * press);
@@ -158,6 +175,8 @@ int main(int argc, char* argv[]) {
     viewerLatencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
   }
   ::close(file);
+  const double loaded = std::chrono::duration<double>(Clock::now() - start).count();
+  const double loadPercent = (runNanoseconds(live.pid()) - before) / 1e9 / loaded * 100;
 
   // The heartbeats' spacing, each client's own, its first (the one it was greeted with) left out.
   std::vector<double> offsets;
@@ -182,6 +201,8 @@ int main(int argc, char* argv[]) {
   std::printf("| heartbeat spacing off 1 s (%zu spacings) | %.1f ms | %.1f ms | %.1f ms | within 50 ms: %s |\n",
               offsets.size(), percentile(offsets, 50), beatP99, beatWorst,
               beatWorst <= 50 ? "met" : "NOT met");
+  std::printf("| korvelin-live's processor time, idle with the heartbeat / under the presses | %.3f %% | %.2f %% | | of one core |\n",
+              idlePercent, loadPercent);
   ::close(poller);
   all.clear();
   std::error_code ignored;
