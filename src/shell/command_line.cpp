@@ -17,7 +17,8 @@ namespace korvelin::shell {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]] [--resume [JOURNAL]]\n"
+    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]]\n"
+    "                [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [-o FILE]\n"
@@ -26,9 +27,10 @@ constexpr const char* kUsage =
     "the program. Every run is journaled, press by press, to a new file\n"
     "korvelin-journal-YYYYMMDD-HHMMSS.txt in the working directory.\n"
     "\n"
-    "  --race TIME|LAPS    time races, not practice: a race of a time (20min, 1h30min,\n"
-    "                      90s) or of a number of laps (15laps); the chequered flag\n"
-    "                      falls for the leader, then for each car at its next crossing\n"
+    "  --race TIME|LAPS    time races, not practice: a race of a time (20min,\n"
+    "                      1h30min, 90s) or of a number of laps (15laps); the\n"
+    "                      chequered flag falls for the leader, then for each car\n"
+    "                      at its next crossing\n"
     "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
     "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
     "                      journal that the quit question did not end\n"

@@ -439,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]] [--resume [JOURNAL]]\n", 0), 0u)
+  EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]]\n"
+                                 "                [--resume [JOURNAL]]\n", 0), 0u)
       << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
