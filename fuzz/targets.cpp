@@ -1,6 +1,7 @@
 #include "targets.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "report/report.hpp"
+#include "run/session.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"
 
@@ -471,12 +473,42 @@ std::string checkJournalReader(std::string_view input) {
   return {};
 }
 
+// ---- Race length ----------------------------------------------------------------------
+
+std::string checkRaceLength(std::string_view input) {
+  const std::optional<run::Session> session = run::readRaceLength(input);
+  if (!session) return "";
+  for (const char ch : input) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) return "read a race from " + shown(input);
+  }
+  switch (session->kind) {
+    case run::SessionKind::kTimedRace:
+      if (session->seconds < 1 || session->seconds > run::kLongestRaceSeconds || session->laps != 0) {
+        return "a timed race out of its limits from " + shown(input);
+      }
+      break;
+    case run::SessionKind::kLapRace:
+      if (session->laps < 1 || session->laps > run::kMostRaceLaps || session->seconds != 0) {
+        return "a lap race out of its limits from " + shown(input);
+      }
+      break;
+    case run::SessionKind::kPractice:
+      return "practice read from " + shown(input);
+  }
+  const std::string text = run::raceLengthText(*session);
+  if (run::readRaceLength(text) != session) {
+    return shown(input) + " written as " + shown(text) + " reads back as another race";
+  }
+  return "";
+}
+
 const std::vector<Target>& targets() {
   static const std::vector<Target> all{
       {"key_decoder", checkKeyDecoder},
       {"line_items", checkLineItems},
       {"lap_seconds", checkLapSeconds},
       {"journal_reader", checkJournalReader},
+      {"race_length", checkRaceLength},
   };
   return all;
 }

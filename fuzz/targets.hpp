@@ -32,6 +32,11 @@ std::string checkLapSeconds(std::string_view input);
 /// with a torn line after it.
 std::string checkJournalReader(std::string_view input);
 
+/// Reads the input as the length of a race and checks what came of it: a race within its
+/// limits whose shortest text reads back as the same race, or nothing for a text with
+/// anything but digits and unit letters.
+std::string checkRaceLength(std::string_view input);
+
 /// One fuzz target: the name of its corpus folder and its check.
 struct Target {
   const char* name;

@@ -45,7 +45,7 @@ int main(int argc, char* argv[]) {
     const auto terminal = console::openSystemTerminal();
     console::SystemClock clock;
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
-                             command.livePort);
+                             command.livePort, command.session, command.feedPort.value_or(0));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return 255;

@@ -56,6 +56,7 @@ void Journal::runStarted(const run::RunModel& run) {
   const run::SetUp& setUp = run.setUp();
   std::string fields = std::string(unitsField(setUp.units)) + " " + numberField(setUp.trackLength);
   for (int car = 1; car <= run::kCars; ++car) fields += " " + quotedField(setUp.identifier(car));
+  fields += " " + sessionFields(setUp.session);
   // The set-up and the start go in one write, so that a journal never holds one without the
   // other.
   const float start = run.startClock();

@@ -120,6 +120,18 @@ std::string_view unitsField(run::Units units) {
   return units == run::Units::kEnglish ? "english" : "metric";
 }
 
+std::string sessionFields(const run::Session& session) {
+  switch (session.kind) {
+    case run::SessionKind::kTimedRace:
+      return std::string(session::kTime) + " " + std::to_string(session.seconds);
+    case run::SessionKind::kLapRace:
+      return std::string(session::kLaps) + " " + std::to_string(session.laps);
+    case run::SessionKind::kPractice:
+      break;
+  }
+  return std::string(session::kPractice);
+}
+
 std::string eventLine(float clock, std::string_view word, std::string_view fields) {
   std::string line = timeOfDayText(clock);
   line += ' ';

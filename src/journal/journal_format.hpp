@@ -2,7 +2,7 @@
 // reading it. The writer and the reader share every rule of the layout here.
 //
 //   korvelin-journal 2
-//   10:00:00.00 setup metric 0.75 "Kart 14     " "Blue 7      " "\x00\x00..." ... (eight)
+//   10:00:00.00 setup metric 0.75 "Kart 14     " "Blue 7      " "\x00\x00..." ... (eight) time 1200
 //   10:00:00.00 start 36000
 //   10:01:12.34 press 3 36072.34
 //   10:01:13.02 withdraw 3 36072.34
@@ -13,6 +13,9 @@
 //   10:06:00.00 saved "race.txt"
 //   10:06:30.00 resumed   (after "torn" when the last line had been cut off)
 //   10:07:00.00 quit
+//
+// The set-up ends with the session: "practice", "time SECONDS" or "laps N"; a version 1
+// journal has none and is practice.
 //
 // Numbers are the shortest decimal text that reads back as the same single-precision value;
 // texts stand in double quotes, with \" \\ and \xHH for every byte outside printable ASCII.
@@ -78,6 +81,16 @@ bool isTimeOfDayField(std::string_view field);
 
 /// The word of the units: "metric" or "english".
 std::string_view unitsField(run::Units units);
+
+/// The words of the session at the end of the set-up.
+namespace session {
+inline constexpr std::string_view kPractice = "practice";
+inline constexpr std::string_view kTime = "time";
+inline constexpr std::string_view kLaps = "laps";
+}  // namespace session
+
+/// The session's fields of the set-up: "practice", "time SECONDS" or "laps N".
+std::string sessionFields(const run::Session& session);
 
 /// One event line: the time of day of clock, the event word, the fields, and the line end.
 std::string eventLine(float clock, std::string_view word, std::string_view fields = {});

@@ -2,6 +2,7 @@
 
 #include "journal/journal_format.hpp"
 #include "run/clock.hpp"
+#include "run/session.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -89,6 +90,7 @@ class Replay {
   std::optional<std::string> nameField(std::string_view field);
   bool takeHeader(std::string_view line);
   bool takeEvent(std::string_view word);
+  bool readSession();
 
   JournalRun& run_;
   std::vector<std::string_view> fields_;
@@ -96,8 +98,8 @@ class Replay {
   int lines_ = 0;
   bool headerRead_ = false;
   bool setupRead_ = false;
-  bool started_ = false;
   int version_ = 0;
+  bool started_ = false;
 };
 
 bool Replay::takeLine(std::string_view line) {
@@ -181,11 +183,47 @@ std::optional<std::string> Replay::nameField(std::string_view field) {
   return name;
 }
 
+bool Replay::readSession() {
+  const std::size_t first = 4 + run::kCars;
+  const std::string_view kind = fields_[first];
+  run::Session session;
+  if (kind == session::kPractice) {
+    if (!expectCount(2 + run::kCars + 1)) return false;
+  } else if (kind == session::kTime || kind == session::kLaps) {
+    if (!expectCount(2 + run::kCars + 2)) return false;
+    const std::string_view number = fields_[first + 1];
+    long value = 0;
+    for (const char ch : number) {
+      if (ch < '0' || ch > '9' || value > 1000000) {
+        value = -1;
+        break;
+      }
+      value = value * 10 + (ch - '0');
+    }
+    const bool time = kind == session::kTime;
+    const long most = time ? run::kLongestRaceSeconds : run::kMostRaceLaps;
+    if (number.empty() || value < 1 || value > most) {
+      return fail("the race's " + std::string(time ? "seconds " : "laps ") + shownField(number) +
+                  " are not 1 to " + std::to_string(most));
+    }
+    session = time ? run::Session{run::SessionKind::kTimedRace, static_cast<int>(value), 0}
+                   : run::Session{run::SessionKind::kLapRace, 0, static_cast<int>(value)};
+  } else {
+    return fail("the session " + shownField(kind) + " is neither practice, time nor laps");
+  }
+  run_.model.chooseSession(session);
+  return true;
+}
+
 bool Replay::takeEvent(std::string_view word) {
   run::RunModel& model = run_.model;
   if (!setupRead_) {
     if (word != event::kSetup) return fail("the second line must be the run's set-up");
-    if (!expectCount(2 + run::kCars)) return false;
+    // Version 2 ends the set-up with the session, one or two fields, read after the rest.
+    if (version_ >= 2 ? fields_.size() < 2 + 2 + run::kCars + 1 && !expectCount(2 + run::kCars + 1)
+                      : !expectCount(2 + run::kCars)) {
+      return false;
+    }
     if (fields_[2] == unitsField(run::Units::kMetric)) {
       model.chooseUnits(run::Units::kMetric);
     } else if (fields_[2] == unitsField(run::Units::kEnglish)) {
@@ -202,6 +240,7 @@ bool Replay::takeEvent(std::string_view word) {
       if (!name) return fail("cannot be read: the identifier of car " + std::to_string(car));
       model.changeIdentifier(car, *name);
     }
+    if (version_ >= 2 && !readSession()) return false;
     setupRead_ = true;
     return true;
   }

@@ -61,7 +61,8 @@ std::string journalText(const std::vector<std::string>& events, float start = 36
   std::string names;
   for (const char* name : {"Kart 14     ", "Blue 7      "}) names += " " + quotedField(name);
   for (int car = 3; car <= 8; ++car) names += " " + quotedField(std::string(12, '\0'));
-  std::string text = headerLine() + eventLine(start, event::kSetup, "english 0.75" + names) +
+  std::string text = headerLine() +
+                     eventLine(start, event::kSetup, "english 0.75" + names + " practice") +
                      eventLine(start, event::kStart, numberField(start));
   for (const std::string& line : events) text += line + "\n";
   return text;
@@ -264,6 +265,7 @@ TEST(ReadJournal, AVersionOneJournalIsReadWithoutSplits) {
   std::string text = journalText({pressLine(1, 36010), pressLine(1, 36070)});
   const std::string header = headerLine();
   text.replace(0, header.size(), "korvelin-journal 1\n");
+  text.erase(text.find(" practice\n"), 9);  // version 1 has no session
   const ReadOutcome old = readJournal(text);
   ASSERT_TRUE(old.run) << old.error;
   EXPECT_EQ(old.run->model.car(1).lapCount(), 1);
@@ -325,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"newer", "korvelin-journal 3\n", 1, "version 3"},
         BadJournal{"no set-up", "korvelin-journal 1\n10:00:00.00 start 36000\n", 2, "set-up"},
         BadJournal{"no start",
-                   headerLine() +
+                   "korvelin-journal 1\n" +
                        eventLine(1, "setup",
                                  "metric 1 \"\" \"\" \"\" "
                                  "\"\" \"\" \"\" \"\" \"\"") +
@@ -357,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "track length \"4e38\" is not a number"},
         BadJournal{
             "negative track length in the set-up",
-            headerLine() + "10:00:00.00 setup metric -1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
+            headerLine() + "10:00:00.00 setup metric -1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice\n",
             2, "track length \"-1\" is negative"},
         BadJournal{"negative clock", kStart + "10:00:10.00 press 1 -5\n", 4, "clock value \"-5\""},
         BadJournal{"clock far past midnight", kStart + "10:00:10.00 press 1 1e9\n", 4,
@@ -373,8 +375,77 @@ INSTANTIATE_TEST_SUITE_P(
                    "version 9"},
         BadJournal{
             "bad units",
-            headerLine() + "10:00:00.00 setup imperial 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
-            2, "units"}));
+            headerLine() +
+                "10:00:00.00 setup imperial 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice\n",
+            2, "units"},
+        BadJournal{"version 2 without the session",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"\n",
+                   2, "takes 11 fields, the line has 10"},
+        BadJournal{"an unknown session",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" qualifying\n",
+                   2, "session \"qualifying\""},
+        BadJournal{"a race of no time",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 0\n",
+                   2, "seconds \"0\""},
+        BadJournal{"laps without a number",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps\n",
+                   2, "takes 12 fields"},
+        BadJournal{"practice with a number",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice 5\n",
+                   2, "takes 11 fields"}));
+
+TEST(ReadJournal, TheReportAndTheCsvAreTheSameForEverySession) {
+  // The same presses in a practice journal of version 1 and in races of version 2, car 1
+  // pressed on after the chequered flag of the lap race: the report and the CSV count every
+  // press whatever the session.
+  const std::string identifiers = " \"Kart 14     \" \"\" \"\" \"\" \"\" \"\" \"\" \"\"";
+  const std::string events = "\n10:00:00.00 start 36000\n" + pressLine(1, 36001) + "\n" +
+                             pressLine(2, 36002) + "\n" + pressLine(1, 36061.5f) + "\n" +
+                             pressLine(1, 36122.25f) + "\n" + pressLine(2, 36125) + "\n" +
+                             pressLine(1, 36183) + "\n";
+  std::vector<std::string> reports;
+  std::vector<std::string> csvs;
+  for (const char* version : {"1\n10:00:00.00 setup metric 1", "2\n10:00:00.00 setup metric 1"}) {
+    for (const char* session : {"", " laps 2", " time 60", " practice"}) {
+      if ((version[0] == '1') != (session[0] == '\0')) continue;
+      const ReadOutcome outcome =
+          readJournal(std::string("korvelin-journal ") + version + identifiers + session + events);
+      ASSERT_TRUE(outcome.run) << outcome.error;
+      reports.push_back(report::reportText(outcome.run->model));
+      csvs.push_back(lapTableCsv(*outcome.run));
+    }
+  }
+  ASSERT_EQ(reports.size(), 4u);
+  for (std::size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i], reports[0]);
+    EXPECT_EQ(csvs[i], csvs[0]);
+  }
+  EXPECT_NE(csvs[0].find("1,Kart 14,3,"), std::string::npos) << csvs[0];
+}
+
+TEST(ReadJournal, TheSessionOfEachVersion) {
+  const std::string identifiers = " \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\"";
+  const struct {
+    std::string header;
+    std::string session;
+    run::Session expected;
+  } cases[] = {
+      {"korvelin-journal 1", "", run::Session{}},
+      {"korvelin-journal 2", " practice", run::Session{}},
+      {"korvelin-journal 2", " time 1200", {run::SessionKind::kTimedRace, 1200, 0}},
+      {"korvelin-journal 2", " laps 15", {run::SessionKind::kLapRace, 0, 15}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.header + "\n10:00:00.00 setup metric 1" + identifiers + c.session +
+                             "\n10:00:00.00 start 36000\n";
+    const ReadOutcome outcome = readJournal(text);
+    ASSERT_TRUE(outcome.run) << text << outcome.error;
+    EXPECT_EQ(outcome.run->model.setUp().session, c.expected) << text;
+  }
+  EXPECT_EQ(sessionFields({run::SessionKind::kTimedRace, 1200, 0}), "time 1200");
+  EXPECT_EQ(sessionFields({run::SessionKind::kLapRace, 0, 15}), "laps 15");
+  EXPECT_EQ(sessionFields({}), "practice");
+}
 
 TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
   const ReadOutcome outcome = readJournal(

@@ -1,22 +1,27 @@
 // korvelin-live: the standings of the run being timed, served to every phone on the network.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "console/command_options.hpp"
 #include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "live/directory_watch.hpp"
+#include "live/feed_server.hpp"
 #include "live/journal_follower.hpp"
 #include "live/live_server.hpp"
 #include "live/network_address.hpp"
 #include "live/process.hpp"
 #include "page/pages.hpp"
 #include "page/standings_json.hpp"
+#include "rmonitor/rmonitor_feed.hpp"
 #include "standings/standings.hpp"
 
 namespace {
@@ -36,16 +41,20 @@ constexpr const char* kUsage =
     "      --max-connections N    turn connections beyond N away with 503 (default 1000)\n"
     "      --idle-timeout SECONDS close a connection silent this long in a request\n"
     "                             (default 15; the event stream has none)\n"
+    "      --rmonitor[=PORT]      also send the RMonitor timing protocol to the\n"
+    "                             scoreboards and results apps that connect over TCP\n"
+    "                             to PORT (default 50000)\n"
     "      --parent PID           end when the process PID ends\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
     "Routes: / (the page), /standings.json, /events (Server-Sent Events), /laps.csv.\n"
     "Once listening it prints the page's address on one line: Live: http://ADDRESS:PORT/\n"
+    "and with --rmonitor the feed's on the next: RMonitor: ADDRESS:PORT\n"
     "Exit status: 0 when stopped, 1 when it cannot listen or watch, 2 for a wrong\n"
     "command line. See korvelin-live(1).\n";
 
-enum Option { kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion };
+enum Option { kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor };
 
 struct Settings {
   std::uint16_t port = 8080;
@@ -53,6 +62,7 @@ struct Settings {
   std::string directory;
   live::ServerLimits limits;
   long parent = 0;
+  std::optional<std::uint16_t> feedPort;  ///< --rmonitor: the feed's port.
 };
 
 int usageError(const std::string& message) {
@@ -73,7 +83,7 @@ int readSettings(int argc, char* argv[], Settings& settings) {
   static const std::vector<console::OptionDef> options = {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
-      {"version", 'V', false}};
+      {"version", 'V', false},     {"rmonitor", 0, false, true}};
   const console::CommandOptions given =
       console::readCommandOptions(console::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
@@ -105,6 +115,15 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       case kParent:
         if (!readWhole(option.value, 1, 0x7fffffffL, value)) return usageError("--parent takes a process id");
         settings.parent = value;
+        break;
+      case kRmonitor:
+        if (option.value.empty()) {
+          settings.feedPort = live::kDefaultFeedPort;
+        } else if (readWhole(option.value, 0, 65535, value)) {
+          settings.feedPort = static_cast<std::uint16_t>(value);
+        } else {
+          return usageError("the port of --rmonitor is 0 to 65535");
+        }
         break;
       case kHelp:
         std::cout << kUsage;
@@ -139,21 +158,70 @@ int main(int argc, char* argv[]) {
   live::LiveServer server(io, settings.limits, page::livePage(), document);
   server.publish({document(), follower.csv()});
 
+  // The RMonitor feed beside the page: its records follow every change of the journal, its
+  // heartbeat ticks every second and its whole state goes out again every 30 seconds.
+  rmonitor::Feed feed;
+  auto feedFacts = [&] {
+    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds()};
+  };
+  feed.update(follower.run(), feedFacts());
+  std::optional<live::FeedServer> feedServer;
+  if (settings.feedPort) {
+    feedServer.emplace(io, live::FeedLimits{}, [&] { return feed.greeting(clock.clockSeconds()); });
+  }
+
   std::string error;
-  if (!server.listen(settings.bind, settings.port, &error)) {
+  if (!server.listen(settings.bind, settings.port, &error) ||
+      (feedServer && !feedServer->listen(settings.bind, *settings.feedPort, &error))) {
     std::cerr << "korvelin-live: " << error << "\n";
     return 1;
   }
   auto watch = live::watchDirectory(
       io, settings.directory,
       [&] {
-        if (follower.look()) server.publish({document(), follower.csv()});
+        if (!follower.look()) return;
+        server.publish({document(), follower.csv()});
+        // A journal just created and not yet readable keeps the run before it: the feed waits
+        // for the new run rather than reset its clients onto the old one.
+        if (!follower.error().empty()) return;
+        const std::string records = feed.update(follower.run(), feedFacts());
+        if (feedServer) feedServer->send(records);
       },
       &error);
   if (!watch) {
     std::cerr << "korvelin-live: " << error << "\n";
     return 1;
   }
+
+  // Each tick at a whole number of periods after the first, so that the beats never drift.
+  asio::steady_timer heartbeat(io);
+  asio::steady_timer refresh(io);
+  constexpr std::chrono::seconds kHeartbeat{1};
+  constexpr std::chrono::seconds kRefresh{30};
+  std::function<void()> beat = [&] {
+    heartbeat.expires_at(heartbeat.expiry() + kHeartbeat);
+    heartbeat.async_wait([&](const boost::system::error_code& code) {
+      if (code) return;
+      feedServer->send(feed.heartbeat(clock.clockSeconds()));
+      beat();
+    });
+  };
+  std::function<void()> again = [&] {
+    refresh.expires_at(refresh.expiry() + kRefresh);
+    refresh.async_wait([&](const boost::system::error_code& code) {
+      if (code) return;
+      feedServer->send(feed.refresh());
+      again();
+    });
+  };
+  if (feedServer) {
+    const auto now = asio::steady_timer::clock_type::now();
+    heartbeat.expires_at(now);
+    refresh.expires_at(now);
+    beat();
+    again();
+  }
+
   std::unique_ptr<live::ParentWatch> parent;
   if (settings.parent != 0) {
     parent = live::watchParent(io, settings.parent, [&] { io.stop(); }, &error);
@@ -167,9 +235,11 @@ int main(int argc, char* argv[]) {
 
   const std::string address = settings.bind.empty() ? live::networkAddress() : settings.bind;
   const bool v6 = address.find(':') != std::string::npos;
-  std::cout << "Live: http://" << (v6 ? "[" : "") << address << (v6 ? "]" : "") << ":"
-            << server.port() << "/" << std::endl;
+  const std::string host = v6 ? "[" + address + "]" : address;
+  std::cout << "Live: http://" << host << ":" << server.port() << "/" << std::endl;
+  if (feedServer) std::cout << "RMonitor: " << host << ":" << feedServer->port() << std::endl;
   io.run();
+  if (feedServer) feedServer->stop();
   server.stop();
   return 0;
 }

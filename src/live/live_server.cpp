@@ -14,6 +14,8 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
+#include "live/listening.hpp"
+
 namespace korvelin::live {
 namespace {
 
@@ -351,37 +353,7 @@ LiveServer::LiveServer(asio::io_context& io, ServerLimits limits, std::string pa
 LiveServer::~LiveServer() { stop(); }
 
 bool LiveServer::listen(const std::string& address, std::uint16_t port, std::string* error) {
-  beast::error_code code;
-  auto open = [&](const tcp::endpoint& endpoint, bool dualStack) {
-    code = {};
-    state_->acceptor.open(endpoint.protocol(), code);
-    if (!code && dualStack) state_->acceptor.set_option(asio::ip::v6_only(false), code);
-    if (!code) state_->acceptor.set_option(tcp::acceptor::reuse_address(true), code);
-    if (!code) state_->acceptor.bind(endpoint, code);
-    if (!code) state_->acceptor.listen(asio::socket_base::max_listen_connections, code);
-    if (code) {
-      beast::error_code ignored;
-      state_->acceptor.close(ignored);
-    }
-    return !code;
-  };
-  bool listening = false;
-  if (address.empty()) {
-    // Every interface: IPv6 with IPv4 beside it, or IPv4 alone where IPv6 is off.
-    listening = open(tcp::endpoint(asio::ip::address_v6::any(), port), true) ||
-                open(tcp::endpoint(asio::ip::address_v4::any(), port), false);
-  } else {
-    const asio::ip::address bindAddress = asio::ip::make_address(address, code);
-    if (code) {
-      *error = "'" + address + "' is no IP address";
-      return false;
-    }
-    listening = open(tcp::endpoint(bindAddress, port), false);
-  }
-  if (!listening) {
-    *error = "cannot listen on port " + std::to_string(port) + ": " + code.message();
-    return false;
-  }
+  if (!openListening(state_->acceptor, address, port, error)) return false;
   state_->accept();
   state_->tickKeepAlive();
   return true;

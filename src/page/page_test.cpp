@@ -15,6 +15,7 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
   model.chooseUnits(run::Units::kEnglish);
   model.changeTrackLength(0.5f);
   model.changeIdentifier(1, "A\"<b>\\");
+  model.chooseSession({run::SessionKind::kLapRace, 0, 10});
   model.start(36000);
   model.press(1, 36001);
   model.press(2, 36002);
@@ -22,19 +23,25 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
   const std::string json = standingsJson(standings::computeStandings(model),
                                          {"korvelin-journal-20240501-100000.txt", "2024-05-01", 36070});
   EXPECT_EQ(json,
-            "{\"format\":\"korvelin-standings\",\"version\":1,"
+            "{\"format\":\"korvelin-standings\",\"version\":2,"
             "\"journal\":\"korvelin-journal-20240501-100000.txt\",\"date\":\"2024-05-01\","
             "\"state\":\"running\",\"units\":\"english\",\"track_length\":0.5,\"elapsed\":70.000,"
-            "\"clock\":36070,\"start_clock\":36000,\"finish_clock\":null,\"cars\":["
-            "{\"position\":1,\"car\":1,\"identifier\":\"A\\\"\\u003cb\\u003e\\\\\",\"laps\":1,"
+            "\"clock\":36070,\"start_clock\":36000,\"finish_clock\":null,"
+            "\"session\":{\"kind\":\"laps\",\"length\":\"10laps\",\"seconds\":null,\"laps\":10},"
+            "\"flag\":\"green\",\"laps_to_go\":9,\"time_to_go\":null,\"winner\":null,\"cars\":["
+            "{\"position\":1,\"car\":1,\"identifier\":\"A\\\"\\u003cb\\u003e\\\\\","
+            "\"race_position\":1,\"best_position\":1,\"laps\":1,"
             "\"total\":61.500,\"last\":60.500,\"best\":60.500,\"best_lap\":1,\"average\":60.500,"
             "\"gap\":null,\"gap_laps\":0,\"interval\":null,\"interval_laps\":0,"
-            "\"running_since\":36061.5,\"best_speed\":29.752,\"laps_list\":[60.500],"
-            "\"flags\":[\"\"],\"positions\":[1]},"
-            "{\"position\":2,\"car\":2,\"identifier\":\"\",\"laps\":0,\"total\":null,\"last\":null,"
+            "\"running_since\":36061.5,\"best_speed\":29.752,\"finished\":false,"
+            "\"finish_clock\":null,\"laps_list\":[60.500],\"lap_flags\":[\"\"],"
+            "\"positions\":[1]},"
+            "{\"position\":2,\"car\":2,\"identifier\":\"\",\"race_position\":2,"
+            "\"best_position\":2,\"laps\":0,\"total\":null,\"last\":null,"
             "\"best\":null,\"best_lap\":null,\"average\":null,\"gap\":null,\"gap_laps\":1,"
             "\"interval\":null,\"interval_laps\":1,\"running_since\":36002,\"best_speed\":null,"
-            "\"laps_list\":[],\"flags\":[],\"positions\":[]}]}");
+            "\"finished\":false,\"finish_clock\":null,\"laps_list\":[],\"lap_flags\":[],"
+            "\"positions\":[]}]}");
 }
 
 TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
@@ -47,7 +54,7 @@ TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
   model.split(4);
   const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 36700});
   EXPECT_NE(json.find("\"laps_list\":[60.000,60.000,60.000,120.000,200.000,60.000,60.000],"
-                      "\"flags\":[\"\",\"\",\"\",\"long\",\"resumed\",\"split\",\"split\"]"),
+                      "\"lap_flags\":[\"\",\"\",\"\",\"long\",\"resumed\",\"split\",\"split\"]"),
             std::string::npos)
       << json;
 }

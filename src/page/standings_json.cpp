@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "run/session.hpp"
+
 namespace korvelin::page {
 namespace {
 
@@ -56,6 +58,8 @@ void appendCar(std::string& json, const CarStanding& car) {
   json += "{\"position\":" + std::to_string(car.position);
   json += ",\"car\":" + std::to_string(car.car);
   json += ",\"identifier\":" + jsonString(car.identifier);
+  json += ",\"race_position\":" + std::to_string(car.racePosition);
+  json += ",\"best_position\":" + std::to_string(car.bestLapPosition);
   json += ",\"laps\":" + std::to_string(car.laps);
   json += ",\"total\":" + secondsField(car.total);
   json += ",\"last\":" + secondsField(car.last);
@@ -66,13 +70,16 @@ void appendCar(std::string& json, const CarStanding& car) {
   appendGap(json, "interval", car.interval);
   json += ",\"running_since\":" + (car.runningSince ? floatText(*car.runningSince) : "null");
   json += ",\"best_speed\":" + (car.bestSpeed ? fixedText(*car.bestSpeed, 3) : "null");
+  json += ",\"finished\":";
+  json += car.finished ? "true" : "false";
+  json += ",\"finish_clock\":" + (car.finishClock ? floatText(*car.finishClock) : "null");
   json += ",\"laps_list\":[";
   for (std::size_t i = 0; i < car.lapTimes.size(); ++i) {
     if (i > 0) json += ',';
     json += car.lapTimes[i].text;
   }
   // The suspect marks as the CSV's flag column words them, "" for none.
-  json += "],\"flags\":[";
+  json += "],\"lap_flags\":[";
   for (std::size_t i = 0; i < car.lapFlags.size(); ++i) {
     if (i > 0) json += ',';
     json += jsonString(run::lapFlagWord(car.lapFlags[i]));
@@ -83,6 +90,56 @@ void appendCar(std::string& json, const CarStanding& car) {
     json += std::to_string(car.lapPositions[i]);
   }
   json += "]}";
+}
+
+std::string_view kindWord(run::SessionKind kind) {
+  switch (kind) {
+    case run::SessionKind::kTimedRace:
+      return "time";
+    case run::SessionKind::kLapRace:
+      return "laps";
+    case run::SessionKind::kPractice:
+      break;
+  }
+  return "practice";
+}
+
+std::string_view flagWord(standings::Flag flag) {
+  switch (flag) {
+    case standings::Flag::kGreen:
+      return "green";
+    case standings::Flag::kWhite:
+      return "white";
+    case standings::Flag::kChequered:
+      return "chequered";
+    case standings::Flag::kEnded:
+      return "ended";
+    case standings::Flag::kNone:
+      break;
+  }
+  return "none";
+}
+
+// The session's kind and length, its flag and what is left of it at clock.
+void appendSession(std::string& json, const standings::Standings& standings, float clock) {
+  const standings::Classification& classification = standings.classification;
+  const run::Session& session = classification.session;
+  const standings::SessionClock now = standings::sessionClock(classification, clock);
+  json += ",\"session\":{\"kind\":";
+  json += jsonString(kindWord(session.kind));
+  json += ",\"length\":" + (session.kind == run::SessionKind::kPractice
+                                 ? std::string("null")
+                                 : jsonString(run::raceLengthText(session)));
+  json += ",\"seconds\":" +
+          (session.kind == run::SessionKind::kTimedRace ? std::to_string(session.seconds) : "null");
+  json += ",\"laps\":" +
+          (session.kind == run::SessionKind::kLapRace ? std::to_string(session.laps) : "null");
+  json += "},\"flag\":";
+  json += jsonString(flagWord(now.flag));
+  json += ",\"laps_to_go\":" + (now.lapsToGo ? std::to_string(*now.lapsToGo) : "null");
+  json += ",\"time_to_go\":" + (now.secondsToGo ? fixedText(*now.secondsToGo, 3) : "null");
+  json += ",\"winner\":" +
+          (classification.chequered ? std::to_string(classification.winner) : "null");
 }
 
 }  // namespace
@@ -131,6 +188,7 @@ std::string standingsJson(const standings::Standings& standings, const DocumentI
   json += ",\"start_clock\":" + (started ? floatText(standings.startClock) : "null");
   json += ",\"finish_clock\":" +
           (standings.finishClock ? floatText(*standings.finishClock) : "null");
+  appendSession(json, standings, info.clock);
   json += ",\"cars\":[";
   for (std::size_t i = 0; i < standings.cars.size(); ++i) {
     if (i > 0) json += ',';

@@ -11,7 +11,7 @@ namespace korvelin::page {
 
 /// The document's name and version.
 inline constexpr std::string_view kJsonFormat = "korvelin-standings";
-inline constexpr int kJsonVersion = 1;
+inline constexpr int kJsonVersion = 2;
 
 /// What the document says beside the standings.
 struct DocumentInfo {

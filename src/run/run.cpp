@@ -42,6 +42,11 @@ bool RunModel::changeIdentifier(int car, std::string_view name) {
   return true;
 }
 
+void RunModel::chooseSession(const Session& session) {
+  data_.setUp.session = session;
+  for (RunObserver* observer : observers_) observer->sessionChosen(*this);
+}
+
 void RunModel::start(float clock) {
   for (Car& car : data_.cars) {
     // Assigned anew, so that a long run's memory goes back with it.

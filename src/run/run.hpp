@@ -29,6 +29,22 @@ enum class Units {
   kEnglish,  ///< Miles, speeds in mph.
 };
 
+/// What kind of session a run is, which decides how it ends and how it is ranked.
+enum class SessionKind {
+  kPractice,   ///< Laps for their own sake: ranked by best lap; F10 ends it.
+  kTimedRace,  ///< A race of a length of time: the leader's first crossing after it ends it.
+  kLapRace,    ///< A race of a number of laps: the leader's last lap ends it.
+};
+
+/// The session a run is and its length.
+struct Session {
+  SessionKind kind = SessionKind::kPractice;
+  int seconds = 0;  ///< A timed race's length in whole seconds; 0 otherwise.
+  int laps = 0;     ///< A lap race's number of laps; 0 otherwise.
+
+  friend bool operator==(const Session&, const Session&) = default;
+};
+
 /// The run's set-up: what the operator chose before and between runs.
 struct SetUp {
   Units units = Units::kMetric;
@@ -36,6 +52,8 @@ struct SetUp {
   /// Cars 1 to 8 at index 0 to 7, each kIdentifierLength characters; one never entered is
   /// all NULs.
   std::array<std::string, kCars> identifiers;
+  /// The kind of session and its length; practice unless chosen.
+  Session session;
 
   /// The identifier of car 1 to 8.
   const std::string& identifier(int car) const { return identifiers[car - 1]; }
@@ -99,6 +117,8 @@ class RunObserver {
   virtual void trackLengthChanged(const RunModel& /*run*/) {}
   /// Car's identifier was set (also to the text it already had).
   virtual void identifierChanged(const RunModel& /*run*/, int /*car*/) {}
+  /// The session's kind or length was chosen.
+  virtual void sessionChosen(const RunModel& /*run*/) {}
   /// A new run started at run.startClock(); every car is empty.
   virtual void runStarted(const RunModel& /*run*/) {}
   /// Car's key was pressed at clock; the press is the car's last.
@@ -163,6 +183,8 @@ class RunModel {
   /// Sets car's identifier: name cut or padded with blanks to kIdentifierLength characters.
   /// False for a car outside 1 to 8.
   bool changeIdentifier(int car, std::string_view name);
+  /// Chooses the kind of session and its length.
+  void chooseSession(const Session& session);
   /// Starts a new run at clock: every car's presses and laps are emptied; the set-up stays.
   void start(float clock);
   /// A press of car's key at clock: completes the car's running lap, if it has one, and

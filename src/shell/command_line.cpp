@@ -10,13 +10,15 @@
 #include "page/results_sheet.hpp"
 #include "report/report.hpp"
 #include "report/report_file.hpp"
+#include "run/session.hpp"
 #include "shell/live_link.hpp"
 
 namespace korvelin::shell {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvelin [--live[=PORT]] [--resume [JOURNAL]]\n"
+    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]]\n"
+    "                [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [-o FILE]\n"
@@ -25,6 +27,10 @@ constexpr const char* kUsage =
     "the program. Every run is journaled, press by press, to a new file\n"
     "korvelin-journal-YYYYMMDD-HHMMSS.txt in the working directory.\n"
     "\n"
+    "  --race TIME|LAPS    time races, not practice: a race of a time (20min,\n"
+    "                      1h30min, 90s) or of a number of laps (15laps); the\n"
+    "                      chequered flag falls for the leader, then for each car\n"
+    "                      at its next crossing\n"
     "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
     "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
     "                      journal that the quit question did not end\n"
@@ -33,6 +39,8 @@ constexpr const char* kUsage =
     "  --results JOURNAL   write the journal's results sheet, a web page to print\n"
     "  --live[=PORT]       serve the standings to the phones on the network with\n"
     "                      korvelin-live (port 8080 unless PORT); see korvelin-live(1)\n"
+    "  --rmonitor[=PORT]   with --live: also feed the track's scoreboards and results\n"
+    "                      apps the RMonitor timing protocol over TCP (port 50000)\n"
     "  -o, --output FILE   write to FILE instead of standard output\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -50,14 +58,17 @@ enum Option {
   kOutputOption,
   kResumeOption,
   kResultsOption,
-  kLiveOption
+  kLiveOption,
+  kRaceOption,
+  kRmonitorOption
 };
 
 const std::vector<console::OptionDef>& optionDefs() {
   static const std::vector<console::OptionDef> defs = {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
-      {"results", 0, true}, {"live", 0, false, true},
+      {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
+      {"rmonitor", 0, false, true},
   };
   return defs;
 }
@@ -137,6 +148,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   CommandLine command;
   int modes = 0;
   bool outputGiven = false;
+  bool raceGiven = false;
   for (const auto& given : options.given) {
     switch (given.option) {
       case kHelpOption:
@@ -178,6 +190,24 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         command.livePort = static_cast<int>(port);
         break;
       }
+      case kRmonitorOption: {
+        char* end = nullptr;
+        const long port = given.value.empty() ? kDefaultFeedPort : std::strtol(given.value.c_str(), &end, 10);
+        if ((end != nullptr && *end != '\0') || port < 1 || port > 65535) {
+          return failed("the port of --rmonitor is 1 to 65535");
+        }
+        command.feedPort = static_cast<int>(port);
+        break;
+      }
+      case kRaceOption: {
+        const std::optional<run::Session> session = run::readRaceLength(given.value);
+        if (!session) {
+          return failed("--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)");
+        }
+        command.session = *session;
+        raceGiven = true;
+        break;
+      }
       default:
         break;
     }
@@ -185,6 +215,11 @@ CommandLine readCommandLine(int argc, char* argv[]) {
   if (modes > 1) return failed("--report, --csv, --results and --resume go one at a time");
   if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
     return failed("option '-o' goes with --report, --csv or --results");
+  }
+  if (command.feedPort && !command.livePort) return failed("--rmonitor goes with --live");
+  if (raceGiven && (command.mode != CommandLine::Mode::kProgram || command.resume)) {
+    return failed(command.resume ? "--race goes with a new run: a resumed run keeps its own session"
+                                 : "--race goes with the program, not with a journal's output");
   }
   if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
     return failed("--live goes with the program, not with a journal's output");

@@ -8,6 +8,7 @@
 
 #include "console/files.hpp"
 #include "journal/journal_reader.hpp"
+#include "run/run.hpp"
 
 namespace korvelin::shell {
 
@@ -29,6 +30,10 @@ struct CommandLine {
   std::string error;    ///< What is wrong, for kError.
   /// --live[=PORT]: korvelin-live beside the program, on this port.
   std::optional<int> livePort;
+  /// --rmonitor[=PORT], with --live: korvelin-live also serves the RMonitor feed on this port.
+  std::optional<int> feedPort;
+  /// --race TIME|LAPS: the session the program's runs are; practice without it.
+  run::Session session;
 };
 
 /// Reads the command line.

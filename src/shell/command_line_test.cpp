@@ -18,7 +18,7 @@ std::string journalText(bool quit = false) {
   std::string names;
   for (int car = 1; car <= 8; ++car) names += " " + journal::quotedField(std::string(12, ' '));
   std::string text = journal::headerLine() +
-                     journal::eventLine(36000, journal::event::kSetup, "metric 1" + names) +
+                     journal::eventLine(36000, journal::event::kSetup, "metric 1" + names + " practice") +
                      journal::eventLine(36000, journal::event::kStart, "36000") +
                      journal::eventLine(36010, journal::event::kPress, "1 36010") +
                      journal::eventLine(36070, journal::event::kPress, "1 36070");

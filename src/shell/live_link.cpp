@@ -1,5 +1,7 @@
 #include "shell/live_link.hpp"
 
+#include <vector>
+
 namespace korvelin::shell {
 namespace {
 
@@ -18,12 +20,12 @@ std::string trimmed(std::string text) {
 LiveLink::LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError)
     : child_(std::move(child)), failure_(std::move(startError)) {}
 
-std::unique_ptr<LiveLink> LiveLink::start(int port) {
+std::unique_ptr<LiveLink> LiveLink::start(int port, int feedPort) {
   std::string error;
-  auto child = console::startChildProcess(
-      console::programBeside("korvelin-live"),
-      {"--port", std::to_string(port), "--parent", std::to_string(console::currentProcessId())},
-      &error);
+  std::vector<std::string> arguments = {"--port", std::to_string(port), "--parent",
+                                        std::to_string(console::currentProcessId())};
+  if (feedPort != 0) arguments.push_back("--rmonitor=" + std::to_string(feedPort));
+  auto child = console::startChildProcess(console::programBeside("korvelin-live"), arguments, &error);
   return std::make_unique<LiveLink>(std::move(child), error);
 }
 

@@ -14,6 +14,8 @@ namespace korvelin::shell {
 
 /// The port korvelin-live listens on when --live names none.
 inline constexpr int kDefaultLivePort = 8080;
+/// The port of the RMonitor feed when --rmonitor names none.
+inline constexpr int kDefaultFeedPort = 50000;
 
 class LiveLink {
  public:
@@ -21,8 +23,9 @@ class LiveLink {
   LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError);
 
   /// Starts korvelin-live from the program's folder on port, following the working directory
-  /// and ending with this process.
-  static std::unique_ptr<LiveLink> start(int port);
+  /// and ending with this process; with feedPort (not 0) it also serves the RMonitor feed on
+  /// that port.
+  static std::unique_ptr<LiveLink> start(int port, int feedPort = 0);
 
   /// The line for row 2 now: "Live: http://ADDRESS:PORT/", "Live: starting", or
   /// "Live stopped: " and why.

@@ -34,10 +34,11 @@ void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemT
 }  // namespace
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               console::FileSystem& files, ResumePoint* resume, std::optional<int> livePort) {
+               console::FileSystem& files, ResumePoint* resume, std::optional<int> livePort,
+               const run::Session& session, int feedPort) {
   console::Console console(display, clock);
   journal::Journal journal(console, files);
-  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort) : nullptr;
+  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each. The live page's line
   // is brought up to date at the same moment.
@@ -48,6 +49,7 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
   // The live line follows the server within a second also where the program waits for a key.
   if (live) console.setWaitLimit(kLiveCheckSeconds);
   Shell shell(console, files, &journal);
+  shell.chooseSession(session);
   try {
     int status = 0;
     if (resume == nullptr) {

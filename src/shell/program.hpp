@@ -16,9 +16,11 @@ namespace korvelin::shell {
 /// out. Every file goes through files. Every run is journaled; with resume the program goes
 /// on with that journal's run, after asking when the run was offered at a start without
 /// options. With livePort korvelin-live runs beside the program on that port, its address on
-/// row 2.
+/// row 2. A new program's runs are of session; a resumed run keeps its journal's. With
+/// feedPort (not 0) korvelin-live also serves the RMonitor feed there.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                console::FileSystem& files, ResumePoint* resume = nullptr,
-               std::optional<int> livePort = std::nullopt);
+               std::optional<int> livePort = std::nullopt, const run::Session& session = {},
+               int feedPort = 0);
 
 }  // namespace korvelin::shell

@@ -46,6 +46,9 @@ class Shell {
   int offerResume(const journal::JournalRun& run, const std::string& path,
                   std::unique_ptr<console::AppendFile> file);
 
+  /// The session of the runs to come (before run()); resume() takes the journal's.
+  void chooseSession(const run::Session& session) { run_.chooseSession(session); }
+
   void startUp();
   void askUnits();
   void mainMenu();

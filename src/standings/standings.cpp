@@ -1,6 +1,7 @@
 #include "standings/standings.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,42 +16,9 @@
 namespace korvelin::standings {
 namespace {
 
-// A duration as seconds with the three decimals its time text "M:SS.ddd" shows, the digits
-// of the lap table's CSV, so that a lap never differs by a thousandth between the views.
-Seconds secondsOf(float duration) {
-  const timing::ShownTime shown = timing::shownTime(duration);
-  const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
-  char text[40];
-  std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
-  return {std::strtod(text, nullptr), text};
-}
-
-// The identifier as the screen shows it, in UTF-8, without the blanks and NULs that pad it.
-std::string identifierText(std::string_view name) {
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
-  std::string text;
-  for (const char ch : name) {
-    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
-  }
-  return text;
-}
-
-// A car's place in the order: its laps and when it crossed the line at the last of them, in
-// seconds since F9 so that a run across midnight orders as it went.
-struct Crossing {
-  int car = 0;
-  int laps = 0;
-  float sinceStart = 0;
-};
-
-bool ahead(const Crossing& a, const Crossing& b) {
-  if (a.laps != b.laps) return a.laps > b.laps;
-  if (a.laps > 0 && a.sinceStart != b.sinceStart) return a.sinceStart < b.sinceStart;
-  return a.car < b.car;
-}
-
-// The distance of a car behind one ahead of it.
-std::optional<Gap> gapBehind(const run::RunModel& run, const Crossing& front, const Crossing& car) {
+// The distance of a car behind one ahead of it in a race: seconds at equal laps, whole laps
+// otherwise.
+std::optional<Gap> gapBehind(const run::RunModel& run, const CarResult& front, const CarResult& car) {
   if (front.laps == 0) return std::nullopt;
   Gap gap;
   gap.laps = front.laps - car.laps;
@@ -61,53 +29,85 @@ std::optional<Gap> gapBehind(const run::RunModel& run, const Crossing& front, co
   return gap;
 }
 
+// The distance in practice: how much slower its best lap is, on the laps' three-decimal
+// figures.
+std::optional<Gap> bestLapBehind(const CarStanding& front, const CarStanding& car) {
+  if (!front.best || !car.best) return std::nullopt;
+  const long thousandths = std::lround((car.best->value - front.best->value) * 1000.0);
+  Gap gap;
+  gap.seconds.value = static_cast<double>(thousandths) / 1000.0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld.%03ld", thousandths / 1000, thousandths % 1000);
+  gap.seconds.text = text;
+  return gap;
+}
+
 }  // namespace
+
+std::string identifierText(std::string_view name) {
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  std::string text;
+  for (const char ch : name) {
+    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+  }
+  return text;
+}
+
+// A duration as seconds with the three decimals its time text "M:SS.ddd" shows, the digits
+// of the lap table's CSV, so that a lap never differs by a thousandth between the views.
+Seconds secondsOf(float duration) {
+  const timing::ShownTime shown = timing::shownTime(duration);
+  const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
+  char text[40];
+  std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
+  return {std::strtod(text, nullptr), text};
+}
 
 Standings computeStandings(const run::RunModel& run) {
   Standings standings;
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
+  standings.classification = classify(run);
   if (!run.started()) return standings;
   standings.state = run.finished() ? RunState::kFinished : RunState::kRunning;
   standings.startClock = run.startClock();
   if (run.finished()) standings.finishClock = run.finishClock();
+  const Classification& classification = standings.classification;
+  const bool practice = classification.session.kind == run::SessionKind::kPractice;
+  auto placeIn = [](const std::vector<int>& order, int car) {
+    return static_cast<int>(std::find(order.begin(), order.end(), car) - order.begin()) + 1;
+  };
 
-  std::vector<Crossing> order;
-  for (int n = 1; n <= run::kCars; ++n) {
-    const run::Car& car = run.car(n);
-    if (car.presses().empty()) continue;
-    Crossing crossing{n, car.lapCount(), 0};
-    if (crossing.laps > 0) {
-      crossing.sinceStart = run::clockDifference(car.laps().back().endClock, run.startClock());
-    }
-    order.push_back(crossing);
-  }
-  std::sort(order.begin(), order.end(), ahead);
-
-  for (std::size_t place = 0; place < order.size(); ++place) {
-    const Crossing& crossing = order[place];
-    const run::Car& car = run.car(crossing.car);
+  for (std::size_t place = 0; place < classification.order.size(); ++place) {
+    const CarResult& result = classification.order[place];
+    const run::Car& car = run.car(result.car);
     CarStanding standing;
     standing.position = static_cast<int>(place) + 1;
-    standing.car = crossing.car;
-    standing.identifier = identifierText(run.setUp().identifier(crossing.car));
-    standing.laps = crossing.laps;
-    if (run.timing() && car.hasRunningLap()) standing.runningSince = car.runningLapStart();
-    if (place > 0) {
-      standing.gap = gapBehind(run, order.front(), crossing);
-      standing.interval = gapBehind(run, order[place - 1], crossing);
+    standing.racePosition = placeIn(classification.raceOrder, result.car);
+    standing.bestLapPosition = placeIn(classification.bestLapOrder, result.car);
+    standing.car = result.car;
+    standing.identifier = identifierText(run.setUp().identifier(result.car));
+    standing.laps = result.laps;
+    standing.finished = result.finished;
+    standing.finishClock = result.finishClock;
+    if (run.timing() && car.hasRunningLap() && !result.finished) {
+      standing.runningSince = car.runningLapStart();
     }
-    for (int lap = 1; lap <= crossing.laps; ++lap) {
+    if (!practice && place > 0) {
+      standing.gap = gapBehind(run, classification.order.front(), result);
+      standing.interval = gapBehind(run, classification.order[place - 1], result);
+    }
+    for (int lap = 1; lap <= result.laps; ++lap) {
       standing.lapTimes.push_back(secondsOf(car.lap(lap).seconds));
     }
+    // Each lap's mark, for the laps the standings count.
     standing.lapFlags = run::lapFlags(car);
-    if (crossing.laps > 0) {
+    standing.lapFlags.resize(standing.lapTimes.size());
+    if (result.laps == car.lapCount() && result.laps > 0) {
       // The best lap, the average and the speed are the report's own statistics.
       const report::LapStats stats = report::lapStats(car, standings.trackLength);
-      standing.last = standing.lapTimes.back();
-      standing.total = secondsOf(crossing.sinceStart);
       standing.average = secondsOf(stats.averageSeconds);
-      for (int lap = 1; lap <= crossing.laps && standing.bestLap == 0; ++lap) {
+      for (int lap = 1; lap <= result.laps && standing.bestLap == 0; ++lap) {
         if (report::shownLapSeconds(car.lap(lap).seconds) == stats.fastestSeconds) {
           standing.bestLap = lap;
           standing.best = standing.lapTimes[static_cast<std::size_t>(lap - 1)];
@@ -116,8 +116,35 @@ Standings computeStandings(const run::RunModel& run) {
       if (standings.trackLength > 0 && stats.fastestSeconds > 0) {
         standing.bestSpeed = stats.fastestSpeed;
       }
+    } else if (result.laps > 0) {
+      // Laps after its finish count for nothing: the same arithmetic on the laps that count.
+      float sum = 0;
+      float fastest = 0;
+      for (int lap = 1; lap <= result.laps; ++lap) {
+        const float value = report::shownLapSeconds(car.lap(lap).seconds);
+        sum += value;
+        if (lap == 1 || value < fastest) {
+          fastest = value;
+          standing.bestLap = lap;
+          standing.best = standing.lapTimes[static_cast<std::size_t>(lap - 1)];
+        }
+      }
+      standing.average = secondsOf(sum / static_cast<float>(result.laps));
+      if (standings.trackLength > 0 && fastest > 0) {
+        standing.bestSpeed = standings.trackLength / fastest * 3600.0f;
+      }
+    }
+    if (result.laps > 0) {
+      standing.last = standing.lapTimes.back();
+      standing.total = secondsOf(result.lastCrossing);
     }
     standings.cars.push_back(std::move(standing));
+  }
+  if (practice) {
+    for (std::size_t place = 1; place < standings.cars.size(); ++place) {
+      standings.cars[place].gap = bestLapBehind(standings.cars.front(), standings.cars[place]);
+      standings.cars[place].interval = bestLapBehind(standings.cars[place - 1], standings.cars[place]);
+    }
   }
 
   // The lap chart: at each lap, the cars that completed it in the order they crossed.
@@ -126,11 +153,11 @@ Standings computeStandings(const run::RunModel& run) {
     for (int lap = 1; lap <= standing.laps; ++lap) {
       const float when = run::clockDifference(car.lap(lap).endClock, run.startClock());
       int position = 1;
-      for (int other = 1; other <= run::kCars; ++other) {
-        const run::Car& rival = run.car(other);
-        if (other == standing.car || rival.lapCount() < lap) continue;
-        const float rivalWhen = run::clockDifference(rival.lap(lap).endClock, run.startClock());
-        if (rivalWhen < when || (rivalWhen == when && other < standing.car)) ++position;
+      for (const CarResult& rival : classification.order) {
+        if (rival.car == standing.car || rival.laps < lap) continue;
+        const float rivalWhen =
+            run::clockDifference(run.car(rival.car).lap(lap).endClock, run.startClock());
+        if (rivalWhen < when || (rivalWhen == when && rival.car < standing.car)) ++position;
       }
       standing.lapPositions.push_back(position);
     }

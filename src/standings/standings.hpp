@@ -4,9 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/lap_flags.hpp"
+#include "standings/classification.hpp"
+#include "standings/seconds.hpp"
 
 namespace korvelin::run {
 class RunModel;
@@ -21,14 +24,9 @@ enum class RunState {
   kFinished,  ///< F10 ended the run.
 };
 
-/// A duration in seconds with three decimals, as the lap table's CSV writes it: the value
-/// and the text it is written with, so that every view shows the same digits.
-struct Seconds {
-  double value = 0;
-  std::string text;  ///< "72.340"
-};
 
-/// The distance between two cars: seconds at equal laps, whole laps otherwise.
+/// The distance between two cars: seconds at equal laps, whole laps otherwise; in practice,
+/// the seconds its best lap is slower.
 struct Gap {
   int laps = 0;     ///< Laps behind; 0 at equal laps.
   Seconds seconds;  ///< The time behind at equal laps; 0 when laps is more than 0.
@@ -36,10 +34,14 @@ struct Gap {
 
 /// One car in the standings.
 struct CarStanding {
-  int position = 0;                 ///< 1 for the leader.
+  int position = 0;                 ///< 1 for the leader, in the session's order.
+  int racePosition = 0;             ///< Its place by laps, then crossing, whatever the session.
+  int bestLapPosition = 0;          ///< Its place by best lap, whatever the session.
+  bool finished = false;            ///< It has taken the chequered flag.
+  std::optional<float> finishClock;  ///< The clock value of its finishing crossing.
   int car = 0;                      ///< 1 to 8, its function key.
   std::string identifier;           ///< UTF-8, its padding dropped.
-  int laps = 0;                     ///< Completed laps.
+  int laps = 0;                     ///< Completed laps that count (none after its finish).
   std::optional<Seconds> total;     ///< F9 to the press that ended its last lap.
   std::optional<Seconds> last;      ///< Its latest completed lap.
   std::optional<Seconds> best;      ///< Its fastest lap, the first of equal ones.
@@ -63,10 +65,17 @@ struct Standings {
   float trackLength = 0;         ///< In the run's units; 0 when not set.
   float startClock = 0;          ///< The clock value of F9.
   std::optional<float> finishClock;  ///< The clock value of F10, once pressed.
-  /// Cars in race order: more laps first, then the earlier crossing at that lap count; cars
-  /// with a press but no completed lap after them in car order. Cars never pressed are left out.
+  /// The session, the flag and each car's finish.
+  Classification classification;
+  /// Cars in the session's order: in a race more laps first, then the earlier crossing at that
+  /// lap count, cars with a press but no completed lap after them in car order; in practice by
+  /// best lap. Cars never pressed are left out. A car's presses after its finish count for
+  /// nothing here.
   std::vector<CarStanding> cars;
 };
+
+/// An identifier as the screen shows it, in UTF-8, without the blanks and NULs that pad it.
+std::string identifierText(std::string_view name);
 
 /// The standings of run.
 Standings computeStandings(const run::RunModel& run);

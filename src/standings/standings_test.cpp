@@ -42,8 +42,12 @@ std::string gapText(const std::optional<Gap>& gap) {
   return gap->laps > 0 ? std::to_string(gap->laps) + " laps" : "+" + gap->seconds.text;
 }
 
+// The cases are of a race, ranked by laps and crossings: an hour long, so that no flag falls.
+constexpr run::Session kHourRace{run::SessionKind::kTimedRace, 3600, 0};
+
 run::RunModel runOf(const Case& c) {
   run::RunModel model;
+  model.chooseSession(kHourRace);
   model.changeIdentifier(1, "Kart 14");
   model.changeIdentifier(2, "Blue 7");
   model.start(c.start);
@@ -161,6 +165,7 @@ TEST(StandingsTest, LapChartPositionsFollowTheCrossingsOfEachLap) {
 
 TEST(StandingsTest, MoreThanTwoHundredLaps) {
   run::RunModel model;
+  model.chooseSession({run::SessionKind::kTimedRace, 86399, 0});
   model.start(100);
   float clock = 101;
   model.press(1, clock);

@@ -439,7 +439,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvelin [--live[=PORT]] [--resume [JOURNAL]]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]]\n"
+                                 "                [--resume [JOURNAL]]\n", 0), 0u)
+      << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
   EXPECT_EQ(version.status, 0);
@@ -458,6 +460,12 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"race.txt"}, "unexpected argument 'race.txt'"},
            {{"-o", "x"}, "option '-o' goes with --report, --csv or --results"},
            {{"--report", "a", "--csv", "b"}, "--report, --csv, --results and --resume go one at a time"},
+           {{"--race", "20"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race=24h"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race", "15laps", "--csv", "a"}, "--race goes with the program, not with a journal's output"},
+           {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"},
+           {{"--rmonitor"}, "--rmonitor goes with --live"},
+           {{"--live", "--rmonitor=0"}, "the port of --rmonitor is 1 to 65535"},
            {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
            {{"--live=99999"}, "the port of --live is 0 to 65535"},
            {{"--live=80x"}, "the port of --live is 0 to 65535"},

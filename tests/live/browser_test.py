@@ -162,7 +162,8 @@ def main():
     os.makedirs(output, exist_ok=True)
     work = tempfile.mkdtemp(prefix="korvelin-browser-")
     port = free_port()
-    timer = Timer(program, work, ["--live=%d" % port])
+    # A race of an hour: ranked by laps and crossings, and no flag falls while the test runs.
+    timer = Timer(program, work, ["--race", "1h", "--live=%d" % port])
     driver = None
     try:
         timer.wait_for(rb"FOR ENGLISH")
@@ -182,6 +183,10 @@ def main():
         timer.wait_for(rb"ELAPSED TIME", mark)
         timer.send("F9")
         wait(driver, "return document.getElementById('state').textContent === 'Running';")
+        assert driver.execute_script("return document.getElementById('session').textContent;") == "Race of 1:00:00"
+        assert driver.execute_script("return document.getElementById('flag').textContent;") == "Green flag"
+        assert driver.execute_script("return document.getElementById('classified').textContent;").startswith("Classified by laps")
+        assert re.fullmatch(r"1:00:00 to go|59:\d\d to go", driver.execute_script("return document.getElementById('togo').textContent;"))
 
         timer.send("F1")  # car 1 starts its first lap
         wait(driver, "return !!document.querySelector('#standings tr[data-car=\"1\"]');")

@@ -86,7 +86,7 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   EXPECT_EQ(json.header("Content-Type"), "application/json");
   const std::string& body = json.body;
   EXPECT_EQ(field(body, "format"), "\"korvelin-standings\"");
-  EXPECT_EQ(field(body, "version"), "1");
+  EXPECT_EQ(field(body, "version"), "2");
   EXPECT_EQ(field(body, "journal"), std::string("\"") + kJournal + "\"");
   EXPECT_EQ(field(body, "date"), "\"2024-05-01\"");
   EXPECT_EQ(field(body, "state"), "\"running\"");
@@ -108,7 +108,10 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   EXPECT_EQ(arrayField(body, "laps_list", 0), csvSeconds[1]);
   EXPECT_EQ(field(body, "car", 1), "2");
   EXPECT_EQ(arrayField(body, "laps_list", 1), csvSeconds[2]);
-  EXPECT_EQ(field(body, "gap", 1), "6.750");
+  // A version 1 journal is practice: the gap is how much slower car 2's best lap is.
+  EXPECT_EQ(field(body, "kind"), "\"practice\"");
+  const double gap = std::stod(field(body, "best", 1)) - std::stod(field(body, "best", 0));
+  EXPECT_NEAR(std::stod(field(body, "gap", 1)), gap, 1e-9);
 
   // The report's fast and average laps, "M:SS.ddd", are the JSON's best and average.
   const e2e::CommandResult report = e2e::runCommand({KORVELIN_BINARY, "--report", journal().string()});

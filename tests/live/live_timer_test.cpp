@@ -69,7 +69,7 @@ TEST(LiveTimerTest, RowTwoShowsThePageAndItsStopAndTheTimingGoesOn) {
   session.sendKey("F1");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   session.sendKey("F1");
-  EXPECT_TRUE(waitForJson(port, "\"identifier\":\"Kart 14\",\"laps\":1,"));
+  EXPECT_TRUE(waitForJson(port, "\"identifier\":\"Kart 14\",\"race_position\":1,\"best_position\":1,\"laps\":1,"));
 
   // The server dies: row 2 says so, and the next lap is timed as ever.
   const pid_t live = liveChildOf(session.pid());

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -70,10 +71,16 @@ class LiveProcess {
     std::string line;
     char ch = 0;
     while (::read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
-    ::close(out[0]);
     line_ = line;
     const std::size_t colon = line.rfind(':');
     if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+    // With the RMonitor feed, its line comes next: RMonitor: 127.0.0.1:PORT
+    if (std::find(options.begin(), options.end(), "--rmonitor=0") != options.end()) {
+      std::string feed;
+      while (::read(out[0], &ch, 1) == 1 && ch != '\n') feed += ch;
+      if (feed.rfind("RMonitor: ", 0) == 0) feedPort_ = std::atoi(feed.c_str() + feed.rfind(':') + 1);
+    }
+    ::close(out[0]);
   }
   ~LiveProcess() {
     if (pid_ > 0) {
@@ -86,12 +93,15 @@ class LiveProcess {
   LiveProcess& operator=(const LiveProcess&) = delete;
 
   int port() const { return port_; }
+  /// The RMonitor feed's port, when started with --rmonitor=0; 0 otherwise.
+  int feedPort() const { return feedPort_; }
   pid_t pid() const { return pid_; }
   const std::string& line() const { return line_; }
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int feedPort_ = 0;
   std::string line_;
 };
 

@@ -1,0 +1,203 @@
+#include "rmonitor/rmonitor_feed.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "rmonitor/rmonitor_records.hpp"
+#include "run/clock.hpp"
+#include "run/session.hpp"
+
+namespace korvelin::rmonitor {
+namespace {
+
+using standings::CarStanding;
+
+// Laps to go when the session has no number of laps, as timing systems send it.
+constexpr int kNoLapsToGo = 9999;
+constexpr int kClass = 1;
+
+long long thousandthsOf(const standings::Seconds& seconds) {
+  return std::llround(seconds.value * 1000.0);
+}
+
+long long thousandthsOf(float duration) { return thousandthsOf(standings::secondsOf(duration)); }
+
+// "24 dec 26" from "2026-12-24".
+std::string protocolDate(const std::string& date) {
+  static constexpr const char* kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                            "jul", "aug", "sep", "oct", "nov", "dec"};
+  if (date.size() != 10) return "";
+  const int month = std::atoi(date.substr(5, 2).c_str());
+  if (month < 1 || month > 12) return "";
+  return date.substr(8, 2) + " " + kMonths[month - 1] + " " + date.substr(2, 2);
+}
+
+std::string sessionDescription(const run::Session& session) {
+  if (session.kind == run::SessionKind::kPractice) return "Practice";
+  return "Race " + run::raceLengthText(session);
+}
+
+// Every competitor's records as they stand: the cars with a press in race and best-lap
+// order, then the cars with only an identifier in car order.
+std::array<std::array<std::string, 4>, run::kCars> carRecords(const run::RunModel& run,
+                                                             const standings::Standings& standings) {
+  std::array<std::array<std::string, 4>, run::kCars> records;
+  std::array<const CarStanding*, run::kCars + 1> standing{};
+  for (const CarStanding& car : standings.cars) standing[static_cast<std::size_t>(car.car)] = &car;
+  int unpressed = 0;
+  for (int n = 1; n <= run::kCars; ++n) {
+    const std::string& identifier = run.setUp().identifier(n);
+    const bool named = identifier.find_first_not_of('\0') != std::string::npos;
+    const CarStanding* car = standing[static_cast<std::size_t>(n)];
+    if (car == nullptr && !named) continue;
+    const std::string number = std::to_string(n);
+    const std::string name = standings::identifierText(identifier);
+    auto& r = records[static_cast<std::size_t>(n - 1)];
+    r[0] = competitorRecord(number, number, 0, "", name, "", kClass);
+    r[1] = extendedCompetitorRecord(number, number, kClass, "", name, "", "");
+    if (car == nullptr) {
+      const int position = static_cast<int>(standings.cars.size()) + ++unpressed;
+      r[2] = racePositionRecord(position, number, std::nullopt, 0);
+      r[3] = bestLapPositionRecord(position, number, std::nullopt, 0);
+      continue;
+    }
+    r[2] = racePositionRecord(car->racePosition, number,
+                              car->laps > 0 ? std::optional<int>(car->laps) : std::nullopt,
+                              car->total ? thousandthsOf(*car->total) : 0);
+    r[3] = bestLapPositionRecord(car->bestLapPosition, number,
+                                 car->bestLap > 0 ? std::optional<int>(car->bestLap) : std::nullopt,
+                                 car->best ? thousandthsOf(*car->best) : 0);
+  }
+  return records;
+}
+
+}  // namespace
+
+std::string Feed::update(const run::RunModel& run, const RunFacts& facts) {
+  const bool newRun = known_ && (facts.journal != facts_.journal || run.started() != started_ ||
+                                 run.startClock() != startClock_);
+  standings_ = standings::computeStandings(run);
+  facts_ = facts;
+  known_ = true;
+  started_ = run.started();
+  startClock_ = run.startClock();
+  const std::string sessionText = runRecords();
+  const auto records = carRecords(run, standings_);
+
+  // The crossings that count, each car's, and which of them are new since the last update.
+  struct Passing {
+    float sinceStart;
+    std::string record;
+  };
+  std::vector<Passing> passings;
+  for (int n = 1; n <= run::kCars; ++n) {
+    CarRecords& sent = cars_[static_cast<std::size_t>(n - 1)];
+    const standings::CarResult* result = standings_.classification.result(n);
+    const auto& presses = run.car(n).presses();
+    std::vector<float> crossings;
+    if (result != nullptr) {
+      for (int i = 0; i < result->presses; ++i) crossings.push_back(presses[static_cast<std::size_t>(i)].clock);
+    }
+    std::size_t same = 0;
+    while (!newRun && same < crossings.size() && same < sent.crossings.size() &&
+           crossings[same] == sent.crossings[same]) {
+      ++same;
+    }
+    int lapsBefore = 0;
+    for (std::size_t i = 0; i < same; ++i) lapsBefore += presses[i].completedLap ? 1 : 0;
+    for (std::size_t i = same; i < crossings.size(); ++i) {
+      const float sinceStart = run::clockDifference(crossings[i], run.startClock());
+      long long lap = 0;
+      if (presses[i].completedLap) lap = thousandthsOf(run.car(n).lap(++lapsBefore).seconds);
+      passings.push_back({sinceStart, passingRecord(std::to_string(n), lap, thousandthsOf(sinceStart))});
+    }
+    sent.crossings = std::move(crossings);
+  }
+  std::stable_sort(passings.begin(), passings.end(),
+                   [](const Passing& a, const Passing& b) { return a.sinceStart < b.sinceStart; });
+
+  std::string text;
+  if (newRun) {
+    text += initRecord(std::llround(static_cast<double>(facts.clock) * 1000.0), protocolDate(facts.date));
+  }
+  if (newRun) {
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+      cars_[i].competitor = records[i][0];
+      cars_[i].extended = records[i][1];
+      cars_[i].race = records[i][2];
+      cars_[i].practice = records[i][3];
+    }
+    sessionText_ = sessionText;
+    text += refresh();
+    return text;
+  }
+  if (sessionText != sessionText_) text += sessionText;
+  sessionText_ = sessionText;
+  // Each kind of record for every car whose record changed: a new competitor before its
+  // passing, the positions after it.
+  auto changed = [&](int kind) {
+    for (std::size_t i = 0; i < cars_.size(); ++i) {
+      std::string* sent[] = {&cars_[i].competitor, &cars_[i].extended, &cars_[i].race,
+                             &cars_[i].practice};
+      if (*sent[kind] != records[i][static_cast<std::size_t>(kind)]) {
+        *sent[kind] = records[i][static_cast<std::size_t>(kind)];
+        text += *sent[kind];
+      }
+    }
+  };
+  changed(0);
+  changed(1);
+  for (const Passing& passing : passings) text += passing.record;
+  changed(2);
+  changed(3);
+  return text;
+}
+
+std::string Feed::runRecords() const {
+  const run::Session& session = standings_.classification.session;
+  long number = 0;
+  if (standings_.state != standings::RunState::kWaiting) {
+    const long seconds = std::lround(std::floor(static_cast<double>(standings_.startClock)));
+    number = seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
+  }
+  char length[32];
+  std::snprintf(length, sizeof length, "%.3f", static_cast<double>(standings_.trackLength));
+  return runRecord(number, sessionDescription(session)) + classRecord(kClass, "All") +
+         settingRecord("TRACKLENGTH", length);
+}
+
+std::string Feed::refresh() const {
+  std::string text = runRecords();
+  for (int kind = 0; kind < 4; ++kind) {
+    for (const CarRecords& car : cars_) {
+      const std::string* records[] = {&car.competitor, &car.extended, &car.race, &car.practice};
+      text += *records[kind];
+    }
+  }
+  return text;
+}
+
+std::string Feed::heartbeat(float clock) const {
+  if (standings_.state == standings::RunState::kWaiting) return "";
+  const standings::SessionClock now = standings::sessionClock(standings_.classification, clock);
+  const char* flag = "";
+  switch (now.flag) {
+    case standings::Flag::kGreen:
+    case standings::Flag::kWhite:
+      flag = "Green";
+      break;
+    case standings::Flag::kChequered:
+    case standings::Flag::kEnded:
+      flag = "Finish";
+      break;
+    case standings::Flag::kNone:
+      break;
+  }
+  const long long toGo = now.secondsToGo ? static_cast<long long>(std::ceil(*now.secondsToGo)) : 0;
+  return heartbeatRecord(now.lapsToGo.value_or(kNoLapsToGo), toGo,
+                         static_cast<long long>(std::floor(static_cast<double>(clock))),
+                         static_cast<long long>(std::floor(now.elapsed)), flag);
+}
+
+}  // namespace korvelin::rmonitor

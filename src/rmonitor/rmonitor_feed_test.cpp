@@ -1,0 +1,179 @@
+#include "rmonitor/rmonitor_feed.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rmonitor/rmonitor_records.hpp"
+#include "support/rmonitor_reader.hpp"
+
+namespace korvelin::rmonitor {
+namespace {
+
+using testing::RmonitorScoreboard;
+
+TEST(RmonitorRecordsTest, EachRecordAsTheProtocolWritesIt) {
+  EXPECT_EQ(heartbeatRecord(14, 765, 13 * 3600 + 34 * 60 + 23, 587, "Green"),
+            "$F,14,\"00:12:45\",\"13:34:23\",\"00:09:47\",\"Green \"\r\n");
+  EXPECT_EQ(heartbeatRecord(9999, 0, 0, 0, ""), "$F,9999,\"00:00:00\",\"00:00:00\",\"00:00:00\",\"      \"\r\n");
+  EXPECT_EQ(competitorRecord("12", "12", 0, "", "Kart 14", "", 1),
+            "$A,\"12\",\"12\",0,\"\",\"Kart 14\",\"\",1\r\n");
+  EXPECT_EQ(extendedCompetitorRecord("3", "3", 1, "", "Blue", "", ""),
+            "$COMP,\"3\",\"3\",1,\"\",\"Blue\",\"\",\"\"\r\n");
+  EXPECT_EQ(runRecord(5, "Friday free practice"), "$B,5,\"Friday free practice\"\r\n");
+  EXPECT_EQ(classRecord(1, "All"), "$C,1,\"All\"\r\n");
+  EXPECT_EQ(settingRecord("TRACKLENGTH", "2.500"), "$E,\"TRACKLENGTH\",\"2.500\"\r\n");
+  EXPECT_EQ(racePositionRecord(3, "1", 14, 4367872), "$G,3,\"1\",14,\"01:12:47.872\"\r\n");
+  EXPECT_EQ(racePositionRecord(10, "8", std::nullopt, 0), "$G,10,\"8\",,\"00:00:00.000\"\r\n");
+  EXPECT_EQ(bestLapPositionRecord(2, "1", 3, 137872), "$H,2,\"1\",3,\"00:02:17.872\"\r\n");
+  EXPECT_EQ(initRecord(59768000, "12 jan 01"), "$I,\"16:36:08.000\",\"12 jan 01\"\r\n");
+  EXPECT_EQ(passingRecord("1", 123826, 6137672), "$J,\"1\",\"00:02:03.826\",\"01:42:17.672\"\r\n");
+  // No escape in the protocol: what would end a field or a record is replaced.
+  EXPECT_EQ(quoted("A \"B\", C\r\n"), "\"A 'B'; C  \"");
+}
+
+// A run whose every change goes to the feed and whose every record goes to a scoreboard.
+class FeedRun {
+ public:
+  explicit FeedRun(run::Session session) {
+    model.chooseSession(session);
+    model.changeTrackLength(0.75f);
+    model.changeIdentifier(1, "Kart 14");
+    model.changeIdentifier(2, "K\x81hn, J");  // code page 437's u with diaeresis
+    model.changeIdentifier(5, "Spare");
+    update(35990);
+  }
+  void start(float clock) {
+    model.start(clock);
+    update(clock);
+  }
+  void press(int car, float clock) {
+    ASSERT_TRUE(model.press(car, clock));
+    update(clock);
+  }
+  void withdraw(int car, float clock) {
+    ASSERT_TRUE(model.withdraw(car));
+    update(clock);
+  }
+  void update(float clock) {
+    const std::string records = feed.update(model, {journal, "2024-05-01", clock});
+    ASSERT_TRUE(board.take(records)) << board.error();
+    sent += records;
+  }
+
+  run::RunModel model;
+  Feed feed;
+  RmonitorScoreboard board;
+  std::string journal = "korvelin-journal-20240501-100000.txt";
+  std::string sent;
+};
+
+TEST(RmonitorFeedTest, EveryPressIsAPassingAndTheBoardFollowsTheStandings) {
+  FeedRun r({run::SessionKind::kLapRace, 0, 3});
+  // Before the first run: the named cars as competitors, and no heartbeat.
+  EXPECT_EQ(r.board.competitors().size(), 3u);
+  EXPECT_EQ(r.feed.heartbeat(36000), "");
+  r.start(36000);
+  const float presses[][2] = {{1, 36001},    {2, 36002},    {3, 36003},    {1, 36061.25f},
+                              {2, 36060.5f}, {3, 36080},    {2, 36119.75f}, {1, 36121},
+                              {3, 36160},    {1, 36180.5f}, {2, 36181},    {3, 36240}, {1, 36240.5f}};
+  int passings = 0;
+  for (const auto& p : presses) {
+    const std::string before = r.sent;
+    r.press(static_cast<int>(p[0]), p[1]);
+    const std::string records = r.sent.substr(before.size());
+    // Car 1's press after its finish counts for nothing: no passing.
+    const bool counts = !(p[0] == 1 && p[1] == 36240.5f);
+    EXPECT_EQ(records.find("$J,") != std::string::npos, counts) << records;
+    passings += counts ? 1 : 0;
+  }
+  const standings::Standings& standings = r.feed.standings();
+  EXPECT_EQ(testing::differencesFromStandings(r.board, standings, true), "");
+  int received = 0;
+  for (const auto& [registration, c] : r.board.competitors()) received += c.passings;
+  EXPECT_EQ(received, passings);
+
+  // Car 1 won the three laps, car 2 finished behind; the flag is out.
+  EXPECT_EQ(r.board.competitors().at("1").racePosition, 1);
+  EXPECT_EQ(r.board.competitors().at("2").racePosition, 2);
+  EXPECT_EQ(r.board.competitors().at("2").lastName, "K\xC3\xBChn; J");
+  // Car 5 has a name and no press: a competitor after the others, without laps.
+  EXPECT_EQ(r.board.competitors().at("5").racePosition, 4) << r.sent;
+  EXPECT_FALSE(r.board.competitors().at("5").laps.has_value());
+  const std::string heartbeat = r.feed.heartbeat(36241);
+  EXPECT_EQ(heartbeat, "$F,0,\"00:00:00\",\"10:04:01\",\"00:04:01\",\"Finish\"\r\n");
+}
+
+TEST(RmonitorFeedTest, AClientThatConnectsMidRaceGetsTheWholeState) {
+  FeedRun r({run::SessionKind::kTimedRace, 1200, 0});
+  r.start(36000);
+  r.press(1, 36001);
+  r.press(2, 36002);
+  r.press(2, 36060);
+  r.press(1, 36062.5f);
+  r.press(2, 36119);
+  RmonitorScoreboard late;
+  ASSERT_TRUE(late.take(r.feed.greeting(36130))) << late.error();
+  EXPECT_EQ(testing::differencesFromStandings(late, r.feed.standings(), false), "");
+  EXPECT_EQ(late.competitors().size(), 3u);  // Cars 1, 2 and the named car 5.
+  EXPECT_EQ(late.run(), "Race 20min");
+  EXPECT_EQ(late.settings().at("TRACKLENGTH"), "0.750");
+  ASSERT_TRUE(late.heartbeat().has_value());
+  EXPECT_EQ(late.heartbeat()->fields,
+            (std::vector<std::string>{"9999", "00:17:50", "10:02:10", "00:02:10", "Green "}));
+}
+
+TEST(RmonitorFeedTest, AWithdrawalChangesThePositionsWithoutAPassing) {
+  FeedRun r({run::SessionKind::kTimedRace, 1200, 0});
+  r.start(36000);
+  r.press(1, 36001);
+  r.press(2, 36002);
+  r.press(2, 36060);
+  r.press(1, 36061);
+  const std::string before = r.sent;
+  r.withdraw(2, 36065);
+  const std::string records = r.sent.substr(before.size());
+  EXPECT_EQ(records.find("$J,"), std::string::npos);
+  EXPECT_NE(records.find("$G,1,\"1\",1,\"00:01:01.000\"\r\n"), std::string::npos) << records;
+  EXPECT_NE(records.find("$G,2,\"2\",,\"00:00:00.000\"\r\n"), std::string::npos) << records;
+  // Only the cars whose figures changed: car 5 stays where it was.
+  EXPECT_EQ(records.find("\"5\""), std::string::npos) << records;
+  EXPECT_EQ(testing::differencesFromStandings(r.board, r.feed.standings(), false), "");
+}
+
+TEST(RmonitorFeedTest, ANewRunIsAResetAndAWholeRefresh) {
+  FeedRun r(run::Session{});
+  r.start(36000);
+  r.press(1, 36001);
+  r.press(1, 36050);
+  EXPECT_EQ(r.board.resets(), 1);  // F9 begins a run.
+  r.journal = "korvelin-journal-20240501-101000.txt";
+  const std::string before = r.sent;
+  r.start(36600);
+  const std::string records = r.sent.substr(before.size());
+  EXPECT_EQ(records.rfind("$I,\"10:10:00.000\",\"01 may 24\"\r\n$B,101000,\"Practice\"\r\n", 0), 0u)
+      << records;
+  EXPECT_EQ(r.board.resets(), 2);
+  // After the reset the cars have no laps, and the named ones are competitors again.
+  EXPECT_EQ(r.board.competitors().size(), 3u);
+  EXPECT_FALSE(r.board.competitors().at("1").laps.has_value());
+}
+
+TEST(RmonitorReaderTest, RecordsThatBreakTheProtocolAreRefused) {
+  for (const char* bad : {"F,14,\"00:12:45\",\"13:34:23\",\"00:09:47\",\"Green \"\r\n",
+                          "$F,14,\"00:12:45\",\"13:34:23\",\"00:09:47\"\r\n",
+                          "$F,14,\"00:12:45\",\"13:34:23\",\"00:09:47\",\"Green\"\r\n",
+                          "$G,3,\"1\",14,\"1:12:47.872\"\r\n", "$G,3,1,14,\"01:12:47.872\"\r\n",
+                          "$J,\"1\",\"00:02:03.8\",\"01:42:17.672\"\r\n", "$X,1\r\n",
+                          "$B,5,\"Friday\"\n", "$A,\"1\",\"1\",x,\"\",\"\",\"\",1\r\n"}) {
+    RmonitorScoreboard board;
+    EXPECT_FALSE(board.take(bad)) << bad;
+  }
+  RmonitorScoreboard board;
+  EXPECT_TRUE(board.take("$A,\"1234BE\",\"12X\",52474,\"John\",\"Johnson\",\"USA\",5\r\n$G,3,\"1234"));
+  EXPECT_TRUE(board.take("BE\",14,\"01:12:47.872\"\r\n"));
+  EXPECT_EQ(board.competitors().at("1234BE").laps, 14);
+}
+
+}  // namespace
+}  // namespace korvelin::rmonitor

@@ -1,0 +1,191 @@
+#include "standings/classification.hpp"
+
+#include <algorithm>
+
+#include "run/clock.hpp"
+#include "standings/seconds.hpp"
+
+namespace korvelin::standings {
+namespace {
+
+// One press of one car, in seconds since F9 so that a run across midnight orders as it went.
+struct Crossing {
+  int car = 0;
+  int press = 0;  // Its index among the car's presses.
+  float sinceStart = 0;
+  bool completedLap = false;
+};
+
+std::vector<Crossing> crossingsInOrder(const run::RunModel& run) {
+  std::vector<Crossing> crossings;
+  for (int car = 1; car <= run::kCars; ++car) {
+    const auto& presses = run.car(car).presses();
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+      crossings.push_back({car, static_cast<int>(i),
+                           run::clockDifference(presses[i].clock, run.startClock()),
+                           presses[i].completedLap});
+    }
+  }
+  std::stable_sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
+    if (a.sinceStart != b.sinceStart) return a.sinceStart < b.sinceStart;
+    return a.car < b.car;
+  });
+  return crossings;
+}
+
+// Race order: more laps first, then the earlier crossing at that count, then the car.
+bool raceAhead(const CarResult& a, const CarResult& b) {
+  if (a.laps != b.laps) return a.laps > b.laps;
+  if (a.laps > 0 && a.lastCrossing != b.lastCrossing) return a.lastCrossing < b.lastCrossing;
+  return a.car < b.car;
+}
+
+// The crossing that takes the chequered flag, if one has: crossings are followed in the order
+// they happened, each car's laps counted, until one fits the session's end.
+const Crossing* chequeredCrossing(const std::vector<Crossing>& crossings, const run::Session& session) {
+  if (session.kind == run::SessionKind::kPractice) return nullptr;
+  std::vector<CarResult> standing(run::kCars + 1);
+  for (const Crossing& crossing : crossings) {
+    CarResult& car = standing[static_cast<std::size_t>(crossing.car)];
+    car.car = crossing.car;
+    if (crossing.completedLap) {
+      ++car.laps;
+      car.lastCrossing = crossing.sinceStart;
+    }
+    if (!crossing.completedLap) continue;
+    if (session.kind == run::SessionKind::kLapRace) {
+      if (car.laps >= session.laps) return &crossing;
+      continue;
+    }
+    if (crossing.sinceStart < static_cast<float>(session.seconds)) continue;
+    const bool leads = std::none_of(standing.begin() + 1, standing.end(), [&](const CarResult& other) {
+      return other.car != 0 && other.car != car.car && raceAhead(other, car);
+    });
+    if (leads) return &crossing;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const CarResult* Classification::result(int car) const {
+  for (const CarResult& r : order) {
+    if (r.car == car) return &r;
+  }
+  return nullptr;
+}
+
+Classification classify(const run::RunModel& run) {
+  Classification classification;
+  classification.session = run.setUp().session;
+  if (!run.started()) return classification;
+  classification.started = true;
+  classification.finished = run.finished();
+  classification.startClock = run.startClock();
+  classification.finishClock = run.finishClock();
+  const std::vector<Crossing> crossings = crossingsInOrder(run);
+  const Crossing* flag = chequeredCrossing(crossings, classification.session);
+  if (flag != nullptr) {
+    classification.chequered = true;
+    classification.winner = flag->car;
+    classification.chequeredAt = flag->sinceStart;
+  }
+
+  for (int n = 1; n <= run::kCars; ++n) {
+    const run::Car& car = run.car(n);
+    if (car.presses().empty()) continue;
+    CarResult result;
+    result.car = n;
+    float bestSeconds = 0;
+    for (std::size_t i = 0; i < car.presses().size(); ++i) {
+      const run::Press& press = car.presses()[i];
+      const float sinceStart = run::clockDifference(press.clock, run.startClock());
+      // The winner finishes at the flag itself; the others at their first crossing at or
+      // after it.
+      const bool finishing =
+          flag != nullptr && (n == flag->car ? static_cast<int>(i) == flag->press
+                                             : sinceStart >= flag->sinceStart);
+      ++result.presses;
+      if (press.completedLap) {
+        ++result.laps;
+        result.lastCrossing = sinceStart;
+        const float seconds = static_cast<float>(secondsOf(car.lap(result.laps).seconds).value);
+        if (result.bestLap == 0 || seconds < bestSeconds) {
+          bestSeconds = seconds;
+          result.bestLap = result.laps;
+        }
+      }
+      if (finishing) {
+        result.finished = true;
+        result.finishClock = press.clock;
+        break;
+      }
+    }
+    classification.order.push_back(result);
+  }
+
+  std::vector<CarResult> byRace = classification.order;
+  std::sort(byRace.begin(), byRace.end(), raceAhead);
+  // By best lap, the one set first ahead at equal figures; cars without a lap last.
+  auto best = [&](const CarResult& r) {
+    return secondsOf(run.car(r.car).lap(r.bestLap).seconds).value;
+  };
+  auto setAt = [&](const CarResult& r) {
+    return run::clockDifference(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
+  };
+  std::vector<CarResult> byBest = classification.order;
+  std::sort(byBest.begin(), byBest.end(), [&](const CarResult& a, const CarResult& b) {
+    if ((a.bestLap == 0) != (b.bestLap == 0)) return b.bestLap == 0;
+    if (a.bestLap == 0) return a.car < b.car;
+    if (best(a) != best(b)) return best(a) < best(b);
+    if (setAt(a) != setAt(b)) return setAt(a) < setAt(b);
+    return a.car < b.car;
+  });
+  for (const CarResult& r : byRace) classification.raceOrder.push_back(r.car);
+  for (const CarResult& r : byBest) classification.bestLapOrder.push_back(r.car);
+  if (!byRace.empty() && byRace.front().laps > 0) {
+    classification.leaderPace = run.car(byRace.front().car).lap(byRace.front().laps).seconds;
+  }
+  classification.order =
+      classification.session.kind == run::SessionKind::kPractice ? std::move(byBest) : std::move(byRace);
+  return classification;
+}
+
+SessionClock sessionClock(const Classification& classification, float clock) {
+  SessionClock result;
+  if (!classification.started) return result;
+  const float end = classification.finished ? classification.finishClock : clock;
+  result.elapsed = run::clockDifference(end, classification.startClock);
+  const run::Session& session = classification.session;
+  // The race's leader, in practice too: the car with the most laps.
+  const CarResult* leader =
+      classification.raceOrder.empty() ? nullptr : classification.result(classification.raceOrder.front());
+  const int leaderLaps = leader != nullptr ? leader->laps : 0;
+
+  bool lastLap = false;
+  if (session.kind == run::SessionKind::kLapRace) {
+    result.lapsToGo = std::max(0, session.laps - leaderLaps);
+    lastLap = *result.lapsToGo <= 1;
+  } else if (session.kind == run::SessionKind::kTimedRace) {
+    const double length = session.seconds;
+    result.secondsToGo = std::max(0.0, length - result.elapsed);
+    lastLap = result.elapsed >= length;
+    if (!lastLap && leaderLaps > 0) {
+      // At the pace of its latest lap the leader crosses next after the time has run out.
+      lastLap = static_cast<double>(leader->lastCrossing) + classification.leaderPace >= length;
+    }
+  }
+
+  if (classification.finished) {
+    result.flag = Flag::kEnded;
+  } else if (classification.chequered) {
+    result.flag = Flag::kChequered;
+  } else if (lastLap) {
+    result.flag = Flag::kWhite;
+  } else {
+    result.flag = Flag::kGreen;
+  }
+  return result;
+}
+
+}  // namespace korvelin::standings

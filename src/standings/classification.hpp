@@ -1,0 +1,84 @@
+// How a session ends and in what order its cars finish, worked out from the presses alone.
+//
+// In a timed race the chequered flag falls at the leader's first crossing once the race's
+// time since F9 has passed; in a lap race at the first crossing that completes the race's
+// laps. Every other car finishes at its first crossing after that, and whatever a car does
+// after its finish counts for nothing. Finished or not, race cars rank by the laps that count,
+// then by the time they crossed the line at the last of them. Practice ranks by best lap. F10
+// ends any session, flag or not.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "run/run.hpp"
+
+namespace korvelin::standings {
+
+/// One car of a classification.
+struct CarResult {
+  int car = 0;       ///< 1 to 8.
+  int presses = 0;   ///< Its presses that count: every one up to and with its finish.
+  int laps = 0;      ///< Its laps that count.
+  /// Seconds from F9 to the press that ended the last lap that counts; 0 without a lap.
+  float lastCrossing = 0;
+  bool finished = false;  ///< It has taken the chequered flag.
+  /// The clock value of its finishing crossing, once finished.
+  std::optional<float> finishClock;
+  /// Practice: the lap its best is, 1 for the first; 0 without a lap.
+  int bestLap = 0;
+};
+
+/// The order of a run's cars and where its session stands.
+struct Classification {
+  run::Session session;
+  bool started = false;   ///< F9 has been pressed.
+  bool finished = false;  ///< F10 has ended the latest run.
+  float startClock = 0;   ///< The clock value of F9.
+  float finishClock = 0;  ///< The clock value of F10, once pressed.
+  /// The leader's latest lap that counts, in seconds; 0 while it has none.
+  float leaderPace = 0;
+  bool chequered = false;  ///< The chequered flag has fallen.
+  int winner = 0;          ///< The car that took it first; 0 before.
+  /// Seconds from F9 to the winner's finishing crossing; 0 before the flag.
+  float chequeredAt = 0;
+  /// The cars with a press in the session's order: race order in a race, best-lap order in
+  /// practice; the first leads.
+  std::vector<CarResult> order;
+  /// The same cars' numbers in race order (more laps first, then the earlier crossing at that
+  /// count), whatever the session.
+  std::vector<int> raceOrder;
+  /// The same cars' numbers by best lap (the one set first ahead at equal figures, cars
+  /// without a lap last in car order), whatever the session.
+  std::vector<int> bestLapOrder;
+
+  /// The result of car 1 to 8; none for a car without a press.
+  const CarResult* result(int car) const;
+};
+
+/// The classification of run's latest run (empty before the first start).
+Classification classify(const run::RunModel& run);
+
+/// The flag a session is under.
+enum class Flag {
+  kNone,       ///< Waiting for F9.
+  kGreen,      ///< Running.
+  kWhite,      ///< The leader is on its last lap.
+  kChequered,  ///< The leader has finished; the others finish at their next crossing.
+  kEnded,      ///< F10 ended the session.
+};
+
+/// What a session's clock says at one moment.
+struct SessionClock {
+  Flag flag = Flag::kNone;
+  double elapsed = 0;                  ///< Seconds since F9; to F10 once ended.
+  std::optional<int> lapsToGo;         ///< A lap race's laps the leader has still to do.
+  std::optional<double> secondsToGo;   ///< A timed race's time left, 0 once it has passed.
+};
+
+/// The session's clock when the clock of the time of day reads clock. In a lap race the white
+/// flag shows once the leader has one lap to go; in a timed race once its time has passed or
+/// once the leader, at its latest lap's pace, will not cross the line again before it does.
+SessionClock sessionClock(const Classification& classification, float clock);
+
+}  // namespace korvelin::standings

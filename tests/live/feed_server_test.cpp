@@ -1,0 +1,99 @@
+// The RMonitor feed's TCP server in this process, over loopback: what every client gets, the
+// cap on clients, and a client that stops reading dropped rather than held in memory.
+#include "live/feed_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+
+#include "support/live_process.hpp"
+
+namespace korvelin::live {
+namespace {
+
+namespace asio = boost::asio;
+
+// Runs io until condition holds or a few seconds have gone.
+bool runUntil(asio::io_context& io, const std::function<bool()>& condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    io.run_for(std::chrono::milliseconds(10));
+    io.restart();
+  }
+  return true;
+}
+
+TEST(FeedServerTest, EveryClientGetsItsGreetingAndWhatIsSentAfter) {
+  asio::io_context io;
+  int greeted = 0;
+  FeedServer server(io, FeedLimits{}, [&] { return "$C,1,\"All\"\r\n$G," + std::to_string(++greeted) + "\r\n"; });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  support::Connection a(server.port());
+  support::Connection b(server.port());
+  ASSERT_TRUE(runUntil(io, [&] { return server.clients() == 2; }));
+  server.send("$F,9999\r\n");
+  std::string textA;
+  std::string textB;
+  std::thread reader([&] {
+    a.readUntil(textA, "$F,9999\r\n");
+    b.readUntil(textB, "$F,9999\r\n");
+  });
+  runUntil(io, [&] { return textA.find("$F") != std::string::npos && textB.find("$F") != std::string::npos; });
+  reader.join();
+  // Each its own greeting, made as it connected, then the same records.
+  EXPECT_EQ(textA.substr(0, 12), "$C,1,\"All\"\r\n");
+  EXPECT_NE(textA.find("$F,9999\r\n"), std::string::npos);
+  EXPECT_NE(textB.find("$F,9999\r\n"), std::string::npos);
+  EXPECT_EQ(greeted, 2);
+  const bool aFirst = textA.find("$G,1\r\n") != std::string::npos;
+  EXPECT_NE(textB.find(aFirst ? "$G,2\r\n" : "$G,1\r\n"), std::string::npos) << textA << textB;
+}
+
+TEST(FeedServerTest, ClientsBeyondTheCapAreClosedAndAClientThatStopsReadingIsDropped) {
+  asio::io_context io;
+  FeedServer server(io, FeedLimits{2, 64 * 1024}, [] { return std::string(); });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  support::Connection reading(server.port(), std::chrono::milliseconds(100));
+  support::Connection stuck(server.port());
+  ASSERT_TRUE(runUntil(io, [&] { return server.clients() == 2; }));
+  support::Connection third(server.port(), std::chrono::milliseconds(2000));
+  std::string nothing;
+  std::atomic<bool> ended{false};
+  std::thread closes([&] {
+    nothing = third.readAll();
+    ended = true;
+  });
+  EXPECT_TRUE(runUntil(io, [&] { return ended.load(); }));
+  closes.join();
+  EXPECT_TRUE(third.closed());
+  EXPECT_EQ(nothing, "");
+  EXPECT_EQ(server.clients(), 2u);
+
+  // Far more than the socket buffers and the queue hold: the client that never reads falls
+  // behind and is dropped; the one that reads stays.
+  const std::string chunk(16 * 1024, 'x');
+  std::size_t read = 0;
+  for (int i = 0; i < 2000 && server.clients() == 2; ++i) {
+    server.send(chunk);
+    io.run_for(std::chrono::milliseconds(1));
+    io.restart();
+    char buffer[65536];
+    for (ssize_t n; (n = ::recv(reading.fd(), buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) read += static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(server.clients(), 1u);
+  EXPECT_GT(read, 0u);
+  server.stop();
+  EXPECT_EQ(server.clients(), 0u);
+}
+
+}  // namespace
+}  // namespace korvelin::live

@@ -1,0 +1,183 @@
+// korvelin-live --rmonitor over a real TCP connection while korvelin times a race in a
+// pseudo-terminal: every record the feed sends checked against the protocol, and what a
+// scoreboard rebuilds from them equal to the standings of the journal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "e2e/session_steps.hpp"
+#include "journal/journal_reader.hpp"
+#include "standings/standings.hpp"
+#include "support/live_process.hpp"
+#include "support/pty_session.hpp"
+#include "support/rmonitor_reader.hpp"
+
+namespace korvelin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RmonitorScoreboard;
+
+// A scoreboard on a connection: reads what arrives until a condition holds on what it has.
+struct Listener {
+  explicit Listener(int port) : connection(port, std::chrono::milliseconds(200)) {}
+
+  bool readUntil(const std::function<bool()>& condition, double seconds = kPatience) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      char buffer[4096];
+      const ssize_t count = ::recv(connection.fd(), buffer, sizeof buffer, 0);
+      if (count == 0) return false;
+      if (count > 0) {
+        text.append(buffer, static_cast<std::size_t>(count));
+        if (!board.take(std::string_view(buffer, static_cast<std::size_t>(count)))) return false;
+      }
+    }
+    return true;
+  }
+  int passings(const std::string& car) const {
+    const auto it = board.competitors().find(car);
+    return it == board.competitors().end() ? 0 : it->second.passings;
+  }
+
+  support::Connection connection;
+  RmonitorScoreboard board;
+  std::string text;
+};
+
+std::string newestJournal(const std::string& directory) {
+  std::string newest;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("korvelin-journal-", 0) == 0 && name > newest) newest = name;
+  }
+  return newest.empty() ? "" : directory + "/" + newest;
+}
+
+std::string journalText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+standings::Standings journalStandings(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const journal::ReadOutcome outcome = journal::readJournal(text);
+  EXPECT_TRUE(outcome.run) << outcome.error;
+  return outcome.run ? standings::computeStandings(outcome.run->model) : standings::Standings{};
+}
+
+TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
+  PtySession::Options options;
+  options.arguments = {"--race", "2laps"};
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}, {2, "Blue 7"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  std::string journal;
+  ASSERT_TRUE(session.waitUntil([&] { return !(journal = newestJournal(session.directory())).empty(); },
+                                kPatience));
+  {
+    std::ifstream in(journal);
+    std::string header;
+    std::string setUp;
+    std::getline(in, header);
+    std::getline(in, setUp);
+    EXPECT_EQ(header, "korvelin-journal 2");
+    EXPECT_EQ(setUp.substr(setUp.size() - 7), " laps 2") << setUp;
+  }
+
+  support::LiveProcess live(KORVELIN_LIVE_BINARY, session.directory(), {"--rmonitor=0"});
+  ASSERT_GT(live.feedPort(), 0);
+  Listener first(live.feedPort());
+  ASSERT_TRUE(first.connection.connected());
+  ASSERT_TRUE(first.readUntil([&] { return first.board.heartbeat().has_value(); })) << first.board.error();
+  EXPECT_EQ(first.board.run(), "Race 2laps");
+  EXPECT_EQ(first.board.heartbeat()->fields[0], "2");  // Laps to go.
+  EXPECT_EQ(first.board.heartbeat()->fields[4], "Green ");
+
+  // Each press reaches the scoreboard as a passing.
+  auto press = [&](const char* key, const std::string& car) {
+    const int before = first.passings(car);
+    session.sendKey(key);
+    return first.readUntil([&] { return first.passings(car) > before; });
+  };
+  ASSERT_TRUE(press("F1", "1")) << first.board.error();
+  ASSERT_TRUE(press("F2", "2")) << first.board.error();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(press("F1", "1")) << first.board.error();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(press("F2", "2")) << first.board.error();
+  EXPECT_EQ(testing::differencesFromStandings(first.board, journalStandings(journal), true), "");
+
+  // A scoreboard that connects mid-race gets the whole state at once.
+  Listener late(live.feedPort());
+  ASSERT_TRUE(late.readUntil([&] { return late.board.heartbeat().has_value(); })) << late.board.error();
+  EXPECT_EQ(testing::differencesFromStandings(late.board, journalStandings(journal), false), "");
+  EXPECT_EQ(late.board.heartbeat()->fields[0], "1");
+
+  // Car 2 takes the flag on its second lap, car 1 finishes behind it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(press("F2", "2")) << first.board.error();
+  // The clock counts hundredths: apart, so that car 2 crossed first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(press("F1", "1")) << first.board.error();
+  ASSERT_TRUE(first.readUntil([&] {
+    return first.board.heartbeat() && first.board.heartbeat()->fields[4] == "Finish";
+  })) << first.text;
+  const standings::Standings final = journalStandings(journal);
+  EXPECT_EQ(testing::differencesFromStandings(first.board, final, true), "");
+  EXPECT_EQ(first.board.competitors().at("2").racePosition, 1) << first.text << journalText(journal);
+  EXPECT_TRUE(final.classification.chequered);
+  EXPECT_TRUE(late.readUntil([&] { return late.board.competitors().at("1").passings == 1; }))
+      << late.board.error();
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience));
+
+  // The next run is a new journal: the scoreboards are reset and get its state.
+  const int resets = first.board.resets();
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // A journal's name has the second.
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  ASSERT_TRUE(first.readUntil([&] { return first.board.resets() > resets; })) << first.text;
+  EXPECT_FALSE(first.board.competitors().at("1").laps.has_value()) << first.text;
+  EXPECT_EQ(first.board.run(), "Race 2laps");
+}
+
+// A port that was free a moment ago.
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(LiveFeedTest, TheTimersLiveServerFeedsTheScoreboardsWithRmonitor) {
+  const int port = freePort();
+  PtySession::Options options;
+  options.arguments = {"--race", "10min", "--live=0", "--rmonitor=" + std::to_string(port)};
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_TRUE(session.waitForRowContaining(2, "Live: http://", kPatience)) << session.screenText();
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{3, "Red 9"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  Listener board(port);
+  ASSERT_TRUE(board.connection.connected());
+  ASSERT_TRUE(board.readUntil([&] { return board.board.heartbeat().has_value(); })) << board.board.error();
+  EXPECT_EQ(board.board.run(), "Race 10min");
+  EXPECT_EQ(board.board.competitors().at("3").lastName, "Red 9");
+  session.sendKey("F3");
+  EXPECT_TRUE(board.readUntil([&] { return board.passings("3") == 1; })) << board.text;
+}
+
+}  // namespace
+}  // namespace korvelin::e2e
