@@ -639,6 +639,7 @@ TEST(StartUpE2e, OffersTheInterruptedRunFirst) {
   std::string text = handJournal();
   text = "korvelin-journal 2" + text.substr(text.find('\n'), text.find("10:04:00.00 finish") -
                                                                text.find('\n'));
+  text.insert(text.find("\n10:00:00.00 start"), " practice");  // version 2's session
   text += "10:03:40.00 split 1 36210\n";
   writeFile(journal, text);
   PtySession::Options options;
