@@ -392,5 +392,19 @@ TEST(SplitScenario, RowTwoSaysWhatTheNextCarKeyWillDo) {
   }
 }
 
+TEST(SplitScenario, RowTwosNoticeEndsAcrossMidnight) {
+  // Started at 23:58: Insert at 23:59:58.5, its time ends at 00:00:01.5 of the next day; the
+  // loop waits across midnight with the notice up, and takes it down once the time is over.
+  const double start = 86400 - 120;
+  const std::string split = "Insert: the next car key splits that car's last lap in two";
+  for (const auto& [moment, shown] : {std::pair{109.5, true}, {111.5, true}, {111.52, false}}) {
+    TimedRun run(start, joined({laps(5, 2, 5), {{108.5, kInsert}}}), true);
+    run.until(moment);
+    EXPECT_EQ(run.rows()[1], shown ? split + std::string(80 - split.size(), ' ')
+                                   : std::string(80, ' '))
+        << moment;
+  }
+}
+
 }  // namespace
 }  // namespace korvelin
