@@ -35,9 +35,9 @@ int main(int argc, char* argv[]) {
     std::fputs("korvelin: standard input and output must be a terminal\n", stderr);
     return 255;
   }
-  if (!command.resume) {
-    // An interrupted run in the working directory (then the state directory) is offered
-    // first: a program started with a double click has no --resume.
+  if (argc <= 1) {
+    // Started without options, the program offers an interrupted run in the working
+    // directory (then the state directory) first: a double click gives no --resume.
     resume.emplace();
     if (!shell::findInterruptedRun(files, &*resume)) resume.reset();
   }
