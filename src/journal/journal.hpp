@@ -38,8 +38,8 @@ class Journal final : public run::RunObserver {
   Journal(console::Console& console, console::FileSystem& files,
           std::function<std::time_t()> now = {});
 
-  /// A new journal with the set-up and the start: the run's units, track length and
-  /// identifiers as they stand.
+  /// A new journal with the set-up and the start: the run's units, track length,
+  /// identifiers and session as they stand.
   void runStarted(const run::RunModel& run) override;
   void carPressed(const run::RunModel& run, int car, float clock) override;
   void pressWithdrawn(const run::RunModel& run, int car, float clock) override;

@@ -39,8 +39,8 @@ struct CommandLine {
 /// Reads the command line.
 CommandLine readCommandLine(int argc, char* argv[]);
 
-/// Runs a mode other than kProgram: the usage, the version, a journal's report or CSV, or the
-/// error with its hint. Returns the exit status: 0, 1 when the output cannot be written, 2 for
+/// Runs a mode other than kProgram: the usage, the version, a journal's report, CSV or results
+/// sheet, or the error with its hint. Returns the exit status: 0, 1 when the output cannot be written, 2 for
 /// a wrong command line or a journal that cannot be read.
 /// The journal is read through files, and so is the output file written.
 int runTool(const CommandLine& command, console::FileSystem& files, std::ostream& out,

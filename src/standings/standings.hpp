@@ -46,7 +46,7 @@ struct CarStanding {
   std::optional<Seconds> last;      ///< Its latest completed lap.
   std::optional<Seconds> best;      ///< Its fastest lap, the first of equal ones.
   int bestLap = 0;                  ///< Which lap that was, 1 for the first; 0 for none.
-  std::optional<Seconds> average;   ///< Total over laps.
+  std::optional<Seconds> average;   ///< The mean of its laps that count, as the report takes it.
   std::optional<Gap> gap;           ///< To the leader; none for the leader.
   std::optional<Gap> interval;      ///< To the car ahead; none for the leader.
   std::optional<float> runningSince;  ///< The clock value its running lap started at.
