@@ -17,8 +17,7 @@ else()
   target_link_libraries(korvelin_boost INTERFACE Boost::headers)
 endif()
 # No deprecated interfaces, and one thread: the server runs on one io_context.
-target_compile_definitions(korvelin_boost INTERFACE BOOST_ASIO_NO_DEPRECATED
-                           BOOST_BEAST_USE_STD_STRING_VIEW)
+target_compile_definitions(korvelin_boost INTERFACE BOOST_ASIO_NO_DEPRECATED)
 if(WIN32)
   # Windows 7's socket interfaces, which Asio needs named.
   target_compile_definitions(korvelin_boost INTERFACE _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN)
