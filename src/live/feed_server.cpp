@@ -4,6 +4,7 @@
 #include <deque>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -162,9 +163,12 @@ std::uint16_t FeedServer::port() const {
 
 void FeedServer::send(std::string records) {
   if (records.empty()) return;
+  // One text shared by every client's queue. The walk is over a copy, since a client that
+  // falls behind leaves the set as it is sent to; a vector, which costs less to fill than a
+  // set to copy.
   const Text text = std::make_shared<const std::string>(std::move(records));
-  // A copy, since a client that falls behind leaves the set as it is sent to.
-  const auto clients = state_->clients;
+  const std::vector<std::shared_ptr<FeedClient>> clients(state_->clients.begin(),
+                                                         state_->clients.end());
   for (const auto& client : clients) client->queue(text);
 }
 

@@ -151,9 +151,12 @@ int main(int argc, char* argv[]) {
   console::SystemClock clock;
   live::JournalFollower follower(console::systemFileSystem(), settings.directory);
   follower.look();
+  // The standings change only with the journal: worked out once per change, for the page and
+  // the feed alike; a document made between changes only takes the clock afresh.
+  standings::Standings current = standings::computeStandings(follower.run());
   auto document = [&] {
     page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};
-    return page::standingsJson(standings::computeStandings(follower.run()), info);
+    return page::standingsJson(current, info);
   };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
   server.publish({document(), follower.csv()});
@@ -164,7 +167,7 @@ int main(int argc, char* argv[]) {
   auto feedFacts = [&] {
     return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds()};
   };
-  feed.update(follower.run(), feedFacts());
+  feed.update(follower.run(), current, feedFacts());
   std::optional<live::FeedServer> feedServer;
   if (settings.feedPort) {
     feedServer.emplace(io, live::FeedLimits{}, [&] { return feed.greeting(clock.clockSeconds()); });
@@ -180,11 +183,12 @@ int main(int argc, char* argv[]) {
       io, settings.directory,
       [&] {
         if (!follower.look()) return;
+        current = standings::computeStandings(follower.run());
         server.publish({document(), follower.csv()});
         // A journal just created and not yet readable keeps the run before it: the feed waits
         // for the new run rather than reset its clients onto the old one.
         if (!follower.error().empty()) return;
-        const std::string records = feed.update(follower.run(), feedFacts());
+        const std::string records = feed.update(follower.run(), current, feedFacts());
         if (feedServer) feedServer->send(records);
       },
       &error);

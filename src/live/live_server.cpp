@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -56,6 +57,8 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
 
   void accept();
   void tickKeepAlive();
+  void addViewer(Session* viewer);
+  void removeViewer(Session* viewer);
   // The document as of now.
   Text currentJson() const { return fresh ? std::make_shared<const std::string>(fresh()) : json; }
 
@@ -74,7 +77,9 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   asio::steady_timer retry;
   asio::steady_timer keepAlive;
   std::unordered_set<Session*> sessions;
-  std::unordered_set<Session*> viewers;
+  // The event streams, side by side in memory for the walk over all of them that each
+  // message makes; each knows its place, so that one that goes leaves in constant time.
+  std::vector<Session*> viewers;
   Text keepAliveText = std::make_shared<const std::string>(kKeepAliveComment);
 };
 
@@ -98,7 +103,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   ~Session() {
     state_->sessions.erase(this);
-    state_->viewers.erase(this);
+    state_->removeViewer(this);
     if (rejecting_) --state_->rejecting;
   }
 
@@ -256,7 +261,7 @@ class Session : public std::enable_shared_from_this<Session> {
           if (error) return;
           self->stream_.expires_never();
           self->streaming_ = true;
-          self->state_->viewers.insert(self.get());
+          self->state_->addViewer(self.get());
           // Every connect gets the whole state at once.
           self->send(eventMessage(self->state_->id, *self->state_->currentJson(), true));
           self->watchForClose();
@@ -289,7 +294,7 @@ class Session : public std::enable_shared_from_this<Session> {
         asio::buffer(sink_), [self = shared_from_this()](beast::error_code error, std::size_t) {
           if (error) {
             self->streaming_ = false;
-            self->state_->viewers.erase(self.get());
+            self->state_->removeViewer(self.get());
             self->close();
             return;
           }
@@ -307,6 +312,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool streaming_ = false;
   bool writing_ = false;
   bool rejecting_ = false;
+  static constexpr std::size_t kNotViewing = static_cast<std::size_t>(-1);
+  std::size_t viewerIndex_ = kNotViewing;  // the place in state_->viewers
+  friend struct LiveServer::State;
   std::chrono::steady_clock::time_point writeStarted_;
   std::array<char, 256> sink_{};
 };
@@ -337,11 +345,26 @@ void LiveServer::State::accept() {
   });
 }
 
+void LiveServer::State::addViewer(Session* viewer) {
+  if (viewer->viewerIndex_ != Session::kNotViewing) return;
+  viewer->viewerIndex_ = viewers.size();
+  viewers.push_back(viewer);
+}
+
+void LiveServer::State::removeViewer(Session* viewer) {
+  const std::size_t index = viewer->viewerIndex_;
+  if (index == Session::kNotViewing) return;
+  viewers[index] = viewers.back();
+  viewers[index]->viewerIndex_ = index;
+  viewers.pop_back();
+  viewer->viewerIndex_ = Session::kNotViewing;
+}
+
 void LiveServer::State::tickKeepAlive() {
   keepAlive.expires_after(limits.keepAlive);
   keepAlive.async_wait([self = shared_from_this()](beast::error_code error) {
     if (error || self->stopped) return;
-    for (Session* viewer : std::unordered_set<Session*>(self->viewers)) viewer->keepAlive();
+    for (Session* viewer : std::vector<Session*>(self->viewers)) viewer->keepAlive();
     self->tickKeepAlive();
   });
 }
@@ -368,8 +391,11 @@ void LiveServer::publish(Content content) {
   state_->json = std::make_shared<const std::string>(std::move(content.json));
   state_->csv = std::make_shared<const std::string>(std::move(content.csv));
   ++state_->id;
+  // One message, its id and data lines built once, shared by every viewer's write. A send
+  // only starts a write, whose end comes later from the io_context, so no viewer leaves the
+  // list during the walk.
   const Text message = eventMessage(state_->id, *state_->json, false);
-  for (Session* viewer : std::unordered_set<Session*>(state_->viewers)) viewer->send(message);
+  for (Session* viewer : state_->viewers) viewer->send(message);
 }
 
 void LiveServer::stop() {
