@@ -260,6 +260,9 @@ class Session : public std::enable_shared_from_this<Session> {
         [self = shared_from_this(), response, serializer](beast::error_code error, std::size_t) {
           if (error) return;
           self->stream_.expires_never();
+          // Writes to the stream try the socket at once and never wait on it (see writeNext).
+          beast::error_code ignored;
+          self->stream_.socket().non_blocking(true, ignored);
           self->streaming_ = true;
           self->state_->addViewer(self.get());
           // Every connect gets the whole state at once.
@@ -268,15 +271,28 @@ class Session : public std::enable_shared_from_this<Session> {
         });
   }
 
+  // Sends the pending message. A viewer that keeps up has room in its socket for the whole
+  // message, which then goes in one send at once, with no handler to run afterwards: a press
+  // makes one send for each of hundreds of viewers and nothing more. Only what the socket
+  // did not take waits for it asynchronously.
   void writeNext() {
     if (writing_ || !pending_) return;
+    Text message = std::move(pending_);
+    pending_.reset();
+    beast::error_code error;
+    const std::size_t sent = stream_.socket().write_some(asio::buffer(*message), error);
+    if (error && error != asio::error::would_block && error != asio::error::try_again) {
+      streaming_ = false;
+      close();
+      return;
+    }
+    if (sent == message->size()) return;
     writing_ = true;
     writeStarted_ = std::chrono::steady_clock::now();
-    writingNow_ = std::move(pending_);
-    pending_.reset();
+    writingNow_ = std::move(message);
     // On the socket itself, with no timer per write: a press goes to hundreds of viewers, and
     // the keep-alive tick drops a viewer whose write has hung for longer than the limit.
-    asio::async_write(stream_.socket(), asio::buffer(*writingNow_),
+    asio::async_write(stream_.socket(), asio::buffer(*writingNow_) + sent,
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
                         self->writing_ = false;
                         self->writingNow_.reset();
