@@ -159,7 +159,8 @@ int main(int argc, char* argv[]) {
     return page::standingsJson(current, info);
   };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
-  server.publish({document(), follower.csv()});
+  auto lapTable = [&] { return follower.csv(); };
+  server.publish({document(), lapTable});
 
   // The RMonitor feed beside the page: its records follow every change of the journal, its
   // heartbeat ticks every second and its whole state goes out again every 30 seconds.
@@ -184,12 +185,11 @@ int main(int argc, char* argv[]) {
       [&] {
         if (!follower.look()) return;
         current = standings::computeStandings(follower.run());
-        server.publish({document(), follower.csv()});
+        server.publish({document(), lapTable});
         // A journal just created and not yet readable keeps the run before it: the feed waits
         // for the new run rather than reset its clients onto the old one.
         if (!follower.error().empty()) return;
-        const std::string records = feed.update(follower.run(), current, feedFacts());
-        if (feedServer) feedServer->send(records);
+        if (feedServer) feedServer->send(feed.update(follower.run(), current, feedFacts()));
       },
       &error);
   if (!watch) {

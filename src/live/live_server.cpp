@@ -67,7 +67,14 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   Text page;
   std::function<std::string()> fresh;
   Text json = std::make_shared<const std::string>("{}");
-  Text csv = std::make_shared<const std::string>();
+  // The lap table, made at its first request after a publish: few ask for it, and every
+  // press changes it.
+  std::function<std::string()> makeCsv;
+  Text csv;
+  Text currentCsv() {
+    if (!csv) csv = std::make_shared<const std::string>(makeCsv ? makeCsv() : std::string());
+    return csv;
+  }
   Text message;  // the latest event, as a viewer that connects now gets it first
   std::uint64_t id = 0;
   std::uint64_t rejected = 0;
@@ -194,7 +201,7 @@ class Session : public std::enable_shared_from_this<Session> {
       respond(http::status::ok, version, "application/json", state_->currentJson(), head,
               keepAlive);
     } else if (path == "/laps.csv") {
-      respond(http::status::ok, version, "text/csv; charset=utf-8; header=present", state_->csv,
+      respond(http::status::ok, version, "text/csv; charset=utf-8; header=present", state_->currentCsv(),
               head, keepAlive);
     } else if (path == "/events") {
       if (head) {
@@ -405,7 +412,8 @@ std::uint16_t LiveServer::port() const {
 
 void LiveServer::publish(Content content) {
   state_->json = std::make_shared<const std::string>(std::move(content.json));
-  state_->csv = std::make_shared<const std::string>(std::move(content.csv));
+  state_->makeCsv = std::move(content.csv);
+  state_->csv.reset();
   ++state_->id;
   // One message, its id and data lines built once, shared by every viewer's write. A send
   // only starts a write, whose end comes later from the io_context, so no viewer leaves the

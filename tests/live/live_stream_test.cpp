@@ -1,10 +1,11 @@
-// The live page's event stream from a server in this process, over loopback: a viewer that
-// stops reading while messages pile up gets, once it reads again, whole messages only, in
-// order, the newest last.
+// The live page's server in this process, over loopback: a viewer that stops reading while
+// messages pile up gets, once it reads again, whole messages only, in order, the newest last;
+// the lap table is made when asked for, once per publish.
 #include "live/live_server.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -45,7 +46,7 @@ TEST(LiveStreamTest, AViewerThatFallsBehindGetsWholeMessagesInOrderAndTheNewestL
   ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == 1; }));
   constexpr int kMessages = 200;
   for (int n = 1; n <= kMessages; ++n) {
-    server.publish({document(n), ""});
+    server.publish({document(n), {}});
     io.poll();
     io.restart();
   }
@@ -82,6 +83,41 @@ TEST(LiveStreamTest, AViewerThatFallsBehindGetsWholeMessagesInOrderAndTheNewestL
   EXPECT_EQ(ids.back(), kMessages);
   // Each message holds the whole state: the ones overtaken while it was behind were dropped.
   EXPECT_LT(ids.size(), static_cast<std::size_t>(kMessages) + 1);
+}
+
+TEST(LiveStreamTest, TheLapTableIsMadeAtItsFirstRequestAfterEachPublish) {
+  asio::io_context io;
+  LiveServer server(io, ServerLimits{}, "<html></html>");
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  int made = 0;
+  auto get = [&] {
+    support::Response response;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      response = support::request(server.port(), "GET", "/laps.csv");
+      done = true;
+    });
+    runUntil(io, [&] { return done.load(); });
+    client.join();
+    return response.body;
+  };
+  for (const std::string table : {"car,lap\n1,1\n", "car,lap\n1,1\n1,2\n"}) {
+    server.publish({"{}", [&made, table] {
+                      ++made;
+                      return table;
+                    }});
+    EXPECT_EQ(get(), table);
+    EXPECT_EQ(get(), table);
+  }
+  EXPECT_EQ(made, 2);
+  server.publish({"{}", [&made] {
+                    ++made;
+                    return std::string("never asked for");
+                  }});
+  server.publish({"{}", {}});
+  EXPECT_EQ(get(), "");
+  EXPECT_EQ(made, 2);
 }
 
 }  // namespace
