@@ -4,6 +4,7 @@
 #include <deque>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -50,6 +51,8 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
   void start(Text greeting) {
     ErrorCode ignored;
     socket_.set_option(tcp::no_delay(true), ignored);
+    // Writes try the socket at once and never wait on it (see write).
+    socket_.non_blocking(true, ignored);
     read();
     queue(std::move(greeting));
   }
@@ -76,25 +79,46 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
   }
 
  private:
+  // Sends what is queued. A client that keeps up has room in its socket for each text, which
+  // then goes in one send at once, with no handler to run afterwards; only what the socket
+  // did not take waits for it asynchronously.
   void write() {
+    while (!pending_.empty()) {
+      const std::string& text = *pending_.front();
+      ErrorCode error;
+      offset_ += socket_.write_some(asio::buffer(text) + offset_, error);
+      if (error && error != asio::error::would_block && error != asio::error::try_again) {
+        close();
+        return;
+      }
+      if (offset_ < text.size()) break;
+      sent();
+    }
+    if (pending_.empty()) return;
     writing_ = true;
     Text text = pending_.front();
-    asio::async_write(socket_, asio::buffer(*text),
+    asio::async_write(socket_, asio::buffer(*text) + offset_,
                       [self = shared_from_this(), text](const ErrorCode& error, std::size_t) {
-                        self->written(error, text->size());
+                        self->written(error);
                       });
   }
 
-  void written(const ErrorCode& error, std::size_t size) {
+  // The text at the front of the queue has gone.
+  void sent() {
+    queued_ -= pending_.front()->size();
+    offset_ = 0;
+    pending_.pop_front();
+  }
+
+  void written(const ErrorCode& error) {
     writing_ = false;
     if (closed_) return;
     if (error) {
       close();
       return;
     }
-    queued_ -= size;
-    pending_.pop_front();
-    if (!pending_.empty()) write();
+    sent();
+    write();
   }
 
   void read() {
@@ -113,6 +137,7 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
   std::shared_ptr<FeedServer::State> server_;
   std::deque<Text> pending_;
   std::size_t queued_ = 0;
+  std::size_t offset_ = 0;  // what of the front text has gone
   bool writing_ = false;
   bool closed_ = false;
   std::array<char, 512> input_{};
@@ -162,9 +187,12 @@ std::uint16_t FeedServer::port() const {
 
 void FeedServer::send(std::string records) {
   if (records.empty()) return;
+  // One text shared by every client's queue. The walk is over a copy, since a client that
+  // falls behind leaves the set as it is sent to; a vector, which costs less to fill than a
+  // set to copy.
   const Text text = std::make_shared<const std::string>(std::move(records));
-  // A copy, since a client that falls behind leaves the set as it is sent to.
-  const auto clients = state_->clients;
+  const std::vector<std::shared_ptr<FeedClient>> clients(state_->clients.begin(),
+                                                         state_->clients.end());
   for (const auto& client : clients) client->queue(text);
 }
 

@@ -5,7 +5,6 @@
 
 #include "journal/journal.hpp"
 #include "journal/journal_name.hpp"
-#include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
 
 namespace korvelin::live {
@@ -24,6 +23,14 @@ JournalFollower::JournalFollower(console::FileSystem& files, std::string directo
 
 std::string JournalFollower::date() const { return journal::journalNameDate(name_); }
 
+const std::string& JournalFollower::csv() const {
+  if (csvStale_) {
+    csv_ = journal::lapTableCsv(journal_);
+    csvStale_ = false;
+  }
+  return csv_;
+}
+
 bool JournalFollower::look() {
   const std::vector<std::string> journals = journal::journalsNewestFirst(*files_, directory_);
   if (journals.empty()) {
@@ -41,14 +48,14 @@ bool JournalFollower::look() {
   if (name == name_ && text == text_) return false;
   name_ = name;
   text_ = std::move(text);
-  const journal::ReadOutcome outcome = journal::readJournal(text_);
+  journal::ReadOutcome outcome = journal::readJournal(text_);
   if (!outcome.run) {
     error_ = name_ + ":" + std::to_string(outcome.errorLine) + ": " + outcome.error;
     return true;
   }
   error_.clear();
-  run_ = outcome.run->model;
-  csv_ = journal::lapTableCsv(*outcome.run);
+  journal_ = std::move(*outcome.run);
+  csvStale_ = true;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/files.hpp"
+#include "journal/journal_reader.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::live {
@@ -23,11 +24,11 @@ class JournalFollower {
   std::string date() const;
   /// The journal's run as its last complete line leaves it; a run never started while there
   /// is no journal.
-  const run::RunModel& run() const { return run_; }
+  const run::RunModel& run() const { return journal_.model; }
   /// The journal's text, as last read.
   const std::string& text() const { return text_; }
-  /// Its laps as `korvelin --csv` writes them.
-  const std::string& csv() const { return csv_; }
+  /// Its laps as `korvelin --csv` writes them, worked out when first asked for after a change.
+  const std::string& csv() const;
   /// Why the journal cannot be read, if it cannot; the run then stays as it was.
   const std::string& error() const { return error_; }
 
@@ -37,8 +38,9 @@ class JournalFollower {
   std::string name_;
   std::string text_;
   std::string error_;
-  std::string csv_;
-  run::RunModel run_;
+  journal::JournalRun journal_;
+  mutable std::string csv_;
+  mutable bool csvStale_ = false;  // the journal changed since csv_ was made
 };
 
 }  // namespace korvelin::live

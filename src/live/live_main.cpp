@@ -151,12 +151,16 @@ int main(int argc, char* argv[]) {
   console::SystemClock clock;
   live::JournalFollower follower(console::systemFileSystem(), settings.directory);
   follower.look();
+  // The standings change only with the journal: worked out once per change, for the page and
+  // the feed alike; a document made between changes only takes the clock afresh.
+  standings::Standings current = standings::computeStandings(follower.run());
   auto document = [&] {
     page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};
-    return page::standingsJson(standings::computeStandings(follower.run()), info);
+    return page::standingsJson(current, info);
   };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
-  server.publish({document(), follower.csv()});
+  auto lapTable = [&] { return follower.csv(); };
+  server.publish({document(), lapTable});
 
   // The RMonitor feed beside the page: its records follow every change of the journal, its
   // heartbeat ticks every second and its whole state goes out again every 30 seconds.
@@ -164,7 +168,7 @@ int main(int argc, char* argv[]) {
   auto feedFacts = [&] {
     return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds()};
   };
-  feed.update(follower.run(), feedFacts());
+  feed.update(follower.run(), current, feedFacts());
   std::optional<live::FeedServer> feedServer;
   if (settings.feedPort) {
     feedServer.emplace(io, live::FeedLimits{}, [&] { return feed.greeting(clock.clockSeconds()); });
@@ -180,12 +184,12 @@ int main(int argc, char* argv[]) {
       io, settings.directory,
       [&] {
         if (!follower.look()) return;
-        server.publish({document(), follower.csv()});
+        current = standings::computeStandings(follower.run());
+        server.publish({document(), lapTable});
         // A journal just created and not yet readable keeps the run before it: the feed waits
         // for the new run rather than reset its clients onto the old one.
         if (!follower.error().empty()) return;
-        const std::string records = feed.update(follower.run(), feedFacts());
-        if (feedServer) feedServer->send(records);
+        if (feedServer) feedServer->send(feed.update(follower.run(), current, feedFacts()));
       },
       &error);
   if (!watch) {

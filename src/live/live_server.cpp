@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -56,6 +57,8 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
 
   void accept();
   void tickKeepAlive();
+  void addViewer(Session* viewer);
+  void removeViewer(Session* viewer);
   // The document as of now.
   Text currentJson() const { return fresh ? std::make_shared<const std::string>(fresh()) : json; }
 
@@ -64,7 +67,14 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   Text page;
   std::function<std::string()> fresh;
   Text json = std::make_shared<const std::string>("{}");
-  Text csv = std::make_shared<const std::string>();
+  // The lap table, made at its first request after a publish: few ask for it, and every
+  // press changes it.
+  std::function<std::string()> makeCsv;
+  Text csv;
+  Text currentCsv() {
+    if (!csv) csv = std::make_shared<const std::string>(makeCsv ? makeCsv() : std::string());
+    return csv;
+  }
   Text message;  // the latest event, as a viewer that connects now gets it first
   std::uint64_t id = 0;
   std::uint64_t rejected = 0;
@@ -74,7 +84,9 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   asio::steady_timer retry;
   asio::steady_timer keepAlive;
   std::unordered_set<Session*> sessions;
-  std::unordered_set<Session*> viewers;
+  // The event streams, side by side in memory for the walk over all of them that each
+  // message makes; each knows its place, so that one that goes leaves in constant time.
+  std::vector<Session*> viewers;
   Text keepAliveText = std::make_shared<const std::string>(kKeepAliveComment);
 };
 
@@ -98,7 +110,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   ~Session() {
     state_->sessions.erase(this);
-    state_->viewers.erase(this);
+    state_->removeViewer(this);
     if (rejecting_) --state_->rejecting;
   }
 
@@ -189,7 +201,7 @@ class Session : public std::enable_shared_from_this<Session> {
       respond(http::status::ok, version, "application/json", state_->currentJson(), head,
               keepAlive);
     } else if (path == "/laps.csv") {
-      respond(http::status::ok, version, "text/csv; charset=utf-8; header=present", state_->csv,
+      respond(http::status::ok, version, "text/csv; charset=utf-8; header=present", state_->currentCsv(),
               head, keepAlive);
     } else if (path == "/events") {
       if (head) {
@@ -255,23 +267,39 @@ class Session : public std::enable_shared_from_this<Session> {
         [self = shared_from_this(), response, serializer](beast::error_code error, std::size_t) {
           if (error) return;
           self->stream_.expires_never();
+          // Writes to the stream try the socket at once and never wait on it (see writeNext).
+          beast::error_code ignored;
+          self->stream_.socket().non_blocking(true, ignored);
           self->streaming_ = true;
-          self->state_->viewers.insert(self.get());
+          self->state_->addViewer(self.get());
           // Every connect gets the whole state at once.
           self->send(eventMessage(self->state_->id, *self->state_->currentJson(), true));
           self->watchForClose();
         });
   }
 
+  // Sends the pending message. A viewer that keeps up has room in its socket for the whole
+  // message, which then goes in one send at once, with no handler to run afterwards: a press
+  // makes one send for each of hundreds of viewers and nothing more. Only what the socket
+  // did not take waits for it asynchronously.
   void writeNext() {
     if (writing_ || !pending_) return;
+    Text message = std::move(pending_);
+    pending_.reset();
+    beast::error_code error;
+    const std::size_t sent = stream_.socket().write_some(asio::buffer(*message), error);
+    if (error && error != asio::error::would_block && error != asio::error::try_again) {
+      streaming_ = false;
+      close();
+      return;
+    }
+    if (sent == message->size()) return;
     writing_ = true;
     writeStarted_ = std::chrono::steady_clock::now();
-    writingNow_ = std::move(pending_);
-    pending_.reset();
+    writingNow_ = std::move(message);
     // On the socket itself, with no timer per write: a press goes to hundreds of viewers, and
     // the keep-alive tick drops a viewer whose write has hung for longer than the limit.
-    asio::async_write(stream_.socket(), asio::buffer(*writingNow_),
+    asio::async_write(stream_.socket(), asio::buffer(*writingNow_) + sent,
                       [self = shared_from_this()](beast::error_code error, std::size_t) {
                         self->writing_ = false;
                         self->writingNow_.reset();
@@ -289,7 +317,7 @@ class Session : public std::enable_shared_from_this<Session> {
         asio::buffer(sink_), [self = shared_from_this()](beast::error_code error, std::size_t) {
           if (error) {
             self->streaming_ = false;
-            self->state_->viewers.erase(self.get());
+            self->state_->removeViewer(self.get());
             self->close();
             return;
           }
@@ -307,6 +335,9 @@ class Session : public std::enable_shared_from_this<Session> {
   bool streaming_ = false;
   bool writing_ = false;
   bool rejecting_ = false;
+  static constexpr std::size_t kNotViewing = static_cast<std::size_t>(-1);
+  std::size_t viewerIndex_ = kNotViewing;  // the place in state_->viewers
+  friend struct LiveServer::State;
   std::chrono::steady_clock::time_point writeStarted_;
   std::array<char, 256> sink_{};
 };
@@ -337,11 +368,26 @@ void LiveServer::State::accept() {
   });
 }
 
+void LiveServer::State::addViewer(Session* viewer) {
+  if (viewer->viewerIndex_ != Session::kNotViewing) return;
+  viewer->viewerIndex_ = viewers.size();
+  viewers.push_back(viewer);
+}
+
+void LiveServer::State::removeViewer(Session* viewer) {
+  const std::size_t index = viewer->viewerIndex_;
+  if (index == Session::kNotViewing) return;
+  viewers[index] = viewers.back();
+  viewers[index]->viewerIndex_ = index;
+  viewers.pop_back();
+  viewer->viewerIndex_ = Session::kNotViewing;
+}
+
 void LiveServer::State::tickKeepAlive() {
   keepAlive.expires_after(limits.keepAlive);
   keepAlive.async_wait([self = shared_from_this()](beast::error_code error) {
     if (error || self->stopped) return;
-    for (Session* viewer : std::unordered_set<Session*>(self->viewers)) viewer->keepAlive();
+    for (Session* viewer : std::vector<Session*>(self->viewers)) viewer->keepAlive();
     self->tickKeepAlive();
   });
 }
@@ -366,10 +412,14 @@ std::uint16_t LiveServer::port() const {
 
 void LiveServer::publish(Content content) {
   state_->json = std::make_shared<const std::string>(std::move(content.json));
-  state_->csv = std::make_shared<const std::string>(std::move(content.csv));
+  state_->makeCsv = std::move(content.csv);
+  state_->csv.reset();
   ++state_->id;
+  // One message, its id and data lines built once, shared by every viewer's write. A send
+  // only starts a write, whose end comes later from the io_context, so no viewer leaves the
+  // list during the walk.
   const Text message = eventMessage(state_->id, *state_->json, false);
-  for (Session* viewer : std::unordered_set<Session*>(state_->viewers)) viewer->send(message);
+  for (Session* viewer : state_->viewers) viewer->send(message);
 }
 
 void LiveServer::stop() {

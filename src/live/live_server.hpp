@@ -32,8 +32,8 @@ struct ServerLimits {
 
 /// What the routes serve; every publish replaces the document and the lap table.
 struct Content {
-  std::string json;  ///< /standings.json, and each message of /events.
-  std::string csv;   ///< /laps.csv.
+  std::string json;                 ///< /standings.json, and each message of /events.
+  std::function<std::string()> csv;  ///< Makes /laps.csv, when it is asked for.
 };
 
 /// The figures the benchmark and the tests read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "rmonitor/rmonitor_records.hpp"
 #include "run/clock.hpp"
@@ -74,10 +75,11 @@ std::array<std::array<std::string, 4>, run::kCars> carRecords(const run::RunMode
 
 }  // namespace
 
-std::string Feed::update(const run::RunModel& run, const RunFacts& facts) {
+std::string Feed::update(const run::RunModel& run, standings::Standings standings,
+                         const RunFacts& facts) {
   const bool newRun = known_ && (facts.journal != facts_.journal || run.started() != started_ ||
                                  run.startClock() != startClock_);
-  standings_ = standings::computeStandings(run);
+  standings_ = std::move(standings);
   facts_ = facts;
   known_ = true;
   started_ = run.started();

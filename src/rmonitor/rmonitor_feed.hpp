@@ -30,7 +30,12 @@ class Feed {
   /// makes: for a new run (another journal, or another F9) the reset ($I) and the whole
   /// refresh; otherwise a passing ($J) for every new crossing, in the order they happened,
   /// and the competitor, race and practice records of every car whose figures changed.
-  std::string update(const run::RunModel& run, const RunFacts& facts);
+  std::string update(const run::RunModel& run, const RunFacts& facts) {
+    return update(run, standings::computeStandings(run), facts);
+  }
+  /// The same with the run's standings, when the caller has already worked them out.
+  std::string update(const run::RunModel& run, standings::Standings standings,
+                     const RunFacts& facts);
 
   /// The whole state, sent every 30 seconds: the run ($B), the class ($C), the track's length
   /// ($E), each competitor ($A and $COMP), the race and practice positions ($G, $H).

@@ -95,5 +95,33 @@ TEST(FeedServerTest, ClientsBeyondTheCapAreClosedAndAClientThatStopsReadingIsDro
   EXPECT_EQ(server.clients(), 0u);
 }
 
+TEST(FeedServerTest, AClientThatFallsBehindAndCatchesUpGetsEveryByteInOrder) {
+  asio::io_context io;
+  FeedServer server(io, FeedLimits{200, 64 * 1024 * 1024}, [] { return std::string("$I,greeting\r\n"); });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  support::Connection client(server.port());
+  ASSERT_TRUE(runUntil(io, [&] { return server.clients() == 1; }));
+  // More than loopback's buffers hold while the client does not read: its socket takes part
+  // of a text and the rest waits for it, texts queued behind.
+  std::string expected = "$I,greeting\r\n";
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = "$J," + std::to_string(i) + "," + std::string(30000, static_cast<char>('a' + i % 26)) + "\r\n";
+    expected += text;
+    server.send(text);
+    io.poll();
+    io.restart();
+  }
+  expected += "$F,end\r\n";
+  server.send("$F,end\r\n");
+  std::string received;
+  std::thread reader([&] { client.readUntil(received, "$F,end\r\n"); });
+  runUntil(io, [&] { return received.size() >= expected.size(); });
+  reader.join();
+  EXPECT_EQ(server.clients(), 1u);
+  ASSERT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "the stream differs from what was sent";
+}
+
 }  // namespace
 }  // namespace korvelin::live

@@ -1,0 +1,124 @@
+// The live page's server in this process, over loopback: a viewer that stops reading while
+// messages pile up gets, once it reads again, whole messages only, in order, the newest last;
+// the lap table is made when asked for, once per publish.
+#include "live/live_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+
+#include "support/live_process.hpp"
+
+namespace korvelin::live {
+namespace {
+
+namespace asio = boost::asio;
+
+bool runUntil(asio::io_context& io, const std::function<bool()>& condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    io.run_for(std::chrono::milliseconds(10));
+    io.restart();
+  }
+  return true;
+}
+
+// The document of message n: large, so that a few fill loopback's buffers.
+std::string document(int n) {
+  return "{\"n\":" + std::to_string(n) + ",\"pad\":\"" + std::string(50000, static_cast<char>('a' + n % 26)) + "\"}";
+}
+
+TEST(LiveStreamTest, AViewerThatFallsBehindGetsWholeMessagesInOrderAndTheNewestLast) {
+  asio::io_context io;
+  LiveServer server(io, ServerLimits{}, "<html></html>");
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  support::Connection viewer(server.port());
+  ASSERT_TRUE(viewer.send("GET /events HTTP/1.1\r\nHost: test\r\n\r\n"));
+  ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == 1; }));
+  constexpr int kMessages = 200;
+  for (int n = 1; n <= kMessages; ++n) {
+    server.publish({document(n), {}});
+    io.poll();
+    io.restart();
+  }
+  const std::string last = "id: " + std::to_string(kMessages) + "\ndata: " + document(kMessages) + "\n\n";
+  std::string received;
+  std::thread reader([&] { viewer.readUntil(received, last); });
+  runUntil(io, [&] { return received.find(last) != std::string::npos; });
+  reader.join();
+
+  const std::size_t body = received.find("\r\n\r\n");
+  ASSERT_NE(body, std::string::npos);
+  std::vector<int> ids;
+  for (std::size_t at = body + 4; at < received.size();) {
+    const std::size_t end = received.find("\n\n", at);
+    ASSERT_NE(end, std::string::npos) << "a message cut short";
+    std::string frame = received.substr(at, end - at);
+    if (ids.empty()) {
+      ASSERT_EQ(frame.rfind("retry: 2000\n", 0), 0u);
+      frame.erase(0, 12);
+    }
+    const std::size_t newline = frame.find('\n');
+    ASSERT_EQ(frame.rfind("id: ", 0), 0u) << frame.substr(0, 80);
+    const int id = std::stoi(frame.substr(4, newline - 4));
+    EXPECT_EQ(frame.substr(newline + 1), "data: " + (id == 0 ? std::string("{}") : document(id)))
+        << "message " << id;
+    if (!ids.empty()) {
+      EXPECT_GT(id, ids.back());
+    }
+    ids.push_back(id);
+    at = end + 2;
+  }
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.front(), 0);
+  EXPECT_EQ(ids.back(), kMessages);
+  // Each message holds the whole state: the ones overtaken while it was behind were dropped.
+  EXPECT_LT(ids.size(), static_cast<std::size_t>(kMessages) + 1);
+}
+
+TEST(LiveStreamTest, TheLapTableIsMadeAtItsFirstRequestAfterEachPublish) {
+  asio::io_context io;
+  LiveServer server(io, ServerLimits{}, "<html></html>");
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  int made = 0;
+  auto get = [&] {
+    support::Response response;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      response = support::request(server.port(), "GET", "/laps.csv");
+      done = true;
+    });
+    runUntil(io, [&] { return done.load(); });
+    client.join();
+    return response.body;
+  };
+  for (const std::string table : {"car,lap\n1,1\n", "car,lap\n1,1\n1,2\n"}) {
+    server.publish({"{}", [&made, table] {
+                      ++made;
+                      return table;
+                    }});
+    EXPECT_EQ(get(), table);
+    EXPECT_EQ(get(), table);
+  }
+  EXPECT_EQ(made, 2);
+  server.publish({"{}", [&made] {
+                    ++made;
+                    return std::string("never asked for");
+                  }});
+  server.publish({"{}", {}});
+  EXPECT_EQ(get(), "");
+  EXPECT_EQ(made, 2);
+}
+
+}  // namespace
+}  // namespace korvelin::live
