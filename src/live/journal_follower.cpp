@@ -41,14 +41,15 @@ bool JournalFollower::look() {
   if (name == name_ && text == text_) return false;
   name_ = name;
   text_ = std::move(text);
-  const journal::ReadOutcome outcome = journal::readJournal(text_);
-  if (!outcome.run) {
-    error_ = name_ + ":" + std::to_string(outcome.errorLine) + ": " + outcome.error;
+  journal::JournalRun run;
+  journal::JournalError bad;
+  if (!journal::readJournal(text_, &run, &bad)) {
+    error_ = name_ + ":" + std::to_string(bad.line) + ": " + bad.message;
     return true;
   }
   error_.clear();
-  run_ = outcome.run->model;
-  csv_ = journal::lapTableCsv(*outcome.run);
+  csv_ = journal::lapTableCsv(run);
+  run_ = std::move(run.model);
   return true;
 }
 
