@@ -34,9 +34,10 @@ std::string withdrawalJournal(int presses) {
 void BM_ReadJournalWithdrawals(benchmark::State& bench) {
   const std::string text = withdrawalJournal(static_cast<int>(bench.range(0)));
   for (auto _ : bench) {
-    journal::ReadOutcome outcome = journal::readJournal(text);
-    if (!outcome.run) bench.SkipWithError(outcome.error.c_str());
-    benchmark::DoNotOptimize(outcome);
+    journal::JournalRun run;
+    journal::JournalError error;
+    if (!journal::readJournal(text, &run, &error)) bench.SkipWithError(error.message.c_str());
+    benchmark::DoNotOptimize(run);
   }
   bench.SetComplexityN(bench.range(0));
   bench.counters["bytes"] = static_cast<double>(text.size());

@@ -437,13 +437,13 @@ std::string checkLapSeconds(std::string_view input) {
 }
 
 std::string checkJournalReader(std::string_view input) {
-  const journal::ReadOutcome outcome = journal::readJournal(input);
-  if (!outcome.run) {
-    if (outcome.error.empty() || outcome.errorLine < 1) return "refused without an error line";
+  journal::JournalRun run;
+  journal::JournalError error;
+  if (!journal::readJournal(input, &run, &error)) {
+    if (error.message.empty() || error.line < 1) return "refused without an error line";
     return {};
   }
-  if (!outcome.error.empty()) return "read and refused at once: " + outcome.error;
-  const journal::JournalRun& run = *outcome.run;
+  if (!error.message.empty()) return "read and refused at once: " + error.message;
   std::size_t laps = 0;
   for (int car = 1; car <= run::kCars; ++car) {
     const run::Car& c = run.model.car(car);
@@ -464,9 +464,12 @@ std::string checkJournalReader(std::string_view input) {
   }
   // A write cut short by the end of the program never makes a readable journal unreadable.
   if (!input.empty() && input.back() == '\n') {
-    const journal::ReadOutcome torn = journal::readJournal(std::string(input) + "10:00:0");
-    if (!torn.run || torn.warning.empty()) return "a torn last line made the journal unreadable";
-    if (torn.run->model.largestLapCount() != run.model.largestLapCount()) {
+    journal::JournalRun torn;
+    if (!journal::readJournal(std::string(input) + "10:00:0", &torn, &error) ||
+        torn.warning.empty()) {
+      return "a torn last line made the journal unreadable";
+    }
+    if (torn.model.largestLapCount() != run.model.largestLapCount()) {
       return "a torn line changed the laps";
     }
   }

@@ -17,7 +17,10 @@ int main(int argc, char* argv[]) {
   console::FileSystem& files = console::systemFileSystem();
   // No file of the program's ever takes the place of a run journal.
   files.keepFilesStartingWith(std::string(journal::kJournalSignature));
-  const shell::CommandLine command = shell::readCommandLine(argc, argv);
+  shell::CommandLine command;
+  if (std::string error; !shell::readCommandLine(argc, argv, &command, &error)) {
+    return shell::refuseCommandLine(error, std::cerr);
+  }
   if (command.mode != shell::CommandLine::Mode::kProgram) {
     return shell::runTool(command, files, std::cout, std::cerr);
   }

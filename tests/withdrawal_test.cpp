@@ -138,9 +138,10 @@ void expectSameRun(const run::RunModel& got, const run::RunModel& want) {
 // The rescue report of the run as it stands.
 std::string rescueText(const run::RunModel& run) {
   console::MemoryFileSystem files;
-  const report::RescueOutcome outcome = report::writeRescueReport(files, run, 1'800'000'000);
-  EXPECT_EQ(outcome.error, "");
-  return outcome.path.empty() ? "" : files.files[outcome.path];
+  std::string path;
+  std::string error;
+  EXPECT_TRUE(report::writeRescueReport(files, run, 1'800'000'000, &path, &error)) << error;
+  return path.empty() ? "" : files.files[path];
 }
 
 struct Scenario {

@@ -1,5 +1,9 @@
 #include "journal/journal_reader.hpp"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "journal/journal_format.hpp"
 #include "run/clock.hpp"
 #include "run/session.hpp"
@@ -334,10 +338,9 @@ bool Replay::takeEvent(std::string_view word) {
 
 }  // namespace
 
-ReadOutcome readJournal(std::string_view text) {
-  ReadOutcome outcome;
-  JournalRun run;
-  Replay replay(run);
+bool readJournal(std::string_view text, JournalRun* run, JournalError* error) {
+  JournalRun read;
+  Replay replay(read);
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int lineNumber = 0;
   std::size_t at = 0;
@@ -347,9 +350,9 @@ ReadOutcome readJournal(std::string_view text) {
     ++lineNumber;
     if (!ended) {
       // The program ended while writing this line: what it held never reached the screen.
-      run.tornLastLine = true;
-      outcome.warning = "line " + std::to_string(lineNumber) +
-                        " is incomplete (the program ended while writing it) and was left out";
+      read.tornLastLine = true;
+      read.warning = "line " + std::to_string(lineNumber) +
+                     " is incomplete (the program ended while writing it) and was left out";
       break;
     }
     if (line.empty() || line[0] == '#') continue;
@@ -362,19 +365,19 @@ ReadOutcome readJournal(std::string_view text) {
       continue;
     }
     if (!replay.takeLine(line)) {
-      outcome.errorLine = lineNumber;
-      outcome.error = replay.error();
-      return outcome;
+      error->line = lineNumber;
+      error->message = replay.error();
+      return false;
     }
   }
   if (!replay.started()) {
-    outcome.errorLine = lineNumber == 0 ? 1 : lineNumber;
-    outcome.error = replay.lines() == 0 ? "this is not a korvelin journal (it is empty)"
-                                        : "the journal ends before its run's start";
-    return outcome;
+    error->line = lineNumber == 0 ? 1 : lineNumber;
+    error->message = replay.lines() == 0 ? "this is not a korvelin journal (it is empty)"
+                                         : "the journal ends before its run's start";
+    return false;
   }
-  outcome.run = std::move(run);
-  return outcome;
+  *run = std::move(read);
+  return true;
 }
 
 }  // namespace korvelin::journal

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/journal_format.hpp"
@@ -93,6 +94,19 @@ run::RunModel markedRun(const std::vector<std::pair<int, float>>& presses) {
 
 using expected::expectSameCars;
 
+// A journal read: whether it could be, the run, and the error when it could not.
+struct Read {
+  bool ok = false;
+  JournalRun run;
+  JournalError error;
+};
+
+Read readText(std::string_view text) {
+  Read read;
+  read.ok = readJournal(text, &read.run, &read.error);
+  return read;
+}
+
 TEST(ReadJournal, RebuildsTheRunAsLapMarkingDoes) {
   // Car 1 runs 250 laps (past the log's 200 and the column's scroll), car 6 crosses midnight,
   // car 3 has only its first press.
@@ -105,9 +119,9 @@ TEST(ReadJournal, RebuildsTheRunAsLapMarkingDoes) {
   for (const auto& [car, clock] : presses) lines.push_back(pressLine(car, clock));
   lines.push_back(lineOf(81, event::kFinish, "81"));
 
-  const ReadOutcome outcome = readJournal(journalText(lines));
-  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
-  const JournalRun& run = *outcome.run;
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
+  const JournalRun& run = outcome.run;
   EXPECT_EQ(run.model.setUp().units, run::Units::kEnglish);
   EXPECT_EQ(run.model.setUp().trackLength, 0.75f);
   EXPECT_TRUE(run.model.finished());
@@ -128,16 +142,16 @@ TEST(ReadJournal, AWithdrawnPressCountsAsNeverMade) {
       pressLine(2, 36010),    pressLine(2, 36080.5f),     pressLine(2, 36081),
       withdrawLine(2, 36081), pressLine(2, 36150.25f),    pressLine(5, 36020),
       withdrawLine(5, 36020), withdrawLine(2, 36150.25f), withdrawLine(2, 36080.5f)};
-  const ReadOutcome outcome = readJournal(journalText(lines));
-  ASSERT_TRUE(outcome.run) << outcome.error;
-  expectSameCars(outcome.run->model, markedRun({{2, 36010}}));
-  EXPECT_EQ(outcome.run->model.car(2).lapCount(), 0);
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.message;
+  expectSameCars(outcome.run.model, markedRun({{2, 36010}}));
+  EXPECT_EQ(outcome.run.model.car(2).lapCount(), 0);
 
   // A withdrawal names the press it takes back; one that names another is refused.
-  const ReadOutcome wrong =
-      readJournal(journalText({pressLine(2, 36010), pressLine(2, 36070), withdrawLine(2, 36010)}));
-  EXPECT_FALSE(wrong.run);
-  EXPECT_EQ(wrong.errorLine, 6);
+  const Read wrong =
+      readText(journalText({pressLine(2, 36010), pressLine(2, 36070), withdrawLine(2, 36010)}));
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_EQ(wrong.error.line, 6);
 }
 
 TEST(ReadJournal, ALineDeletedByHandIsAPressNeverMade) {
@@ -147,32 +161,32 @@ TEST(ReadJournal, ALineDeletedByHandIsAPressNeverMade) {
   lines.erase(lines.begin() + 1);
   lines.insert(lines.begin(), "# a short lap: car 4 was in the pits");
   lines.insert(lines.begin(), "");
-  const ReadOutcome outcome = readJournal(journalText(lines));
-  ASSERT_TRUE(outcome.run) << outcome.error;
-  expectSameCars(outcome.run->model, markedRun({{4, 36010}, {4, 36140}}));
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.message;
+  expectSameCars(outcome.run.model, markedRun({{4, 36010}, {4, 36140}}));
 }
 
 TEST(ReadJournal, AnIncompleteLastLineIsLeftOut) {
   std::string text = journalText({pressLine(1, 36010), pressLine(1, 36070)});
   text += pressLine(1, 36130).substr(0, 17);  // no line end
-  const ReadOutcome outcome = readJournal(text);
-  ASSERT_TRUE(outcome.run) << outcome.error;
-  EXPECT_EQ(outcome.run->model.car(1).lapCount(), 1);
-  EXPECT_NE(outcome.warning.find("line 6"), std::string::npos) << outcome.warning;
-  EXPECT_TRUE(outcome.run->tornLastLine);
-  EXPECT_TRUE(readJournal(journalText({})).warning.empty());
+  const Read outcome = readText(text);
+  ASSERT_TRUE(outcome.ok) << outcome.error.message;
+  EXPECT_EQ(outcome.run.model.car(1).lapCount(), 1);
+  EXPECT_NE(outcome.run.warning.find("line 6"), std::string::npos) << outcome.run.warning;
+  EXPECT_TRUE(outcome.run.tornLastLine);
+  EXPECT_TRUE(readText(journalText({})).run.warning.empty());
 }
 
 TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
   // Cut off by the end of the program, closed by the restart, and followed by more presses:
   // what it holds would read as a press of car 3.
-  const ReadOutcome outcome = readJournal(journalText(
+  const Read outcome = readText(journalText(
       {pressLine(1, 36010), "10:00:07.12 press 3 360", "10:40:00.00 torn", "10:40:00.00 resumed",
        pressLine(1, 38470), "\x00\x00\x00", "10:45:00.00 torn", pressLine(3, 38500)}));
-  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
-  EXPECT_EQ(outcome.warning, "");
-  EXPECT_FALSE(outcome.run->tornLastLine);
-  expectSameCars(outcome.run->model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
+  EXPECT_EQ(outcome.run.warning, "");
+  EXPECT_FALSE(outcome.run.tornLastLine);
+  expectSameCars(outcome.run.model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
 }
 
 // A journal saved again by an editor: CR LF or the old lone CR for its line ends, a UTF-8
@@ -181,9 +195,9 @@ TEST(ReadJournal, AnyLineEndAndAByteOrderMarkReadTheSame) {
   const std::string text =
       journalText({pressLine(1, 36010), pressLine(1, 36070.5f), pressLine(2, 36020),
                    pressLine(2, 36081.25f), "# a note", ""});
-  const ReadOutcome plain = readJournal(text);
-  ASSERT_TRUE(plain.run) << plain.error;
-  ASSERT_EQ(plain.run->model.car(1).lapCount(), 1);
+  const Read plain = readText(text);
+  ASSERT_TRUE(plain.ok) << plain.error.message;
+  ASSERT_EQ(plain.run.model.car(1).lapCount(), 1);
   const auto withEnds = [&](std::string_view end) {
     std::string changed;
     for (const char ch : text) {
@@ -197,26 +211,25 @@ TEST(ReadJournal, AnyLineEndAndAByteOrderMarkReadTheSame) {
   };
   for (const std::string& variant :
        {withEnds("\r\n"), withEnds("\r"), "\xEF\xBB\xBF" + text, "\xEF\xBB\xBF" + withEnds("\r")}) {
-    const ReadOutcome read = readJournal(variant);
-    ASSERT_TRUE(read.run) << read.errorLine << ": " << read.error;
-    EXPECT_EQ(read.warning, "");
-    expectSameCars(read.run->model, plain.run->model);
+    const Read read = readText(variant);
+    ASSERT_TRUE(read.ok) << read.error.line << ": " << read.error.message;
+    EXPECT_EQ(read.run.warning, "");
+    expectSameCars(read.run.model, plain.run.model);
   }
   // A byte order mark counts only in front of the first line.
-  EXPECT_FALSE(readJournal("\n\xEF\xBB\xBF" + text).run);
+  EXPECT_FALSE(readText("\n\xEF\xBB\xBF" + text).ok);
 }
 
 TEST(ReadJournal, EventsAfterTheRun) {
-  const ReadOutcome outcome =
-      readJournal(journalText({pressLine(1, 36010), pressLine(1, 36070), "10:02:00.00 finish 36120",
-                               "10:02:10.00 track 1.25", "10:02:20.00 name 2 \"Red\\x00 9\"",
-                               "10:02:30.00 saved \"a b.txt\"", "10:02:40.00 quit"}));
-  ASSERT_TRUE(outcome.run) << outcome.error;
-  EXPECT_EQ(outcome.run->model.setUp().trackLength, 1.25f);
-  EXPECT_EQ(outcome.run->model.setUp().identifier(2), std::string("Red\0 9      ", 12));
-  EXPECT_TRUE(outcome.run->quitAtEnd);
-  EXPECT_FALSE(
-      readJournal(journalText({"10:02:40.00 quit", "10:03:00.00 resumed"})).run->quitAtEnd);
+  const Read outcome =
+      readText(journalText({pressLine(1, 36010), pressLine(1, 36070), "10:02:00.00 finish 36120",
+                            "10:02:10.00 track 1.25", "10:02:20.00 name 2 \"Red\\x00 9\"",
+                            "10:02:30.00 saved \"a b.txt\"", "10:02:40.00 quit"}));
+  ASSERT_TRUE(outcome.ok) << outcome.error.message;
+  EXPECT_EQ(outcome.run.model.setUp().trackLength, 1.25f);
+  EXPECT_EQ(outcome.run.model.setUp().identifier(2), std::string("Red\0 9      ", 12));
+  EXPECT_TRUE(outcome.run.quitAtEnd);
+  EXPECT_FALSE(readText(journalText({"10:02:40.00 quit", "10:03:00.00 resumed"})).run.quitAtEnd);
 }
 
 std::string splitLine(int car, float clock) {
@@ -226,11 +239,11 @@ std::string splitLine(int car, float clock) {
 TEST(ReadJournal, ASplitLineSplitsTheLapAsTheTimingDid) {
   // Car 2's second lap was two laps (a missed crossing), split; then car 2 goes on and is
   // split once more after a withdrawal. Car 5's lap runs across midnight.
-  const ReadOutcome outcome = readJournal(journalText(
+  const Read outcome = readText(journalText(
       {pressLine(2, 36010), pressLine(2, 36070), pressLine(2, 36190.5f), splitLine(2, 36190.5f),
        pressLine(2, 36250), pressLine(2, 36251), withdrawLine(2, 36251), splitLine(2, 36250),
        pressLine(5, 86350), pressLine(5, 30.25f), splitLine(5, 30.25f)}));
-  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
 
   run::RunModel timed;
   timed.start(36000);
@@ -241,24 +254,24 @@ TEST(ReadJournal, ASplitLineSplitsTheLapAsTheTimingDid) {
   timed.press(5, 86350);
   timed.press(5, 30.25f);
   timed.split(5);
-  expectSameCars(outcome.run->model, timed);
-  const run::Car& car2 = outcome.run->model.car(2);
+  expectSameCars(outcome.run.model, timed);
+  const run::Car& car2 = outcome.run.model.car(2);
   ASSERT_EQ(car2.lapCount(), 5);
   EXPECT_EQ(car2.lap(2).seconds, 60.25f);
   EXPECT_EQ(car2.lap(3).seconds, 60.25f);
   EXPECT_TRUE(car2.lap(5).split);
-  EXPECT_EQ(outcome.run->model.car(5).lap(1).seconds, 40.125f);
-  EXPECT_EQ(outcome.run->model.car(5).lap(2).endClock, 30.25f);
+  EXPECT_EQ(outcome.run.model.car(5).lap(1).seconds, 40.125f);
+  EXPECT_EQ(outcome.run.model.car(5).lap(2).endClock, 30.25f);
 
   // A split names the lap it splits by its end, which must be the car's last completed lap.
-  const ReadOutcome wrong = readJournal(journalText(
+  const Read wrong = readText(journalText(
       {pressLine(2, 36010), pressLine(2, 36070), pressLine(2, 36130), splitLine(2, 36070)}));
-  EXPECT_FALSE(wrong.run);
-  EXPECT_EQ(wrong.errorLine, 7);
-  EXPECT_NE(wrong.error.find("not that car's last completed lap"), std::string::npos);
-  const ReadOutcome none = readJournal(journalText({pressLine(2, 36010), splitLine(2, 36010)}));
-  EXPECT_FALSE(none.run);
-  EXPECT_EQ(none.errorLine, 5);
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_EQ(wrong.error.line, 7);
+  EXPECT_NE(wrong.error.message.find("not that car's last completed lap"), std::string::npos);
+  const Read none = readText(journalText({pressLine(2, 36010), splitLine(2, 36010)}));
+  EXPECT_FALSE(none.ok);
+  EXPECT_EQ(none.error.line, 5);
 }
 
 TEST(ReadJournal, AVersionOneJournalIsReadWithoutSplits) {
@@ -266,14 +279,14 @@ TEST(ReadJournal, AVersionOneJournalIsReadWithoutSplits) {
   const std::string header = headerLine();
   text.replace(0, header.size(), "korvelin-journal 1\n");
   text.erase(text.find(" practice\n"), 9);  // version 1 has no session
-  const ReadOutcome old = readJournal(text);
-  ASSERT_TRUE(old.run) << old.error;
-  EXPECT_EQ(old.run->model.car(1).lapCount(), 1);
+  const Read old = readText(text);
+  ASSERT_TRUE(old.ok) << old.error.message;
+  EXPECT_EQ(old.run.model.car(1).lapCount(), 1);
 
-  const ReadOutcome split = readJournal(text + splitLine(1, 36070) + "\n");
-  EXPECT_FALSE(split.run);
-  EXPECT_EQ(split.errorLine, 6);
-  EXPECT_NE(split.error.find("version 2"), std::string::npos) << split.error;
+  const Read split = readText(text + splitLine(1, 36070) + "\n");
+  EXPECT_FALSE(split.ok);
+  EXPECT_EQ(split.error.line, 6);
+  EXPECT_NE(split.error.message.find("version 2"), std::string::npos) << split.error.message;
 }
 
 TEST(LapTableCsv, TheLastColumnMarksSuspectLaps) {
@@ -285,9 +298,9 @@ TEST(LapTableCsv, TheLastColumnMarksSuspectLaps) {
   for (const float clock : {36300.0f, 36420.0f}) lines.push_back(pressLine(1, clock));
   lines.push_back(splitLine(1, 36420));
   for (const float clock : {36450.0f, 36570.0f}) lines.push_back(pressLine(1, clock));
-  const ReadOutcome outcome = readJournal(journalText(lines));
-  ASSERT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error;
-  EXPECT_EQ(lapTableCsv(*outcome.run),
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
+  EXPECT_EQ(lapTableCsv(outcome.run),
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
             "1,Kart 14,1,1:00.000,60.000,10:01:00.00,\r\n"
             "1,Kart 14,2,1:00.000,60.000,10:02:00.00,\r\n"
@@ -311,10 +324,15 @@ void PrintTo(const BadJournal& bad, std::ostream* out) { *out << bad.what; }
 class BadJournals : public ::testing::TestWithParam<BadJournal> {};
 
 TEST_P(BadJournals, NameTheLine) {
-  const ReadOutcome outcome = readJournal(GetParam().text);
-  EXPECT_FALSE(outcome.run);
-  EXPECT_EQ(outcome.errorLine, GetParam().line) << outcome.error;
-  EXPECT_NE(outcome.error.find(GetParam().says), std::string::npos) << outcome.error;
+  // A journal that cannot be read leaves the run it was to go into as it was.
+  JournalRun run;
+  run.warning = "kept";
+  JournalError error;
+  EXPECT_FALSE(readJournal(GetParam().text, &run, &error));
+  EXPECT_EQ(run.warning, "kept");
+  EXPECT_FALSE(run.model.started());
+  EXPECT_EQ(error.line, GetParam().line) << error.message;
+  EXPECT_NE(error.message.find(GetParam().says), std::string::npos) << error.message;
 }
 
 const std::string kStart = journalText({});
@@ -408,11 +426,11 @@ TEST(ReadJournal, TheReportAndTheCsvAreTheSameForEverySession) {
   for (const char* version : {"1\n10:00:00.00 setup metric 1", "2\n10:00:00.00 setup metric 1"}) {
     for (const char* session : {"", " laps 2", " time 60", " practice"}) {
       if ((version[0] == '1') != (session[0] == '\0')) continue;
-      const ReadOutcome outcome =
-          readJournal(std::string("korvelin-journal ") + version + identifiers + session + events);
-      ASSERT_TRUE(outcome.run) << outcome.error;
-      reports.push_back(report::reportText(outcome.run->model));
-      csvs.push_back(lapTableCsv(*outcome.run));
+      const Read outcome =
+          readText(std::string("korvelin-journal ") + version + identifiers + session + events);
+      ASSERT_TRUE(outcome.ok) << outcome.error.message;
+      reports.push_back(report::reportText(outcome.run.model));
+      csvs.push_back(lapTableCsv(outcome.run));
     }
   }
   ASSERT_EQ(reports.size(), 4u);
@@ -438,9 +456,9 @@ TEST(ReadJournal, TheSessionOfEachVersion) {
   for (const auto& c : cases) {
     const std::string text = c.header + "\n10:00:00.00 setup metric 1" + identifiers + c.session +
                              "\n10:00:00.00 start 36000\n";
-    const ReadOutcome outcome = readJournal(text);
-    ASSERT_TRUE(outcome.run) << text << outcome.error;
-    EXPECT_EQ(outcome.run->model.setUp().session, c.expected) << text;
+    const Read outcome = readText(text);
+    ASSERT_TRUE(outcome.ok) << text << outcome.error.message;
+    EXPECT_EQ(outcome.run.model.setUp().session, c.expected) << text;
   }
   EXPECT_EQ(sessionFields({run::SessionKind::kTimedRace, 1200, 0}), "time 1200");
   EXPECT_EQ(sessionFields({run::SessionKind::kLapRace, 0, 15}), "laps 15");
@@ -448,12 +466,12 @@ TEST(ReadJournal, TheSessionOfEachVersion) {
 }
 
 TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
-  const ReadOutcome outcome = readJournal(
+  const Read outcome = readText(
       journalText({pressLine(1, 36000.5f), pressLine(1, 36072.84f), pressLine(1, 36143.39f),
                    pressLine(2, 36001), pressLine(2, 36662),
                    "10:02:20.00 name 2 \"Bl\\x81, \\\"7\\\"\\x00 \"", pressLine(7, 36005)}));
-  ASSERT_TRUE(outcome.run) << outcome.error;
-  const std::string csv = lapTableCsv(*outcome.run);
+  ASSERT_TRUE(outcome.ok) << outcome.error.message;
+  const std::string csv = lapTableCsv(outcome.run);
   EXPECT_EQ(csv,
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
             "1,Kart 14,1,1:12.339,72.339,10:01:12.84,\r\n"
@@ -461,15 +479,15 @@ TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
             "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.000,661.000,10:11:02.00,\r\n");
 
   // The lap times are the report's own lap lines.
-  const std::string report = report::reportText(outcome.run->model);
+  const std::string report = report::reportText(outcome.run.model);
   EXPECT_NE(report.find("  1   1:12.339      1  11:01.000"), std::string::npos) << report;
 }
 
 TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
-  const ReadOutcome outcome = readJournal(
+  const Read outcome = readText(
       journalText({"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
-  ASSERT_TRUE(outcome.run) << outcome.error;
-  EXPECT_EQ(lapTableCsv(*outcome.run),
+  ASSERT_TRUE(outcome.ok) << outcome.error.message;
+  EXPECT_EQ(lapTableCsv(outcome.run),
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
             "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00,\r\n");
 }
@@ -486,9 +504,9 @@ TEST(ReadJournal, TwentyThousandWithdrawalsEachTakeBackTheirPress) {
     lines.push_back(pressLine(1, clock + 0.5f));
     lines.push_back(withdrawLine(1, clock + 0.5f));
   }
-  const ReadOutcome outcome = readJournal(journalText(lines));
-  ASSERT_TRUE(outcome.run) << outcome.error;
-  const run::Car& car = outcome.run->model.car(1);
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.message;
+  const run::Car& car = outcome.run.model.car(1);
   EXPECT_EQ(car.presses().size(), static_cast<std::size_t>(kPresses));
   ASSERT_EQ(car.lapCount(), kPresses - 1);
   for (const run::Lap& lap : car.laps()) EXPECT_EQ(lap.seconds, 1.0f);

@@ -48,13 +48,14 @@ bool JournalFollower::look() {
   if (name == name_ && text == text_) return false;
   name_ = name;
   text_ = std::move(text);
-  journal::ReadOutcome outcome = journal::readJournal(text_);
-  if (!outcome.run) {
-    error_ = name_ + ":" + std::to_string(outcome.errorLine) + ": " + outcome.error;
+  journal::JournalRun run;
+  journal::JournalError bad;
+  if (!journal::readJournal(text_, &run, &bad)) {
+    error_ = name_ + ":" + std::to_string(bad.line) + ": " + bad.message;
     return true;
   }
   error_.clear();
-  journal_ = std::move(*outcome.run);
+  journal_ = std::move(run);
   csvStale_ = true;
   return true;
 }

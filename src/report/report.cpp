@@ -93,19 +93,19 @@ std::string reportText(const run::RunModel& run) {
   return text;
 }
 
-std::string writeReport(console::Console& console, console::FileSystem& files,
-                        const run::RunModel& run) {
+bool writeReport(console::Console& console, console::FileSystem& files, const run::RunModel& run,
+                 std::string* name) {
   console.moveCursor(10, 1);
   const std::string typed = console.inputText(kFileNamePrompt);
   // The keyboard types code page 437; every other program reads the file system's names as
   // UTF-8, so a typed é must reach it as é and not as the code page's byte 0x82.
-  const std::string name = console::cp437ToUtf8(typed);
+  const std::string utf8Name = console::cp437ToUtf8(typed);
 
   std::string failure;
   if (typed.find_first_not_of(' ') == std::string::npos) {
     failure = "Bad file name or number";
   } else {
-    saveFile(files, name, reportText(run), &failure);
+    saveFile(files, utf8Name, reportText(run), &failure);
   }
   if (!failure.empty()) {
     // Line input left the cursor on the row below the name.
@@ -117,7 +117,9 @@ std::string writeReport(console::Console& console, console::FileSystem& files,
   console.clearScreen();
   frame::drawHeader(console);
   frame::drawMainMenu(console);
-  return failure.empty() ? name : std::string();
+  if (!failure.empty()) return false;
+  *name = utf8Name;
+  return true;
 }
 
 }  // namespace korvelin::report

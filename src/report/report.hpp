@@ -41,11 +41,11 @@ inline constexpr std::string_view kFileNamePrompt = "  TYPE IN THE COMPLETE FILE
 /// largest lap count, speeds in the set-up's units.
 std::string reportText(const run::RunModel& run);
 
-/// Asks for a file name on the menu screen and writes the report there through files; a
-/// failed save shows its message and keeps everything. Ends with the main menu drawn again.
-/// Returns the name (in UTF-8) the report was saved under, or the empty text when it was not
-/// saved.
-std::string writeReport(console::Console& console, console::FileSystem& files,
-                        const run::RunModel& run);
+/// Asks for a file name on the menu screen and writes the report there through files, with
+/// name (in UTF-8) the name it was saved under. A failed save shows its message and keeps
+/// everything, and gives false: the operator has been told. Ends with the main menu drawn
+/// again.
+bool writeReport(console::Console& console, console::FileSystem& files, const run::RunModel& run,
+                 std::string* name);
 
 }  // namespace korvelin::report

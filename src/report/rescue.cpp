@@ -7,12 +7,12 @@
 
 namespace korvelin::report {
 
-RescueOutcome writeRescueReport(console::FileSystem& files, const run::RunModel& run,
-                                std::time_t now) {
-  if (!run.hasCompletedLap()) return {};
+bool writeRescueReport(console::FileSystem& files, const run::RunModel& run, std::time_t now,
+                       std::string* path, std::string* error) {
+  path->clear();
+  if (!run.hasCompletedLap()) return true;
   const std::string text = reportText(run);
 
-  RescueOutcome outcome;
   console::FileFailure failure = console::FileFailure::kNone;
   // An existing file, an earlier rescue among them, is never replaced.
   if (!console::createTimestampedFile(
@@ -20,10 +20,11 @@ RescueOutcome writeRescueReport(console::FileSystem& files, const run::RunModel&
           [&](const std::string& path, console::FileFailure* failed) {
             return files.createNewFile(path, text, failed);
           },
-          &outcome.path, &failure)) {
-    outcome.error = std::string(console::fileFailureMessage(failure));
+          path, &failure)) {
+    *error = std::string(console::fileFailureMessage(failure));
+    return false;
   }
-  return outcome;
+  return true;
 }
 
 }  // namespace korvelin::report

@@ -14,17 +14,13 @@ namespace korvelin::report {
 /// The prefix of every rescue file's name: korvelin-rescue-YYYYMMDD-HHMMSS.txt.
 inline constexpr std::string_view kRescueNamePrefix = "korvelin-rescue-";
 
-/// What writing the rescue report came to.
-struct RescueOutcome {
-  std::string path;   ///< The file written; empty when nothing was written.
-  std::string error;  ///< The failure's message; empty when the file was written or not needed.
-};
-
 /// Writes the report of the current run, with as many lap rows as the largest lap count now,
 /// to a new file named after the local time at now, in the working directory or, when that
 /// takes none, in the state directory of files; a file of that name is never replaced (a
-/// further one gets "-2", "-3" ... before ".txt"). Writes nothing without a lap.
-RescueOutcome writeRescueReport(console::FileSystem& files, const run::RunModel& run,
-                                std::time_t now);
+/// further one gets "-2", "-3" ... before ".txt"). path is the file written, left empty when
+/// the run has no lap to write. False with the failure's message in error when no place took
+/// the file.
+bool writeRescueReport(console::FileSystem& files, const run::RunModel& run, std::time_t now,
+                       std::string* path, std::string* error);
 
 }  // namespace korvelin::report

@@ -27,10 +27,19 @@ class RescueTest : public ::testing::Test {
     return std::mktime(&local);
   }
 
-  RescueOutcome rescue(testing::RunBuilder& run) {
-    return writeRescueReport(files_, run.running(), moment());
+  // What writing the rescue report came to: the file written, or the failure's message.
+  struct Rescue {
+    bool written = false;
+    std::string path;
+    std::string error;
+  };
+  Rescue rescue(testing::RunBuilder& run) {
+    Rescue outcome;
+    outcome.written =
+        writeRescueReport(files_, run.running(), moment(), &outcome.path, &outcome.error);
+    return outcome;
   }
-  RescueOutcome rescue() { return rescue(run_); }
+  Rescue rescue() { return rescue(run_); }
 
   console::MemoryFileSystem files_;
   testing::RunBuilder run_{run::Units::kEnglish, 0};
@@ -40,9 +49,9 @@ TEST_F(RescueTest, NothingIsWrittenWithoutACompletedLap) {
   // A car with a running lap but no completed one has nothing to rescue.
   run_.laps(3, {});
   ASSERT_TRUE(run_.running().car(3).hasRunningLap());
-  const RescueOutcome outcome = rescue();
+  const Rescue outcome = rescue();
+  EXPECT_TRUE(outcome.written);
   EXPECT_EQ(outcome.path, "");
-  EXPECT_EQ(outcome.error, "");
   EXPECT_TRUE(files_.files.empty());
 }
 
@@ -51,8 +60,8 @@ TEST_F(RescueTest, WritesTheRunWithTheLargestLapCountNow) {
   run.laps(1, {72.25f, 70.5f}).laps(6, {65.0f, 66.0f, 67.0f});
   // The finish key was never pressed: the report still shows all three laps of car 6.
   ASSERT_FALSE(run.running().finished());
-  const RescueOutcome outcome = rescue(run);
-  ASSERT_EQ(outcome.error, "");
+  const Rescue outcome = rescue(run);
+  ASSERT_TRUE(outcome.written) << outcome.error;
   EXPECT_EQ(outcome.path, "korvelin-rescue-20261223-210509.txt");
   EXPECT_EQ(files_.files[outcome.path], reportText(run.running()));
   // Car 6 stands second in the lower table, after the empty cell of car 5.
@@ -62,8 +71,8 @@ TEST_F(RescueTest, WritesTheRunWithTheLargestLapCountNow) {
 TEST_F(RescueTest, NeverReplacesAnExistingFile) {
   run_.laps(2, {80});
   files_.files["korvelin-rescue-20261223-210509.txt"] = "earlier";
-  const RescueOutcome second = rescue();
-  const RescueOutcome third = rescue();
+  const Rescue second = rescue();
+  const Rescue third = rescue();
   EXPECT_EQ(second.path, "korvelin-rescue-20261223-210509-2.txt");
   EXPECT_EQ(third.path, "korvelin-rescue-20261223-210509-3.txt");
   EXPECT_EQ(files_.files["korvelin-rescue-20261223-210509.txt"], "earlier");
@@ -78,8 +87,8 @@ TEST_F(RescueTest, FallsBackToTheStateDirectoryAndTellsTheFirstFailure) {
   files_.state = "/home/op/.local/state/korvelin";
   files_.directories.insert("/home");
   files_.fullDirectories.insert("");
-  const RescueOutcome moved = rescue();
-  EXPECT_EQ(moved.error, "");
+  const Rescue moved = rescue();
+  EXPECT_TRUE(moved.written) << moved.error;
   EXPECT_EQ(moved.path, "/home/op/.local/state/korvelin/korvelin-rescue-20261223-210509.txt");
   EXPECT_EQ(files_.madeDirectories,
             (std::vector<std::string>{"/home/op", "/home/op/.local", "/home/op/.local/state",
@@ -88,7 +97,8 @@ TEST_F(RescueTest, FallsBackToTheStateDirectoryAndTellsTheFirstFailure) {
 
   files_.files.clear();
   files_.refusingDirectories.insert(files_.state);
-  const RescueOutcome lost = rescue();
+  const Rescue lost = rescue();
+  EXPECT_FALSE(lost.written);
   EXPECT_EQ(lost.path, "");
   EXPECT_EQ(lost.error, "Disk full");
   EXPECT_TRUE(files_.files.empty());

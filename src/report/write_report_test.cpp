@@ -65,7 +65,8 @@ class WriteReportTest : public ::testing::Test {
   void save() {
     frame::drawHeader(console_);
     frame::drawMainMenu(console_);
-    writeReport(console_, console::systemFileSystem(), run_.finished());
+    std::string name;
+    writeReport(console_, console::systemFileSystem(), run_.finished(), &name);
   }
 
   std::string path(std::string_view name) const { return (dir_ / name).string(); }

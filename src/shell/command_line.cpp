@@ -74,11 +74,10 @@ const std::vector<console::OptionDef>& optionDefs() {
   return defs;
 }
 
-CommandLine failed(std::string error) {
-  CommandLine command;
-  command.mode = CommandLine::Mode::kError;
-  command.error = std::move(error);
-  return command;
+// False, with why the command line cannot be followed in error.
+bool refused(std::string* error, std::string why) {
+  *error = std::move(why);
+  return false;
 }
 
 // What the operator is told of a journal that could not be read.
@@ -106,14 +105,13 @@ bool loadJournal(console::FileSystem& files, const std::string& path, journal::J
     *error = path + ": " + readFailureText(failure);
     return false;
   }
-  journal::ReadOutcome outcome = journal::readJournal(text);
-  if (!outcome.run) {
-    *error = path + ":" + std::to_string(outcome.errorLine) + ": " + outcome.error;
+  journal::JournalError bad;
+  if (!journal::readJournal(text, run, &bad)) {
+    *error = path + ":" + std::to_string(bad.line) + ": " + bad.message;
     return false;
   }
   warning->clear();
-  if (!outcome.warning.empty()) *warning = path + ": " + outcome.warning;
-  *run = std::move(*outcome.run);
+  if (!run->warning.empty()) *warning = path + ": " + run->warning;
   return true;
 }
 
@@ -141,10 +139,10 @@ bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoin
 
 }  // namespace
 
-CommandLine readCommandLine(int argc, char* argv[]) {
+bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error) {
   const console::CommandOptions options =
       console::readCommandOptions(console::commandArguments(argc, argv), optionDefs());
-  if (!options.error.empty()) return failed(options.error);
+  if (!options.error.empty()) return refused(error, options.error);
 
   CommandLine command;
   int modes = 0;
@@ -154,10 +152,12 @@ CommandLine readCommandLine(int argc, char* argv[]) {
     switch (given.option) {
       case kHelpOption:
         command.mode = CommandLine::Mode::kHelp;
-        return command;
+        *result = std::move(command);
+        return true;
       case kVersionOption:
         command.mode = CommandLine::Mode::kVersion;
-        return command;
+        *result = std::move(command);
+        return true;
       case kReportOption:
       case kCsvOption:
         command.mode =
@@ -186,7 +186,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         char* end = nullptr;
         const long port = std::strtol(given.value.c_str(), &end, 10);
         if (*end != '\0' || port < 0 || port > 65535) {
-          return failed("the port of --live is 0 to 65535");
+          return refused(error, "the port of --live is 0 to 65535");
         }
         command.livePort = static_cast<int>(port);
         break;
@@ -195,7 +195,7 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         char* end = nullptr;
         const long port = given.value.empty() ? kDefaultFeedPort : std::strtol(given.value.c_str(), &end, 10);
         if ((end != nullptr && *end != '\0') || port < 1 || port > 65535) {
-          return failed("the port of --rmonitor is 1 to 65535");
+          return refused(error, "the port of --rmonitor is 1 to 65535");
         }
         command.feedPort = static_cast<int>(port);
         break;
@@ -203,7 +203,8 @@ CommandLine readCommandLine(int argc, char* argv[]) {
       case kRaceOption: {
         const std::optional<run::Session> session = run::readRaceLength(given.value);
         if (!session) {
-          return failed("--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)");
+          return refused(error,
+                         "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)");
         }
         command.session = *session;
         raceGiven = true;
@@ -213,28 +214,35 @@ CommandLine readCommandLine(int argc, char* argv[]) {
         break;
     }
   }
-  if (modes > 1) return failed("--report, --csv, --results and --resume go one at a time");
+  if (modes > 1) return refused(error, "--report, --csv, --results and --resume go one at a time");
   if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
-    return failed("option '-o' goes with --report, --csv or --results");
+    return refused(error, "option '-o' goes with --report, --csv or --results");
   }
-  if (command.feedPort && !command.livePort) return failed("--rmonitor goes with --live");
+  if (command.feedPort && !command.livePort) return refused(error, "--rmonitor goes with --live");
   if (raceGiven && (command.mode != CommandLine::Mode::kProgram || command.resume)) {
-    return failed(command.resume ? "--race goes with a new run: a resumed run keeps its own session"
-                                 : "--race goes with the program, not with a journal's output");
+    return refused(error, command.resume
+                              ? "--race goes with a new run: a resumed run keeps its own session"
+                              : "--race goes with the program, not with a journal's output");
   }
   if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
-    return failed("--live goes with the program, not with a journal's output");
+    return refused(error, "--live goes with the program, not with a journal's output");
   }
-  if (outputGiven && command.output.empty()) return failed("option '-o' needs a file name");
+  if (outputGiven && command.output.empty()) return refused(error, "option '-o' needs a file name");
   if (command.mode != CommandLine::Mode::kProgram && command.journal.empty()) {
-    return failed("the journal's name is empty");
+    return refused(error, "the journal's name is empty");
   }
   std::size_t operandsAllowed = command.resume ? 1 : 0;
   if (options.operands.size() > operandsAllowed) {
-    return failed("unexpected argument '" + options.operands[operandsAllowed] + "'");
+    return refused(error, "unexpected argument '" + options.operands[operandsAllowed] + "'");
   }
   if (command.resume && !options.operands.empty()) command.journal = options.operands[0];
-  return command;
+  *result = std::move(command);
+  return true;
+}
+
+int refuseCommandLine(const std::string& error, std::ostream& err) {
+  err << "korvelin: " << error << " (try 'korvelin --help')\n";
+  return 2;
 }
 
 int runTool(const CommandLine& command, console::FileSystem& files, std::ostream& out,
@@ -246,9 +254,6 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
     case CommandLine::Mode::kVersion:
       out << kVersionLine;
       return 0;
-    case CommandLine::Mode::kError:
-      err << "korvelin: " << command.error << " (try 'korvelin --help')\n";
-      return 2;
     case CommandLine::Mode::kProgram:
       return 2;
     case CommandLine::Mode::kReport:

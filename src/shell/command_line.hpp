@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/files.hpp"
@@ -18,16 +19,14 @@ struct CommandLine {
     kProgram,  ///< The interactive program, new or resumed.
     kHelp,
     kVersion,
-    kReport,  ///< The report of a journal's run.
-    kCsv,     ///< The lap table of a journal's run.
+    kReport,   ///< The report of a journal's run.
+    kCsv,      ///< The lap table of a journal's run.
     kResults,  ///< The results sheet of a journal's run, as a web page.
-    kError,   ///< A command line that cannot be followed.
   };
   Mode mode = Mode::kProgram;
   bool resume = false;  ///< --resume: go on with a journal's run.
   std::string journal;  ///< The journal named; empty for --resume without one.
   std::string output;   ///< -o FILE; empty for standard output.
-  std::string error;    ///< What is wrong, for kError.
   /// --live[=PORT]: korvelin-live beside the program, on this port.
   std::optional<int> livePort;
   /// --rmonitor[=PORT], with --live: korvelin-live also serves the RMonitor feed on this port.
@@ -36,12 +35,17 @@ struct CommandLine {
   run::Session session;
 };
 
-/// Reads the command line.
-CommandLine readCommandLine(int argc, char* argv[]);
+/// Reads the command line into result; false with what is wrong in error when it cannot be
+/// followed.
+bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error);
+
+/// Tells of a command line that cannot be followed, with the hint to the usage, on err.
+/// Returns the exit status, 2.
+int refuseCommandLine(const std::string& error, std::ostream& err);
 
 /// Runs a mode other than kProgram: the usage, the version, a journal's report, CSV or results
-/// sheet, or the error with its hint. Returns the exit status: 0, 1 when the output cannot be written, 2 for
-/// a wrong command line or a journal that cannot be read.
+/// sheet. Returns the exit status: 0, 1 when the output cannot be written, 2 for a journal
+/// that cannot be read.
 /// The journal is read through files, and so is the output file written.
 int runTool(const CommandLine& command, console::FileSystem& files, std::ostream& out,
             std::ostream& err);

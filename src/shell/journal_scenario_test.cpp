@@ -100,10 +100,13 @@ void scriptPresses(console::ScriptedTerminal& terminal, const Presses& presses) 
 std::pair<std::string, journal::JournalRun> onlyJournal(const MemoryDisk& disk) {
   EXPECT_EQ(disk.files.size(), 1u);
   const auto& [path, text] = *disk.files.begin();
-  journal::ReadOutcome outcome = journal::readJournal(text);
-  EXPECT_TRUE(outcome.run) << outcome.errorLine << ": " << outcome.error << "\n" << text;
-  EXPECT_EQ(outcome.warning, "");
-  return {path, outcome.run ? std::move(*outcome.run) : journal::JournalRun{}};
+  journal::JournalRun run;
+  journal::JournalError error;
+  EXPECT_TRUE(journal::readJournal(text, &run, &error))
+      << error.line << ": " << error.message << "\n"
+      << text;
+  EXPECT_EQ(run.warning, "");
+  return {path, std::move(run)};
 }
 
 TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
@@ -264,10 +267,10 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
   // car 3 had the restart simply appended to it.
   disk.files.begin()->second += "23:59:59.99 press 3 8";
   const std::string path = disk.files.begin()->first;
-  journal::ReadOutcome killedRead = journal::readJournal(disk.files.begin()->second);
-  ASSERT_TRUE(killedRead.run) << killedRead.error;
-  EXPECT_NE(killedRead.warning, "");
-  const journal::JournalRun run = std::move(*killedRead.run);
+  journal::JournalRun run;
+  journal::JournalError error;
+  ASSERT_TRUE(journal::readJournal(disk.files.begin()->second, &run, &error)) << error.message;
+  EXPECT_NE(run.warning, "");
   EXPECT_FALSE(run.model.finished());
   EXPECT_TRUE(run.tornLastLine);
   Program resumed(disk, 86405);
@@ -400,7 +403,10 @@ TEST_F(StartUpQuestion, YGoesOnWithTheRunAsResumeDoes) {
   same.files[kName] = journal_;
   Program resumed(same, 36501);
   resumed.terminal.at(36505);
-  ASSERT_TRUE(resumed.resume(*journal::readJournal(journal_).run, kName));
+  journal::JournalRun run;
+  journal::JournalError error;
+  ASSERT_TRUE(journal::readJournal(journal_, &run, &error)) << error.message;
+  ASSERT_TRUE(resumed.resume(run, kName));
   EXPECT_EQ(asked.rows(), resumed.rows());
   EXPECT_EQ(asked.shell.runModel().car(1).lapCount(), 14);
   EXPECT_TRUE(disk_.heldOpen(kName));

@@ -21,13 +21,15 @@ constexpr double kLiveCheckSeconds = 0.5;
 // written to a new file in the working directory, or in the state directory when the working
 // directory takes none.
 void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemTerminal& terminal) {
-  const report::RescueOutcome outcome =
-      report::writeRescueReport(files, shell.runModel(), std::time(nullptr));
+  std::string path;
+  std::string error;
+  const bool written =
+      report::writeRescueReport(files, shell.runModel(), std::time(nullptr), &path, &error);
   terminal.restore();
-  if (!outcome.error.empty()) {
-    std::fprintf(stderr, "korvelin: the laps could not be rescued: %s\n", outcome.error.c_str());
-  } else if (!outcome.path.empty()) {
-    std::fprintf(stderr, "korvelin: the laps of the run were saved to %s\n", outcome.path.c_str());
+  if (!written) {
+    std::fprintf(stderr, "korvelin: the laps could not be rescued: %s\n", error.c_str());
+  } else if (!path.empty()) {
+    std::fprintf(stderr, "korvelin: the laps of the run were saved to %s\n", path.c_str());
   }
 }
 

@@ -121,8 +121,8 @@ void Shell::mainMenu() {
         askTrackLength();
         break;
       case '8':
-        if (const std::string name = report::writeReport(console_, files_, run_);
-            !name.empty() && journal_ != nullptr) {
+        if (std::string name;
+            report::writeReport(console_, files_, run_, &name) && journal_ != nullptr) {
           journal_->reportSaved(name);
         }
         break;

@@ -66,9 +66,13 @@ std::string journalText(const std::string& path) {
 standings::Standings journalStandings(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const journal::ReadOutcome outcome = journal::readJournal(text);
-  EXPECT_TRUE(outcome.run) << outcome.error;
-  return outcome.run ? standings::computeStandings(outcome.run->model) : standings::Standings{};
+  journal::JournalRun run;
+  journal::JournalError error;
+  if (!journal::readJournal(text, &run, &error)) {
+    ADD_FAILURE() << error.line << ": " << error.message;
+    return {};
+  }
+  return standings::computeStandings(run.model);
 }
 
 TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
