@@ -467,6 +467,42 @@ TEST_F(WindowsLive, AServerThatDiesIsToldOnRowTwoAndTheTimingGoesOn) {
   EXPECT_EQ(session.waitForExit(60), 0);
 }
 
+// A port another program listens on is refused, in the words the Unix program has, and the
+// timer goes on without the page.
+TEST_F(WindowsLive, APortInUseIsToldOnRowTwo) {
+  // Not inherited: the timer and wine, started after it, must not hold the port too.
+  const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(taken, 4), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int port = ntohs(address.sin_port);
+  PtySession::Options options = windowsProgram();
+  options.command.push_back("--live=" + std::to_string(port));
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
+  session.send("m\r");
+  ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
+  EXPECT_TRUE(session.waitForRow(
+      2, "Live stopped: cannot listen on port " + std::to_string(port) + ": Address already in use",
+      60))
+      << session.screenText();
+  ::close(taken);
+  EXPECT_FALSE(listening(port)) << runCommand({"ss", "-ltnp"}).out;
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  session.sendKey("Esc");
+  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  EXPECT_EQ(session.waitForExit(60), 0);
+}
+
 // One file to copy: every DLL the program loads is one Windows itself has. No user32 either:
 // with it in the process, Windows would not tell the program of a log-off or shutdown. The
 // program's addresses are randomised and its data not executable, as the hardened Unix build's.
