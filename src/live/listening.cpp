@@ -1,5 +1,6 @@
 #include "live/listening.hpp"
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 
 namespace korvelin::live {
@@ -13,7 +14,7 @@ bool openListening(boost::asio::ip::tcp::acceptor& acceptor, const std::string& 
     code = {};
     acceptor.open(endpoint.protocol(), code);
     if (!code && dualStack) acceptor.set_option(asio::ip::v6_only(false), code);
-    if (!code) acceptor.set_option(tcp::acceptor::reuse_address(true), code);
+    if (!code) setListeningOptions(acceptor, code);
     if (!code) acceptor.bind(endpoint, code);
     if (!code) acceptor.listen(asio::socket_base::max_listen_connections, code);
     if (code) {
@@ -35,7 +36,11 @@ bool openListening(boost::asio::ip::tcp::acceptor& acceptor, const std::string& 
     }
     if (open(tcp::endpoint(bindAddress, port), false)) return true;
   }
-  *error = "cannot listen on port " + std::to_string(port) + ": " + code.message();
+  // The words the C library has for it, also where the system's message table has none
+  // (wine's has none for the socket errors).
+  const std::string why =
+      code == boost::asio::error::address_in_use ? "Address already in use" : code.message();
+  *error = "cannot listen on port " + std::to_string(port) + ": " + why;
   return false;
 }
 

@@ -14,4 +14,8 @@ namespace korvelin::live {
 bool openListening(boost::asio::ip::tcp::acceptor& acceptor, const std::string& address,
                    std::uint16_t port, std::string* error);
 
+/// The platform's options for acceptor, open and not yet bound: its bind fails while another
+/// socket holds the port, and succeeds once only a closed server's connections linger on it.
+void setListeningOptions(boost::asio::ip::tcp::acceptor& acceptor, boost::system::error_code& code);
+
 }  // namespace korvelin::live

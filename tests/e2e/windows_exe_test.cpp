@@ -3,7 +3,9 @@
 // draws the program's console cells on the terminal. With the clock faked and stepped by the
 // test, the Windows program and the Unix one see the same times for the same presses, so
 // their reports must be the same bytes.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "e2e/command.hpp"
@@ -21,6 +25,7 @@
 #include "frame/main_screens.hpp"
 #include "report/report.hpp"
 #include "support/expected_main_menu.hpp"
+#include "support/live_process.hpp"
 #include "support/pty_session.hpp"
 
 namespace korvelin::e2e {
@@ -289,6 +294,213 @@ TEST_F(WindowsExe, CommandLineAnswersAsTheUnixProgramDoes) {
     EXPECT_EQ(fromWindows.out, fromUnix.out) << fromWindows.describe();
     EXPECT_EQ(fromWindows.err, fromUnix.err) << fromWindows.describe();
   }
+}
+
+// korvelin.exe --live: korvelin-live.exe started beside it as a child, on the port asked for.
+// wine's sockets are the machine's, so this test's own client reads the page's JSON on
+// loopback while the timer runs in the pseudo-terminal.
+class WindowsLive : public WindowsExe {
+ protected:
+  // A port nothing listens on now: the system's pick for a socket bound to port 0.
+  static int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port = ntohs(address.sin_port);
+    }
+    ::close(fd);
+    return port;
+  }
+
+  // The processes of korvelin-live.exe serving port: wine runs each Windows process as a Linux
+  // one whose command line is the Windows one.
+  static std::vector<pid_t> liveProcesses(int port) {
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
+      if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
+      std::string line = fileText(std::string("/proc/") + entry->d_name + "/cmdline");
+      std::replace(line.begin(), line.end(), '\0', ' ');
+      if (line.find("korvelin-live.exe") != std::string::npos &&
+          line.find("--port " + std::to_string(port) + " ") != std::string::npos) {
+        found.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
+      }
+    }
+    if (proc) ::closedir(proc);
+    return found;
+  }
+
+  static bool listening(int port) {
+    const support::Connection connection(port, std::chrono::milliseconds(1000));
+    return connection.connected();
+  }
+
+  // Waits until the JSON the page serves holds needle; false, with the last answer in *last,
+  // after seconds.
+  static bool waitForJson(int port, const std::string& needle, std::string* last,
+                          double seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+      const support::Response response = support::request(port, "GET", "/standings.json");
+      *last = response.body;
+      if (response.status == 200 && last->find(needle) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  static bool waitUntilEnded(int port, double seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (liveProcesses(port).empty() && !listening(port)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // Starts korvelin.exe --live=port and waits for the main menu and row 2's address.
+  static void startLiveTimer(PtySession& session, int port) {
+    ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
+    session.send("m\r");
+    ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
+    const std::regex live("Live: http://[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:" + std::to_string(port) +
+                          "/ *");
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return std::regex_match(session.rowText(2), live); }, 60))
+        << session.screenText();
+  }
+};
+
+TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
+  const int port = freePort();
+  ASSERT_GT(port, 0);
+  PtySession::Options options = windowsProgram();
+  options.command.push_back("--live=" + std::to_string(port));
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
+  EXPECT_EQ(liveProcesses(port).size(), 1u);
+  std::string json;
+  ASSERT_TRUE(waitForJson(port, "\"state\":\"waiting\"", &json)) << json;
+  EXPECT_NE(json.find("\"format\":\"korvelin-standings\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"units\":\"metric\""), std::string::npos) << json;
+
+  // The run's journal, written in the working directory, is the one the page follows.
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  EXPECT_TRUE(session.waitUntil(
+      [&] { return session.rowText(2).find(":" + std::to_string(port) + "/") != std::string::npos; },
+      kPatience))
+      << session.screenText();
+  ASSERT_TRUE(waitForJson(port, "\"state\":\"running\"", &json)) << json;
+  session.sendKey("F1");
+  ASSERT_TRUE(waitForJson(port, "\"laps\":0,", &json)) << json;
+  EXPECT_NE(json.find("\"identifier\":\"Kart 14\""), std::string::npos) << json;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.sendKey("F1");
+  ASSERT_TRUE(session.waitForRowContaining(4, "  1  ", kPatience)) << session.screenText();
+  ASSERT_TRUE(waitForJson(port, "\"laps\":1,", &json)) << json;
+
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  EXPECT_TRUE(waitForJson(port, "\"state\":\"finished\"", &json)) << json;
+  session.sendKey("Esc");
+  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  EXPECT_EQ(session.waitForExit(60), 0);
+  EXPECT_TRUE(waitUntilEnded(port)) << "korvelin-live.exe outlived the timer";
+}
+
+// Killed, the timer leaves no server behind either: the job it put korvelin-live.exe in ends
+// it with the timer's last handle.
+TEST_F(WindowsLive, TheServerEndsWhenTheTimerIsKilled) {
+  const int port = freePort();
+  ASSERT_GT(port, 0);
+  PtySession::Options options = windowsProgram();
+  options.command.push_back("--live=" + std::to_string(port));
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
+  ASSERT_EQ(liveProcesses(port).size(), 1u);
+  session.sendSignal(SIGKILL);
+  session.waitForExit(60);
+  EXPECT_TRUE(waitUntilEnded(port)) << "korvelin-live.exe outlived the timer";
+}
+
+// A server that dies is told on row 2, and the timing goes on without it.
+TEST_F(WindowsLive, AServerThatDiesIsToldOnRowTwoAndTheTimingGoesOn) {
+  const int port = freePort();
+  ASSERT_GT(port, 0);
+  PtySession::Options options = windowsProgram();
+  options.command.push_back("--live=" + std::to_string(port));
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  session.sendKey("F1");
+  ASSERT_TRUE(session.waitUntil([&] { return matches(lapTextAt(session, 4, 6), kRunningLap); },
+                                kPatience))
+      << session.screenText();
+  const std::vector<pid_t> live = liveProcesses(port);
+  ASSERT_EQ(live.size(), 1u);
+  ::kill(live[0], SIGKILL);
+  ASSERT_TRUE(session.waitForRowContaining(2, "Live stopped: the server ended", 60))
+      << session.screenText();
+  session.sendKey("F1");
+  ASSERT_TRUE(session.waitForRowContaining(4, "  1  ", kPatience)) << session.screenText();
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  EXPECT_TRUE(session.waitForRowContaining(2, "Live stopped: the server ended", kPatience))
+      << session.screenText();
+  session.sendKey("Esc");
+  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  EXPECT_EQ(session.waitForExit(60), 0);
+}
+
+// A port another program listens on is refused, in the words the Unix program has, and the
+// timer goes on without the page.
+TEST_F(WindowsLive, APortInUseIsToldOnRowTwo) {
+  // Not inherited: the timer and wine, started after it, must not hold the port too.
+  const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(taken, 4), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const int port = ntohs(address.sin_port);
+  PtySession::Options options = windowsProgram();
+  options.command.push_back("--live=" + std::to_string(port));
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
+  session.send("m\r");
+  ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
+  EXPECT_TRUE(session.waitForRow(
+      2, "Live stopped: cannot listen on port " + std::to_string(port) + ": Address already in use",
+      60))
+      << session.screenText();
+  ::close(taken);
+  EXPECT_FALSE(listening(port)) << runCommand({"ss", "-ltnp"}).out;
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  session.sendKey("Esc");
+  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
+      << session.screenText();
+  session.send("y\r");
+  EXPECT_EQ(session.waitForExit(60), 0);
 }
 
 // One file to copy: every DLL the program loads is one Windows itself has. No user32 either:

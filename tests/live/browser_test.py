@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The live page in a real browser: korvelin --live in a pseudo-terminal, Debian's chromium
 headless through chromium-driver. Car keys pressed in the timer change the page's rows in
-place; a screenshot of the page at a phone's size is kept in the output folder.
+place; a screenshot of the page at a phone's size is kept in the output folder, and so is the
+PDF of an eight-car heat's results sheet, which must print on one page of A4.
 
     browser_test.py KORVELIN OUTPUT_DIR            the test (exit 0 passed, 1 failed, 77 skipped)
     browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
@@ -9,6 +10,7 @@ place; a screenshot of the page at a phone's size is kept in the output folder.
 The bench prints the 50th, 99th percentile and worst time from a car key written to the
 timer's terminal to the changed row in the page.
 """
+import base64
 import fcntl
 import os
 import pty
@@ -148,6 +150,62 @@ def timed_presses(timer, driver, car, count, key):
     return times
 
 
+def heat_journal(path, cars=8, laps=15):
+    """A finished race of cars cars and laps laps each, as the timer writes its journal: names of
+    the full twelve characters, laps of a minute or so, a few tenths apart from car to car."""
+    names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, cars + 1))
+    start = 36000.0
+    lines = ["korvelin-journal 2", "10:00:00.00 setup metric 1.25 %s laps %d" % (names, laps),
+             "10:00:00.00 start 36000"]
+    presses = []
+    for car in range(1, cars + 1):
+        clock = start + 2 + car * 0.4
+        presses.append((clock, car))
+        for lap in range(laps):
+            clock += 60 + car * 0.37 + (lap * 7 + car * 3) % 11 * 0.113
+            presses.append((round(clock, 2), car))
+    presses.sort()
+    for clock, car in presses:
+        seconds = int(clock)
+        stamp = "%02d:%02d:%02d.%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
+                                         round((clock - seconds) * 100) % 100)
+        lines.append("%s press %d %.2f" % (stamp, car, clock))
+    end = presses[-1][0] + 5
+    lines.append("10:%02d:%02d.00 finish %.2f" % (int(end - start) // 60, int(end - start) % 60, end))
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
+def pdf_pages(pdf):
+    """The page objects of a PDF and the size of each (MediaBox, in points)."""
+    pages = re.findall(rb"/Type\s*/Page(?![a-zA-Z])", pdf)
+    boxes = [tuple(float(v) for v in box.split())
+             for box in re.findall(rb"/MediaBox\s*\[\s*([-0-9. ]+?)\s*\]", pdf)]
+    return len(pages), boxes
+
+
+def check_results_sheet_prints_on_one_a4_page(program, driver, work, output):
+    """Eight cars and fifteen laps each: the results sheet, standings, charts and every lap,
+    prints on one page of A4 (595 x 842 points). The PDF is kept in the output folder."""
+    journal = os.path.join(work, "heat.txt")
+    heat_journal(journal)
+    sheet = os.path.join(work, "heat.html")
+    subprocess.run([program, "--results", journal, "-o", sheet], check=True)
+    driver.get("file://" + sheet)
+    wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 8;")
+    assert driver.execute_script("return document.querySelectorAll('#grid tbody tr').length;") == 15
+    printed = driver.execute_cdp_cmd("Page.printToPDF", {"preferCSSPageSize": True, "printBackground": True})
+    pdf = base64.b64decode(printed["data"])
+    with open(os.path.join(output, "results-sheet.pdf"), "wb") as out:
+        out.write(pdf)
+    pages, boxes = pdf_pages(pdf)
+    assert pages == 1, "the results sheet of eight cars printed on %d pages" % pages
+    assert boxes, "no page size in the PDF"
+    for box in boxes:
+        width, height = box[2] - box[0], box[3] - box[1]
+        assert abs(width - 595.3) < 2 and abs(height - 841.9) < 2, "a page of %.1f x %.1f points" % (width, height)
+
+
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -249,6 +307,7 @@ def main():
         assert driver.execute_script("return document.querySelectorAll('#grid .flag[data-flag=\"split\"]').length;") == 2
         pdf = driver.print_page()
         assert len(pdf) > 1000
+        check_results_sheet_prints_on_one_a4_page(program, driver, work, output)
         print("browser test passed; screenshot " + screenshot)
         return 0
     finally:
