@@ -346,7 +346,7 @@ std::string checkLapLine(std::uint32_t lapBits, std::uint32_t secondsBits) {
   std::memcpy(&seconds, &secondsBits, sizeof seconds);
   // A lap lasts at most a day: the clock starts again at midnight.
   if (!(seconds >= 0 && seconds <= 86400)) return {};
-  const float lap = static_cast<float>(1 + lapBits % 99999);
+  const int lap = static_cast<int>(1 + lapBits % 99999);
   const std::string lapText = timing::timeText(seconds, 3);
   const std::string line = timing::lapLineText(lap, lapText);
   const float read = lapSecondsReadBack(line);

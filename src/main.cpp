@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "console/console.hpp"
 #include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "journal/journal_format.hpp"
@@ -36,7 +37,7 @@ int main(int argc, char* argv[]) {
   }
   if (!console::standardStreamsAreTerminal()) {
     std::fputs("korvelin: standard input and output must be a terminal\n", stderr);
-    return 255;
+    return console::kFatalExitStatus;
   }
   if (argc <= 1) {
     // Started without options, the program offers an interrupted run in the working
@@ -51,6 +52,6 @@ int main(int argc, char* argv[]) {
                              command.livePort, command.session, command.feedPort.value_or(0));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
-    return 255;
+    return console::kFatalExitStatus;
   }
 }

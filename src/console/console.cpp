@@ -63,7 +63,7 @@ void Console::fatalError(std::string_view message, std::string_view location) {
     wait(-1);
   } while (keyboard_.queueEmpty() && !dispatch_.marksSet());
   screen_.printText("", true);
-  throw ProgramExit{255};
+  throw ProgramExit{kFatalExitStatus};
 }
 
 }  // namespace korvelin::console

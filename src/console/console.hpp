@@ -21,7 +21,10 @@ namespace korvelin::console {
 /// outside (hang-up, termination); the program's own flow unwinds to main.
 struct StopRequested {};
 
-/// Thrown to end the program with an exit status (the fatal error ends with 255).
+/// The exit status of a program ended by an error it cannot go on after.
+inline constexpr int kFatalExitStatus = 255;
+
+/// Thrown to end the program with an exit status (the fatal error ends with kFatalExitStatus).
 struct ProgramExit {
   int status;
 };
@@ -133,7 +136,7 @@ class Console {
   void waitUntil(float deadline);
 
   /// Ends the program through the fatal error: the message and location at the cursor, an
-  /// empty line, "Press any key to return to system", one key, then ProgramExit{255}.
+  /// empty line, "Press any key to return to system", one key, then ProgramExit{kFatalExitStatus}.
   [[noreturn]] void fatalError(std::string_view message, std::string_view location);
 
   /// Sets what runs in every wait after the screen has been sent and before the program

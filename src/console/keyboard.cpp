@@ -1,6 +1,7 @@
 #include "console/keyboard.hpp"
 
 #include "console/screen.hpp"
+#include "console/time_of_day.hpp"
 
 namespace korvelin::console {
 
@@ -16,7 +17,7 @@ Keyboard::Keyboard(KeyDispatch& dispatch, Terminal& terminal, Clock& clock)
 
 bool Keyboard::withinPrefixTime(float now) const {
   float since = now - prefixAt_;
-  if (since < 0) since += 86400;  // the clock passed midnight since the prefix key
+  if (since < 0) since += kSecondsPerDay;  // the clock passed midnight since the prefix key
   return since <= kPrefixSeconds;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "console/screen.hpp"
 #include "console/terminal.hpp"
 
 namespace korvelin::console {
@@ -13,8 +14,8 @@ namespace korvelin::console {
 class SystemTerminal : public Terminal {
  public:
   /// The size the program's screen needs.
-  static constexpr int kNeededColumns = 80;
-  static constexpr int kNeededRows = 25;
+  static constexpr int kNeededColumns = Screen::kColumns;
+  static constexpr int kNeededRows = Screen::kRows;
 
   /// Gives the terminal back as it was found (mode, cursor, colours, normal screen); safe to
   /// call twice.

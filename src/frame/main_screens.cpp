@@ -1,5 +1,6 @@
 #include "frame/main_screens.hpp"
 
+#include "console/screen.hpp"
 #include "frame/maker.hpp"
 
 namespace korvelin::frame {
@@ -11,7 +12,7 @@ std::string headerText() {
   text += maker::kVersion;
   text += "  ";
   text += maker::kNotice;
-  return text.substr(0, 80);
+  return text.substr(0, console::Screen::kColumns);
 }
 
 void drawHeader(console::Console& console) {

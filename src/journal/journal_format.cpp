@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "run/clock.hpp"
+
 namespace korvelin::journal {
 namespace {
 
@@ -99,7 +101,7 @@ std::string timeOfDayText(float clock) {
   // The clock counts hundredths; its single-precision value lies within a hair of one.
   long hundredths = std::lround(static_cast<double>(clock) * 100.0);
   if (hundredths < 0) hundredths = 0;
-  hundredths %= 24L * 60 * 60 * 100;
+  hundredths %= run::kSecondsPerDay * 100L;
   char text[16];
   const long seconds = hundredths / 100;
   std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld.%02ld", seconds / 3600, seconds / 60 % 60,

@@ -16,10 +16,9 @@ float shownLapSeconds(float seconds) {
 LapStats lapStats(const run::Car& car, float trackLength) {
   LapStats stats;
   for (int lap = 1; lap <= car.lapCount(); ++lap) {
-    const float n = static_cast<float>(lap);
     const float v = shownLapSeconds(car.lap(lap).seconds);
     if (v <= 0) break;
-    if (n == 1) {
+    if (lap == 1) {
       stats.hasLaps = true;
       stats.totalSeconds = v;
       stats.averageSeconds = v;
@@ -28,7 +27,7 @@ LapStats lapStats(const run::Car& car, float trackLength) {
       stats.lapsCounted = 1;
     } else {
       stats.totalSeconds = stats.totalSeconds + v;
-      stats.averageSeconds = stats.totalSeconds / n;
+      stats.averageSeconds = stats.totalSeconds / static_cast<float>(lap);
       stats.lapsCounted = stats.lapsCounted + 1;
       if (v < stats.fastestSeconds) stats.fastestSeconds = v;
       if (v > stats.slowestSeconds) stats.slowestSeconds = v;

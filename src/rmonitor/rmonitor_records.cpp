@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "run/clock.hpp"
+
 namespace korvelin::rmonitor {
 namespace {
 
-constexpr long long kThousandthsPerDay = 86400LL * 1000;
+constexpr long long kThousandthsPerDay = run::kSecondsPerDay * 1000LL;
 
 std::string record(std::string_view command, std::string_view fields) {
   std::string text = "$";
@@ -34,7 +36,7 @@ std::string timeField(long long thousandths) {
 
 std::string wholeTimeField(long long seconds) {
   if (seconds < 0) seconds = 0;
-  seconds %= 86400;
+  seconds %= run::kSecondsPerDay;
   char text[16];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
                 seconds % 60);

@@ -2,10 +2,11 @@
 // midnight.
 #pragma once
 
+#include "console/time_of_day.hpp"
+
 namespace korvelin::run {
 
-/// Seconds in a day: what the clock falls back by at midnight.
-inline constexpr float kSecondsPerDay = 86400;
+using console::kSecondsPerDay;
 
 /// The seconds from the clock value earlier to the clock value later, in single precision.
 /// A difference that comes out negative spans midnight and gets a day added, so it is the

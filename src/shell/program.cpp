@@ -73,11 +73,11 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
   } catch (const std::exception& error) {
     rescueLaps(shell, files, system);
     std::fprintf(stderr, "korvelin: %s\n", error.what());
-    return 255;
+    return console::kFatalExitStatus;
   } catch (...) {
     rescueLaps(shell, files, system);
     std::fputs("korvelin: unexpected error\n", stderr);
-    return 255;
+    return console::kFatalExitStatus;
   }
 }
 

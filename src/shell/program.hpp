@@ -12,12 +12,12 @@ namespace korvelin::shell {
 
 /// Runs the program on system, showing it through display (system itself, or a terminal that
 /// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
-/// a stop from outside, or 255 after an unexpected error. The terminal is restored on every way
-/// out. Every file goes through files. Every run is journaled; with resume the program goes
-/// on with that journal's run, after asking when the run was offered at a start without
-/// options. With livePort korvelin-live runs beside the program on that port, its address on
-/// row 2. A new program's runs are of session; a resumed run keeps its journal's. With
-/// feedPort (not 0) korvelin-live also serves the RMonitor feed there.
+/// a stop from outside, or console::kFatalExitStatus after an unexpected error. The terminal
+/// is restored on every way out. Every file goes through files. Every run is journaled; with resume
+/// the program goes on with that journal's run, after asking when the run was offered at a start
+/// without options. With livePort korvelin-live runs beside the program on that port, its address
+/// on row 2. A new program's runs are of session; a resumed run keeps its journal's. With feedPort
+/// (not 0) korvelin-live also serves the RMonitor feed there.
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                console::FileSystem& files, ResumePoint* resume = nullptr,
                std::optional<int> livePort = std::nullopt, const run::Session& session = {},

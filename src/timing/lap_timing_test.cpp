@@ -312,7 +312,7 @@ TEST_F(LapTimingTest, TwoLapsInOneSecondWhileTheColumnIsFull) {
   for (int r = 4; r <= 11; ++r) {
     const int lap = r;
     const float seconds = lap <= 9 ? 30 : lap == 10 ? tenth : eleventh;
-    EXPECT_EQ(row(r), trimmed(lapLineText(static_cast<float>(lap), timeText(seconds, 3))))
+    EXPECT_EQ(row(r), trimmed(lapLineText(lap, timeText(seconds, 3))))
         << "row " << r;
   }
   EXPECT_EQ(row(10), " 10   0:02.398");

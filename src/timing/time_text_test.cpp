@@ -46,7 +46,7 @@ TEST(TimeTextTest, WorkedExamples) {
 TEST(TimeTextTest, MinutesSecondsAndDigits) {
   const struct {
     float seconds;
-    float decimals;
+    int decimals;
     const char* text;
   } cases[] = {
       {60.0f, 3, " 1:00.000"},
@@ -68,15 +68,14 @@ TEST(TimeTextTest, MinutesSecondsAndDigits) {
   }
 }
 
-TEST(TimeTextTest, DecimalsOutsideTheRangeTakeTheNearestValidCount) {
+TEST(TimeTextTest, DecimalsOutsideTheRangeAreClampedToZeroOrSix) {
   EXPECT_EQ(timeText(61.25f, -2), " 1:01.");
-  EXPECT_EQ(timeText(61.25f, 2.4f), " 1:01.25");
   EXPECT_EQ(timeText(61.25f, 9), " 1:01.250000");
 }
 
 TEST(LapLineTest, TimeTextStaysAtCharacterSix) {
   const struct {
-    float lap;
+    int lap;
     const char* lapText;
     const char* line;
   } cases[] = {

@@ -362,7 +362,7 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
     if (lapText.size() < 9) lapText.insert(0, 9 - lapText.size(), ' ');
     const std::size_t tableStart = car <= 4 ? 3 : 3 + 2 * 3 + 1;
     const std::string& line = lines.at(tableStart + 2 * static_cast<std::size_t>(lap) - 1);
-    EXPECT_NE(line.find(timing::lapLineText(static_cast<float>(lap), lapText)), std::string::npos)
+    EXPECT_NE(line.find(timing::lapLineText(lap, lapText)), std::string::npos)
         << row << "\n"
         << line;
   }

@@ -15,7 +15,7 @@ namespace korvelin::report::testing {
 
 /// The lap line that lap marking shows for lap n of that many seconds.
 inline std::string lapLineOf(int lap, float seconds) {
-  return timing::lapLineText(static_cast<float>(lap), timing::timeText(seconds, 3));
+  return timing::lapLineText(lap, timing::timeText(seconds, 3));
 }
 
 /// A run made by the model's own operations: the set-up, a start, and for each car the
