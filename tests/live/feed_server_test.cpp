@@ -12,6 +12,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "support/io_wait.hpp"
 #include "support/live_process.hpp"
 
 namespace korvelin::live {
@@ -19,16 +20,7 @@ namespace {
 
 namespace asio = boost::asio;
 
-// Runs io until condition holds or a few seconds have gone.
-bool runUntil(asio::io_context& io, const std::function<bool()>& condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    io.run_for(std::chrono::milliseconds(10));
-    io.restart();
-  }
-  return true;
-}
+using korvelin::testing::runUntil;
 
 TEST(FeedServerTest, EveryClientGetsItsGreetingAndWhatIsSentAfter) {
   asio::io_context io;
