@@ -34,11 +34,14 @@ TEST(FeedServerTest, EveryClientGetsItsGreetingAndWhatIsSentAfter) {
   server.send("$F,9999\r\n");
   std::string textA;
   std::string textB;
+  // The reader thread owns the texts until it is done; the server keeps running meanwhile.
+  std::atomic<bool> done{false};
   std::thread reader([&] {
     a.readUntil(textA, "$F,9999\r\n");
     b.readUntil(textB, "$F,9999\r\n");
+    done = true;
   });
-  runUntil(io, [&] { return textA.find("$F") != std::string::npos && textB.find("$F") != std::string::npos; });
+  runUntil(io, [&] { return done.load(); });
   reader.join();
   // Each its own greeting, made as it connected, then the same records.
   EXPECT_EQ(textA.substr(0, 12), "$C,1,\"All\"\r\n");
@@ -107,8 +110,12 @@ TEST(FeedServerTest, AClientThatFallsBehindAndCatchesUpGetsEveryByteInOrder) {
   expected += "$F,end\r\n";
   server.send("$F,end\r\n");
   std::string received;
-  std::thread reader([&] { client.readUntil(received, "$F,end\r\n"); });
-  runUntil(io, [&] { return received.size() >= expected.size(); });
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    client.readUntil(received, "$F,end\r\n");
+    done = true;
+  });
+  runUntil(io, [&] { return done.load(); });
   reader.join();
   EXPECT_EQ(server.clients(), 1u);
   ASSERT_EQ(received.size(), expected.size());

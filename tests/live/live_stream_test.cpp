@@ -44,9 +44,14 @@ TEST(LiveStreamTest, AViewerThatFallsBehindGetsWholeMessagesInOrderAndTheNewestL
     io.restart();
   }
   const std::string last = "id: " + std::to_string(kMessages) + "\ndata: " + document(kMessages) + "\n\n";
+  // The reader thread owns received until it is done; the server keeps running meanwhile.
   std::string received;
-  std::thread reader([&] { viewer.readUntil(received, last); });
-  runUntil(io, [&] { return received.find(last) != std::string::npos; });
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    viewer.readUntil(received, last);
+    done = true;
+  });
+  runUntil(io, [&] { return done.load(); });
   reader.join();
 
   const std::size_t body = received.find("\r\n\r\n");
