@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -115,6 +116,18 @@ void expectConsoleGivenBack(const PtySession& session) {
   EXPECT_EQ(session.cursorColumn(), 1);
 }
 
+// Esc and Y at the quit question, the program's own way out; its exit status, or nothing when
+// the question never came (a failure of the test) or the program did not end in exitSeconds.
+std::optional<int> quitThroughTheQuestion(PtySession& session, double exitSeconds = kPatience) {
+  session.sendKey("Esc");
+  if (!session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience)) {
+    ADD_FAILURE() << "no quit question\n" << session.screenText();
+    return std::nullopt;
+  }
+  session.send("y\r");
+  return session.waitForExit(exitSeconds);
+}
+
 // Every test of this file needs the wine prefix, whose first start takes some seconds: made
 // once, by a start of korvelin.exe without a console, which must refuse to run.
 class WindowsExe : public ::testing::Test {
@@ -160,11 +173,7 @@ TEST_F(WindowsExe, MainMenuColoursLegendAndQuitWithStatus0) {
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
 
-  session.sendKey("Esc");
-  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
-      << session.screenText();
-  session.send("y\r");
-  EXPECT_EQ(session.waitForExit(kPatience), 0);
+  EXPECT_EQ(quitThroughTheQuestion(session), 0);
   expectConsoleGivenBack(session);
 }
 
@@ -227,11 +236,7 @@ std::string shortRunReport(PtySession& session, SteppedClock& clock) {
   session.send("run.txt\r");
   EXPECT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
-  session.sendKey("Esc");
-  EXPECT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
-      << session.screenText();
-  session.send("y\r");
-  EXPECT_EQ(session.waitForExit(kPatience), 0);
+  EXPECT_EQ(quitThroughTheQuestion(session), 0);
   return fileText(session.directory() + "/run.txt");
 }
 
@@ -269,11 +274,7 @@ TEST_F(WindowsExe, ReportNamesKeepTheirAccents) {
       << session.screenText();
   EXPECT_TRUE(fs::exists(fs::path(session.directory()) / "R\xC3\xA9sum\xC3\xA9.txt"))
       << session.screenText();
-  session.sendKey("Esc");
-  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
-      << session.screenText();
-  session.send("y\r");
-  EXPECT_EQ(session.waitForExit(kPatience), 0);
+  EXPECT_EQ(quitThroughTheQuestion(session), 0);
   expectConsoleGivenBack(session);
 }
 
@@ -301,6 +302,13 @@ TEST_F(WindowsExe, CommandLineAnswersAsTheUnixProgramDoes) {
 // loopback while the timer runs in the pseudo-terminal.
 class WindowsLive : public WindowsExe {
  protected:
+  // korvelin.exe with its live page on port.
+  static PtySession::Options liveTimer(int port) {
+    PtySession::Options options = windowsProgram();
+    options.command.push_back("--live=" + std::to_string(port));
+    return options;
+  }
+
   // A port nothing listens on now: the system's pick for a socket bound to port 0.
   static int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -381,9 +389,7 @@ class WindowsLive : public WindowsExe {
 TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
   const int port = freePort();
   ASSERT_GT(port, 0);
-  PtySession::Options options = windowsProgram();
-  options.command.push_back("--live=" + std::to_string(port));
-  PtySession session(options);
+  PtySession session(liveTimer(port));
   ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
   EXPECT_EQ(liveProcesses(port).size(), 1u);
   std::string json;
@@ -411,11 +417,7 @@ TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
   EXPECT_TRUE(waitForJson(port, "\"state\":\"finished\"", &json)) << json;
-  session.sendKey("Esc");
-  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
-      << session.screenText();
-  session.send("y\r");
-  EXPECT_EQ(session.waitForExit(60), 0);
+  EXPECT_EQ(quitThroughTheQuestion(session, 60), 0);
   EXPECT_TRUE(waitUntilEnded(port)) << "korvelin-live.exe outlived the timer";
 }
 
@@ -424,9 +426,7 @@ TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
 TEST_F(WindowsLive, TheServerEndsWhenTheTimerIsKilled) {
   const int port = freePort();
   ASSERT_GT(port, 0);
-  PtySession::Options options = windowsProgram();
-  options.command.push_back("--live=" + std::to_string(port));
-  PtySession session(options);
+  PtySession session(liveTimer(port));
   ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
   ASSERT_EQ(liveProcesses(port).size(), 1u);
   session.sendSignal(SIGKILL);
@@ -438,9 +438,7 @@ TEST_F(WindowsLive, TheServerEndsWhenTheTimerIsKilled) {
 TEST_F(WindowsLive, AServerThatDiesIsToldOnRowTwoAndTheTimingGoesOn) {
   const int port = freePort();
   ASSERT_GT(port, 0);
-  PtySession::Options options = windowsProgram();
-  options.command.push_back("--live=" + std::to_string(port));
-  PtySession session(options);
+  PtySession session(liveTimer(port));
   ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
   ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
   ASSERT_NO_FATAL_FAILURE(startRun(session));
@@ -460,11 +458,7 @@ TEST_F(WindowsLive, AServerThatDiesIsToldOnRowTwoAndTheTimingGoesOn) {
       << session.screenText();
   EXPECT_TRUE(session.waitForRowContaining(2, "Live stopped: the server ended", kPatience))
       << session.screenText();
-  session.sendKey("Esc");
-  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
-      << session.screenText();
-  session.send("y\r");
-  EXPECT_EQ(session.waitForExit(60), 0);
+  EXPECT_EQ(quitThroughTheQuestion(session, 60), 0);
 }
 
 // A port another program listens on is refused, in the words the Unix program has, and the
@@ -480,9 +474,7 @@ TEST_F(WindowsLive, APortInUseIsToldOnRowTwo) {
   ASSERT_EQ(::listen(taken, 4), 0);
   ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
   const int port = ntohs(address.sin_port);
-  PtySession::Options options = windowsProgram();
-  options.command.push_back("--live=" + std::to_string(port));
-  PtySession session(options);
+  PtySession session(liveTimer(port));
   ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
   session.send("m\r");
   ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
@@ -496,11 +488,7 @@ TEST_F(WindowsLive, APortInUseIsToldOnRowTwo) {
   session.sendKey("F10");
   ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
       << session.screenText();
-  session.sendKey("Esc");
-  ASSERT_TRUE(session.waitForRowContaining(11, "Really want to quit (Y/N)?", kPatience))
-      << session.screenText();
-  session.send("y\r");
-  EXPECT_EQ(session.waitForExit(60), 0);
+  EXPECT_EQ(quitThroughTheQuestion(session, 60), 0);
 }
 
 // One file to copy: every DLL the program loads is one Windows itself has. No user32 either:
