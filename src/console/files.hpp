@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,15 +65,21 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// From now on replaceFile refuses (kKeptFile) a file whose text starts with signature, a
-  /// byte order mark before it or not; a name that links to such a file is refused too.
-  void keepFilesStartingWith(std::string signature) { keptSignature_ = std::move(signature); }
+  /// Whether a file's text, or as much of its start as was read, is one never to replace.
+  using KeptFileTest = std::function<bool(std::string_view text)>;
+
+  /// From now on replaceFile refuses (kKeptFile) a file whose first maxBytes (all of it when
+  /// shorter) pass isKept; a name that links to such a file is refused too.
+  void keepFiles(KeptFileTest isKept, std::size_t maxBytes) {
+    isKept_ = std::move(isKept);
+    keptReadBytes_ = maxBytes;
+  }
 
   /// Writes text as the whole content of the file of that name. A regular file, or a name
   /// that does not exist yet, is replaced only once the new text is complete on disk: on any
   /// failure the file that was there stays exactly as it was. A name that is a symbolic link
   /// replaces the file the link points to, which keeps its permission bits. A device, FIFO or
-  /// terminal is written directly. A kept file (see keepFilesStartingWith) stays untouched.
+  /// terminal is written directly. A kept file (see keepFiles) stays untouched.
   bool replaceFile(const std::string& name, std::string_view text, FileFailure* failure);
 
   /// Creates a new file of that name (kExists when the name is taken, a link to nothing
@@ -126,7 +133,8 @@ class FileSystem {
                             FileFailure* failure) = 0;
 
  private:
-  std::string keptSignature_;
+  KeptFileTest isKept_;
+  std::size_t keptReadBytes_ = 0;
 };
 
 /// The machine's own files.

@@ -542,8 +542,17 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   const fs::path journal = fs::path(directory) / "heat1.txt";
   writeFile(journal, handJournal());
   fs::create_symlink("heat1.txt", fs::path(directory) / "latest.txt");
+  // Journals as a person may leave them, each of which the reader takes as it is.
+  const std::string noted = "# heat 1, the press at 10:01 taken out\n" + handJournal();
+  const std::string indented = "\r\n\n  " + handJournal();
+  writeFile(fs::path(directory) / "noted.txt", noted);
+  writeFile(fs::path(directory) / "indented.txt", indented);
+  for (const char* name : {"noted.txt", "indented.txt"}) {
+    const CommandResult read = korvelin({"--report", name}, directory);
+    EXPECT_EQ(read.status, 0) << read.describe();
+  }
   for (const char* mode : {"--report", "--csv"}) {
-    for (const char* output : {"heat1.txt", "latest.txt"}) {
+    for (const char* output : {"heat1.txt", "latest.txt", "noted.txt", "indented.txt"}) {
       const CommandResult result = korvelin({mode, journal.string(), "-o", output}, directory);
       EXPECT_EQ(result.status, 1) << result.describe();
       EXPECT_EQ(result.err, std::string("korvelin: ") + output +
@@ -551,6 +560,8 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
     }
   }
   EXPECT_EQ(fileText(journal), handJournal());
+  EXPECT_EQ(fileText(fs::path(directory) / "noted.txt"), noted);
+  EXPECT_EQ(fileText(fs::path(directory) / "indented.txt"), indented);
   EXPECT_TRUE(fs::is_symlink(fs::path(directory) / "latest.txt"));
   // A name from the command line is UTF-8 already and reaches the disk as given.
   EXPECT_EQ(korvelin({"--csv", journal.string(), "-o", "caf\xC3\xA9.csv"}, directory).status, 0);
@@ -568,18 +579,22 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   ASSERT_EQ(journals.size(), 1u);
   const std::string live = journals[0].filename().string();
   const std::string before = fileText(journals[0]);
-  session.send("8");
-  ASSERT_TRUE(session.waitForRowContaining(10, "'name.suf'? ", kPatience)) << session.screenText();
-  session.send(live + "\r");
-  ASSERT_TRUE(session.waitUntil(
-      [&] {
-        return session.screenText().find("A run journal is never replaced") != std::string::npos;
-      },
-      kPatience))
-      << session.screenText();
-  session.send(" ");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
-      << session.screenText();
+  for (const std::string& name : {live, std::string("noted.txt")}) {
+    session.send("8");
+    ASSERT_TRUE(session.waitForRowContaining(10, "'name.suf'? ", kPatience))
+        << session.screenText();
+    session.send(name + "\r");
+    ASSERT_TRUE(session.waitUntil(
+        [&] {
+          return session.screenText().find("A run journal is never replaced") != std::string::npos;
+        },
+        kPatience))
+        << name << "\n" << session.screenText();
+    session.send(" ");
+    ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+        << session.screenText();
+  }
+  EXPECT_EQ(fileText(fs::path(directory) / "noted.txt"), noted);
   // The journal is whole and still the one written to: a kill now loses nothing.
   session.sendSignal(SIGKILL);
   ASSERT_TRUE(session.waitForExit().has_value());
