@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +116,10 @@ class FileSystem {
   /// The names in a directory ("" is the working directory), without "." and "..".
   virtual bool listDirectory(const std::string& directory, std::vector<std::string>* names,
                              FileFailure* failure) = 0;
+
+  /// When the regular file of that name (links followed) was last written, in nanoseconds of
+  /// the system's calendar clock; none when there is no such file or it cannot be told.
+  virtual std::optional<std::int64_t> lastWriteTime(const std::string& name) = 0;
 
   /// The folder for the program's own files when the working directory takes none (the
   /// journal, the rescue report): $XDG_STATE_HOME/korvelin or ~/.local/state/korvelin on
