@@ -762,6 +762,77 @@ TEST(JournalSafety, InputThatIsNoJournalFileIsRefusedAtOnce) {
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
 }
 
+// A resume of a journal on a medium that has become read-only (here the working directory
+// bind-mounted read-only in a mount namespace of the program's own; skipped where no file
+// system may be mounted): the run goes on in a continuation in the state directory, row 2
+// says where, the tools read it as the run, and the next start offers it, not the old one.
+TEST(JournalSafety, AResumeThatCannotAppendGoesOnInTheStateDirectory) {
+  const std::string directory = freshDirectory();
+  const std::string state = freshDirectory();
+  const CommandResult probe = runCommand(
+      {"unshare", "--mount", "--propagation", "private", "mount", "--bind", directory, directory});
+  if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.describe();
+  PtySession::Options options;
+  options.directory = directory;
+  options.environment = {{"XDG_STATE_HOME", state}};
+  ShownRun shown;
+  {
+    PtySession session(options);
+    ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  const std::vector<fs::path> journals = journalsIn(directory);
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string before = fileText(journals[0]);
+  const fs::path continuation = fs::path(state) / "korvelin" / journals[0].filename();
+  {
+    PtySession::Options readOnly = options;
+    readOnly.command = {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
+                        "mount --bind \"$PWD\" \"$PWD\" && mount -o remount,bind,ro \"$PWD\" && "
+                        "cd \"$PWD\" && exec \"$0\" --resume",
+                        KORVELIN_BINARY};
+    PtySession session(readOnly);
+    ASSERT_TRUE(session.waitForRowContaining(25, "10Quit", kPatience)) << session.screenText();
+    ASSERT_TRUE(session.waitForRowContaining(2, "Journal continued in ", kPatience))
+        << session.screenText();
+    const std::string notice = session.rowTrimmed(2);
+    EXPECT_TRUE(notice == "Journal continued in " + continuation.string() ||
+                ("Journal continued in ..." + continuation.string()).ends_with(notice.substr(24)))
+        << notice;
+    for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  EXPECT_EQ(fileText(journals[0]), before) << "the read-only journal stays as it was";
+  ASSERT_TRUE(fs::exists(continuation)) << continuation;
+  EXPECT_EQ(fileText(continuation).rfind(before, 0), 0u) << fileText(continuation);
+  for (const char* tool : {"--report", "--csv"}) {
+    const CommandResult read = korvelin({tool, continuation.string()}, directory);
+    EXPECT_EQ(read.status, 0) << read.describe();
+    if (std::string(tool) == "--report") {
+      EXPECT_EQ(read.out, shown.report(run::Units::kEnglish, 0)) << read.describe();
+    } else {
+      EXPECT_EQ(splitLines(read.out).size(), 1u + 3u) << read.out;  // the header and 3 laps
+    }
+  }
+  // A start without options in the working directory, writable again, offers the run of
+  // three laps, which is the continuation's.
+  {
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRowContaining(10, "(3 laps) (Y/N)?", kPatience))
+        << session.screenText();
+    session.send("y\r");
+    ASSERT_TRUE(session.waitForRowContaining(25, "10Quit", kPatience)) << session.screenText();
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  EXPECT_EQ(fileText(journals[0]), before);
+  EXPECT_NE(fileText(continuation).find(" resumed\n", before.size() + 80), std::string::npos)
+      << fileText(continuation);
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory), fs::remove_all(state);
+}
+
 // A working directory that takes the journal's name but not its bytes: a full disk, here a
 // small tmpfs filled up in a mount namespace of the program's own (skipped where no file
 // system may be mounted).
