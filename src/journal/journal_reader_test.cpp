@@ -439,6 +439,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"a race of no time",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 0\n",
                    2, "seconds \"0\""},
+        BadJournal{"a race of a day",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 86400\n",
+                   2, "seconds \"86400\" are not 1 to 86399"},
+        BadJournal{"ten thousand laps",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps 10000\n",
+                   2, "laps \"10000\" are not 1 to 9999"},
         BadJournal{"laps without a number",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps\n",
                    2, "takes 12 fields"},
@@ -486,6 +492,10 @@ TEST(ReadJournal, TheSessionOfEachVersion) {
       {"korvelin-journal 2", " practice", run::Session{}},
       {"korvelin-journal 2", " time 1200", {run::SessionKind::kTimedRace, 1200, 0}},
       {"korvelin-journal 2", " laps 15", {run::SessionKind::kLapRace, 0, 15}},
+      // The longest races the command line takes; 3 hours has more seconds than a race laps.
+      {"korvelin-journal 2", " time 10800", {run::SessionKind::kTimedRace, 10800, 0}},
+      {"korvelin-journal 2", " time 86399", {run::SessionKind::kTimedRace, 86399, 0}},
+      {"korvelin-journal 2", " laps 9999", {run::SessionKind::kLapRace, 0, 9999}},
   };
   for (const auto& c : cases) {
     const std::string text = c.header + "\n10:00:00.00 setup metric 1" + identifiers + c.session +

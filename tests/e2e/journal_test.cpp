@@ -462,6 +462,8 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--report", "a", "--csv", "b"}, "--report, --csv, --results and --resume go one at a time"},
            {{"--race", "20"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race=24h"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race", "86400s"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race", "10000laps"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race", "15laps", "--csv", "a"}, "--race goes with the program, not with a journal's output"},
            {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"},
            {{"--rmonitor"}, "--rmonitor goes with --live"},
@@ -601,6 +603,82 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   EXPECT_EQ(fileText(journals[0]).rfind(before, 0), 0u);
   const CommandResult report = korvelin({"--report", live}, directory);
   EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe();
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+// The longest races the command line takes, timed and killed: every tool reads their journals
+// back, and --resume goes on with them.
+struct RaceEdge {
+  const char* race;     // --race
+  const char* session;  // the end of the journal's set-up line
+};
+
+class LongestRace : public ::testing::TestWithParam<RaceEdge> {};
+
+TEST_P(LongestRace, IsReadBackByEveryTool) {
+  const std::string directory = freshDirectory();
+  PtySession::Options options;
+  options.directory = directory;
+  options.arguments = {"--race", GetParam().race};
+  ShownRun shown;
+  {
+    PtySession session(options);
+    ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  const std::vector<fs::path> journals = journalsIn(directory);
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string text = fileText(journals[0]);
+  const std::string setUp = splitLines(text).at(1);
+  EXPECT_TRUE(setUp.ends_with(GetParam().session)) << setUp;
+  const CommandResult report = korvelin({"--report", journals[0].string()}, directory);
+  EXPECT_EQ(report.status, 0) << report.describe();
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe();
+  const CommandResult csv = korvelin({"--csv", journals[0].string()}, directory);
+  EXPECT_EQ(csv.status, 0) << csv.describe();
+  EXPECT_NE(csv.out.find("\r\n1,Kart 14,1,"), std::string::npos) << csv.describe();
+  const CommandResult results = korvelin({"--results", journals[0].string()}, directory);
+  EXPECT_EQ(results.status, 0) << results.describe();
+  EXPECT_NE(results.out.find("Kart 14"), std::string::npos);
+
+  options.arguments = {"--resume"};
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRowContaining(25, "10Quit", kPatience)) << session.screenText();
+  ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, directory).out,
+            shown.report(run::Units::kEnglish, 0));
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, LongestRace,
+                         ::testing::Values(RaceEdge{"3h", " time 10800"},
+                                           RaceEdge{"23h59min59s", " time 86399"},
+                                           RaceEdge{"9999laps", " laps 9999"}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+// Started with options, the program asks no question about an interrupted run beside it: the
+// options are for a new one.
+TEST(StartUpE2e, OptionsStartANewProgramBesideAnInterruptedRun) {
+  const std::string directory = freshDirectory();
+  writeFile(fs::path(directory) / "korvelin-journal-20261223-100000.txt",
+            handJournal().substr(0, handJournal().find("10:04:00.00 finish")));
+  PtySession::Options options;
+  options.directory = directory;
+  options.arguments = {"--race", "20min"};
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, kPatience)) << session.screenText();
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  // Without options the same start asks.
+  options.arguments = {};
+  PtySession plain(options);
+  EXPECT_TRUE(plain.waitForRowContaining(10, "Resume the interrupted run of", kPatience))
+      << plain.screenText();
+  plain.sendSignal(SIGKILL);
+  ASSERT_TRUE(plain.waitForExit().has_value());
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
 }
 
