@@ -1,6 +1,7 @@
 // Which journal korvelin-live follows: the one written to last that can be read, in the folder
 // and the state directory, whatever the names say; and through the real program, a later name
-// with an older write never takes the page.
+// with an older write or an unreadable file never takes the page, and a run that goes on in the
+// state directory is followed there.
 #include "live/journal_follower.hpp"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,23 @@ TEST(LiveFollowerE2e, ThePageShowsTheRunBeingTimedNotTheLatestName) {
       followed = body.find("\r\n2,") != std::string::npos;
     }
     EXPECT_TRUE(followed);
+    EXPECT_EQ(journalShown(), kMonday);
+
+    // The run goes on in the state directory (a resume that could not append), under the
+    // name of its F9: the page follows it there.
+    const std::filesystem::path state = directory / ".state" / "korvelin";
+    std::filesystem::create_directories(state);
+    support::appendTo(state / kMonday,
+                      journalOpening() + pressLine(2, 36002) + pressLine(2, 36070) +
+                          "# The run of " + kMonday + " goes on here\n10:02:00.00 resumed\n" +
+                          pressLine(2, 36130));
+    bool continued = false;
+    for (int i = 0; i < 50 && !continued; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continued = support::request(live.port(), "GET", "/laps.csv").body.find("\r\n2,Blue 7,2,") !=
+                  std::string::npos;
+    }
+    EXPECT_TRUE(continued);
     EXPECT_EQ(journalShown(), kMonday);
   }
   std::error_code ignored;
