@@ -537,6 +537,18 @@ void runOneLap(PtySession& session, ShownRun& shown, int car, const std::string&
   for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, car));
 }
 
+// An identifier that a spreadsheet would take for a formula reaches the CSV as text.
+TEST(CsvE2e, AFormulaInAnIdentifierIsWrittenAsText) {
+  const std::string directory = freshDirectory();
+  writeFile(fs::path(directory) / "heat1.txt",
+            handJournal() + "10:05:00.00 name 1 \"=1+2\"\n10:05:01.00 name 6 \"@A1,-1\"\n");
+  const CommandResult csv = korvelin({"--csv", "heat1.txt"}, directory);
+  ASSERT_EQ(csv.status, 0) << csv.describe();
+  EXPECT_NE(csv.out.find("\r\n1,\"'=1+2\",1,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("\r\n6,\"'@A1,-1\",1,"), std::string::npos) << csv.out;
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
 // Nothing the program writes ever takes a journal's place: not a tool's output, not through
 // a link, not key 8 while the run goes on into that very journal.
 TEST(JournalSafety, NoOutputEverReplacesAJournal) {
