@@ -444,6 +444,8 @@ std::string checkJournalReader(std::string_view input) {
     return {};
   }
   if (!error.message.empty()) return "read and refused at once: " + error.message;
+  // What the reader takes for a journal, no output of the program may replace.
+  if (!journal::readsAsJournal(input)) return "read as a journal, yet not kept as one";
   std::size_t laps = 0;
   for (int car = 1; car <= run::kCars; ++car) {
     const run::Car& c = run.model.car(car);

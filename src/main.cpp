@@ -8,7 +8,7 @@
 #include "console/console.hpp"
 #include "console/files.hpp"
 #include "console/system_terminal.hpp"
-#include "journal/journal_format.hpp"
+#include "journal/journal_reader.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program.hpp"
 
@@ -16,8 +16,9 @@ using namespace korvelin;
 
 int main(int argc, char* argv[]) {
   console::FileSystem& files = console::systemFileSystem();
-  // No file of the program's ever takes the place of a run journal.
-  files.keepFilesStartingWith(std::string(journal::kJournalSignature));
+  // No file of the program's ever takes the place of a run journal: of whatever the journal
+  // reader would take for one.
+  files.keepFiles(journal::readsAsJournal, journal::kMaxJournalBytes);
   shell::CommandLine command;
   if (std::string error; !shell::readCommandLine(argc, argv, &command, &error)) {
     return shell::refuseCommandLine(error, std::cerr);

@@ -43,16 +43,11 @@ std::string_view fileFailureMessage(FileFailure failure) {
 
 bool FileSystem::replaceFile(const std::string& name, std::string_view text,
                              FileFailure* failure) {
-  if (!keptSignature_.empty()) {
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (isKept_) {
     std::string start;
-    if (readStart(name, kByteOrderMark.size() + keptSignature_.size(), &start)) {
-      std::string_view head = start;
-      if (head.starts_with(kByteOrderMark)) head.remove_prefix(kByteOrderMark.size());
-      if (head.starts_with(keptSignature_)) {
-        *failure = FileFailure::kKeptFile;
-        return false;
-      }
+    if (readStart(name, keptReadBytes_, &start) && isKept_(start)) {
+      *failure = FileFailure::kKeptFile;
+      return false;
     }
   }
   return replaceWhole(name, text, failure);

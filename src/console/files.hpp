@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,15 +67,21 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// From now on replaceFile refuses (kKeptFile) a file whose text starts with signature, a
-  /// byte order mark before it or not; a name that links to such a file is refused too.
-  void keepFilesStartingWith(std::string signature) { keptSignature_ = std::move(signature); }
+  /// Whether a file's text, or as much of its start as was read, is one never to replace.
+  using KeptFileTest = std::function<bool(std::string_view text)>;
+
+  /// From now on replaceFile refuses (kKeptFile) a file whose first maxBytes (all of it when
+  /// shorter) pass isKept; a name that links to such a file is refused too.
+  void keepFiles(KeptFileTest isKept, std::size_t maxBytes) {
+    isKept_ = std::move(isKept);
+    keptReadBytes_ = maxBytes;
+  }
 
   /// Writes text as the whole content of the file of that name. A regular file, or a name
   /// that does not exist yet, is replaced only once the new text is complete on disk: on any
   /// failure the file that was there stays exactly as it was. A name that is a symbolic link
   /// replaces the file the link points to, which keeps its permission bits. A device, FIFO or
-  /// terminal is written directly. A kept file (see keepFilesStartingWith) stays untouched.
+  /// terminal is written directly. A kept file (see keepFiles) stays untouched.
   bool replaceFile(const std::string& name, std::string_view text, FileFailure* failure);
 
   /// Creates a new file of that name (kExists when the name is taken, a link to nothing
@@ -108,6 +117,10 @@ class FileSystem {
   virtual bool listDirectory(const std::string& directory, std::vector<std::string>* names,
                              FileFailure* failure) = 0;
 
+  /// When the regular file of that name (links followed) was last written, in nanoseconds of
+  /// the system's calendar clock; none when there is no such file or it cannot be told.
+  virtual std::optional<std::int64_t> lastWriteTime(const std::string& name) = 0;
+
   /// The folder for the program's own files when the working directory takes none (the
   /// journal, the rescue report): $XDG_STATE_HOME/korvelin or ~/.local/state/korvelin on
   /// Unix, %LOCALAPPDATA%\korvelin on Windows; empty when the system names no such place.
@@ -126,7 +139,8 @@ class FileSystem {
                             FileFailure* failure) = 0;
 
  private:
-  std::string keptSignature_;
+  KeptFileTest isKept_;
+  std::size_t keptReadBytes_ = 0;
 };
 
 /// The machine's own files.

@@ -6,9 +6,14 @@
 #include "console/timestamped_files.hpp"
 #include "journal/journal_format.hpp"
 #include "journal/journal_name.hpp"
+#include "journal/journal_reader.hpp"
 
 namespace korvelin::journal {
 namespace {
+
+// How a continuation's own lines begin, after the text of the journal it continues: the note
+// that links the two, which no copy or other run has there.
+constexpr std::string_view kContinuationNote = "# The run of ";
 
 // The widest notice that fits the row it is shown on.
 constexpr std::size_t kNoticeWidth = 79;
@@ -40,6 +45,43 @@ std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
   return paths;
 }
 
+std::string_view continuedText(std::string_view text) {
+  const std::size_t end = text.find_last_of("\r\n");
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string journalHoldingRun(console::FileSystem& files, const std::string& path,
+                              std::string_view text) {
+  std::string holding = path;
+  std::string held(continuedText(text));
+  std::vector<std::string> directories = {std::string()};
+  if (std::string state = files.stateDirectory(); !state.empty()) directories.push_back(state);
+  // Each step takes a journal holding more whole lines than the one before, so it ends.
+  for (bool found = !held.empty(); found;) {
+    found = false;
+    for (const std::string& directory : directories) {
+      for (const std::string& candidate : journalsNewestFirst(files, directory)) {
+        std::string other;
+        console::FileFailure failure = console::FileFailure::kNone;
+        if (candidate == holding ||
+            !files.readFile(candidate, kMaxJournalBytes, &other, &failure)) {
+          continue;
+        }
+        const std::string_view goesOn = continuedText(other);
+        if (goesOn.size() > held.size() && goesOn.starts_with(held) &&
+            goesOn.substr(held.size()).starts_with(kContinuationNote)) {
+          holding = candidate;
+          held = goesOn;
+          found = true;
+          break;
+        }
+      }
+      if (found) break;
+    }
+  }
+  return holding;
+}
+
 Journal::Journal(console::Console& console, console::FileSystem& files,
                  std::function<std::time_t()> now)
     : console_(console), files_(files), now_(std::move(now)) {
@@ -63,12 +105,25 @@ void Journal::runStarted(const run::RunModel& run) {
   const std::string opening = headerLine() + eventLine(start, event::kSetup, fields) +
                               eventLine(start, event::kStart, numberField(start));
 
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!createJournal(console::timestampedStem(kJournalNamePrefix, now_()), opening, &failure)) {
+    notice_ = "Journal not created: " + std::string(console::fileFailureMessage(failure)) +
+              " - the laps stay in memory";
+    return;
+  }
+  unsynced_ = true;
+  // A journal in the working directory has a bare name; one elsewhere is worth a notice.
+  if (path_.find_first_of("/\\") != std::string::npos) notice_ = fittedNotice("Journal: ", path_);
+}
+
+bool Journal::createJournal(const std::string& stem, const std::string& opening,
+                            console::FileFailure* failure) {
   // A place that takes the name but not the first lines (a full disk, a quota) is no place
   // for the journal either: the empty file goes and the next place is tried.
-  const auto create = [this, &opening](const std::string& path, console::FileFailure* failure) {
-    auto file = files_.createAppendFile(path, failure);
+  const auto create = [this, &opening](const std::string& path, console::FileFailure* failed) {
+    auto file = files_.createAppendFile(path, failed);
     if (!file) return false;
-    if (!file->append(opening, failure)) {
+    if (!file->append(opening, failed)) {
       file.reset();
       console::FileFailure removal = console::FileFailure::kNone;
       files_.removeFile(path, &removal);
@@ -78,17 +133,11 @@ void Journal::runStarted(const run::RunModel& run) {
     return true;
   };
   std::string path;
-  console::FileFailure failure = console::FileFailure::kNone;
-  if (!console::createTimestampedFile(files_, console::timestampedStem(kJournalNamePrefix, now_()),
-                                      create, &path, &failure)) {
-    notice_ = "Journal not created: " + std::string(console::fileFailureMessage(failure)) +
-              " - the laps stay in memory";
-    return;
+  if (!console::createTimestampedFile(files_, stem, create, &path, failure)) {
+    return false;
   }
   path_ = path;
-  unsynced_ = true;
-  // A journal in the working directory has a bare name; one elsewhere is worth a notice.
-  if (path_.find_first_of("/\\") != std::string::npos) notice_ = fittedNotice("Journal: ", path_);
+  return true;
 }
 
 void Journal::carPressed(const run::RunModel&, int car, float clock) {
@@ -133,18 +182,60 @@ bool Journal::continueJournal(const std::string& path, bool tornLastLine,
                               std::unique_ptr<console::AppendFile> file) {
   console::FileFailure failure = console::FileFailure::kNone;
   file_ = file ? std::move(file) : files_.openAppendFile(path, &failure);
-  if (!file_) {
+  // Another program timing the run is the one to go on with it.
+  if (!file_ && failure == console::FileFailure::kLocked) {
     notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
               " - the laps stay in memory";
     return false;
   }
+  if (!file_) return continueElsewhere(path, failure);
   path_ = path;
   const float clock = console_.clockSeconds();
   // Appended as it stands, the cut-off line would run into the next one and make a line that
   // might even read as an event.
-  append((tornLastLine ? "\n" + eventLine(clock, event::kTorn) : std::string()) +
-         eventLine(clock, event::kResumed));
-  return file_ != nullptr;
+  const std::string lines = (tornLastLine ? "\n" + eventLine(clock, event::kTorn) : std::string()) +
+                            eventLine(clock, event::kResumed);
+  if (!file_->append(lines, &failure)) {
+    file_.reset();
+    return continueElsewhere(path, failure);
+  }
+  unsynced_ = true;
+  return true;
+}
+
+bool Journal::continueElsewhere(const std::string& path, console::FileFailure why) {
+  path_.clear();
+  // The journal as it stands on the disk, whatever part of the resumed line reached it: its
+  // whole lines are the run so far, and a continuation that starts with them is how --resume
+  // knows that the run went on there.
+  std::string text;
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!files_.readFile(path, kMaxJournalBytes, &text, &failure)) failure = why;
+  const std::string_view before = continuedText(text);
+  if (before.empty()) {
+    stop(why);
+    return false;
+  }
+  // A note for the person reading it; a line end in the name must not end the note.
+  std::string name = path;
+  for (char& ch : name) ch = ch == '\r' || ch == '\n' ? '?' : ch;
+  const std::string note = std::string(kContinuationNote) + name + " goes on here: that journal could not be " +
+                           "written (" + std::string(console::fileFailureMessage(why)) + ")\n";
+  // Named after the run's F9 where the journal's name tells it, so that the question at start
+  // and the page give the run's own date and time, and it sorts after the journal it continues.
+  std::string stem = console::timestampedStem(kJournalNamePrefix, now_());
+  const std::size_t slash = path.find_last_of("/\\");
+  if (const auto read = journalNameOrder(slash == std::string::npos ? path : path.substr(slash + 1))) {
+    stem = std::string(kJournalNamePrefix) + read->stamp;
+  }
+  if (!createJournal(stem, std::string(before) + note + eventLine(console_.clockSeconds(), event::kResumed),
+                     &failure)) {
+    stop(failure);
+    return false;
+  }
+  unsynced_ = true;
+  notice_ = fittedNotice("Journal continued in ", path_);
+  return true;
 }
 
 void Journal::append(const std::string& line) {

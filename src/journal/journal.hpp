@@ -26,6 +26,17 @@ inline constexpr std::string_view kJournalNamePrefix = "korvelin-journal-";
 std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
                                              const std::string& directory);
 
+/// The part of a journal's text that a continuation starts with: all of it up to its last
+/// line end, a last line cut off in its write left out.
+std::string_view continuedText(std::string_view text);
+
+/// The journal that holds the run of the journal at path, whose text is text: a continuation
+/// in the working or the state directory (made by a resume that could not append to it: the
+/// whole lines of text, then a note naming the journal it continues, then the later events),
+/// followed to the last of such continuations; path itself when none goes on from it.
+std::string journalHoldingRun(console::FileSystem& files, const std::string& path,
+                              std::string_view text);
+
 /// The journal of the current run, an observer of the run model's operations. Every event is
 /// one line appended with one write; a failure stops the journal for the rest of the run and
 /// leaves a notice, and timing goes on.
@@ -54,8 +65,11 @@ class Journal final : public run::RunObserver {
 
   /// Continues the journal at path after a restart, with a line that says so; a last line
   /// cut off in its write (tornLastLine) is first ended and marked as torn. file is the
-  /// journal already opened (and locked) for appending, or null to open it here. False (and
-  /// a notice) when the file cannot be opened.
+  /// journal already opened (and locked) for appending, or null to open it here. A journal
+  /// that cannot be appended to (a full disk, a read-only medium) goes on in a continuation:
+  /// a new journal, made where a new run's would be, that starts with the whole of its text
+  /// and the resumed line, with a notice of where it is. False (and a notice) when there is
+  /// no journal to go on in.
   bool continueJournal(const std::string& path, bool tornLastLine = false,
                        std::unique_ptr<console::AppendFile> file = nullptr);
 
@@ -80,6 +94,13 @@ class Journal final : public run::RunObserver {
  private:
   void append(const std::string& line);
   void stop(console::FileFailure failure);
+  // Makes a new journal under a name of stem that starts with opening; false with failure
+  // set when no place takes it.
+  bool createJournal(const std::string& stem, const std::string& opening,
+                     console::FileFailure* failure);
+  // Goes on with the run of the journal at path, which could not be appended to (why), in a
+  // continuation; false when none could be made.
+  bool continueElsewhere(const std::string& path, console::FileFailure why);
 
   console::Console& console_;
   console::FileSystem& files_;

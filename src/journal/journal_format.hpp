@@ -36,9 +36,6 @@ inline constexpr std::string_view kFormatName = "korvelin-journal";
 inline constexpr int kFormatVersion = 2;
 /// The first version whose journals may hold split lines.
 inline constexpr int kSplitVersion = 2;
-/// How every journal's text begins, whatever its version: what tells a journal from any other
-/// file.
-inline constexpr std::string_view kJournalSignature = "korvelin-journal ";
 
 /// The words that name each event, the second field of its line.
 namespace event {

@@ -55,6 +55,9 @@ std::string_view nextLine(std::string_view text, std::size_t& at, bool& ended) {
 // The byte order mark that Notepad may put in front of a UTF-8 text.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A line the reader passes over: an empty one, or a person's note.
+bool isNote(std::string_view line) { return line.empty() || line[0] == '#'; }
+
 bool isTornMarker(std::string_view line) {
   const auto fields = splitFields(line);
   return fields && fields->size() == 2 && isTimeOfDayField((*fields)[0]) &&
@@ -338,6 +341,21 @@ bool Replay::takeEvent(std::string_view word) {
 
 }  // namespace
 
+bool readsAsJournal(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    bool ended = false;
+    const std::string_view line = nextLine(text, at, ended);
+    if (isNote(line)) continue;
+    // The header as takeHeader cuts it into fields; a cut-off or damaged header still makes
+    // the file a journal, one that --resume or a person may yet mend.
+    const auto fields = splitFields(line);
+    return fields && !fields->empty() && (*fields)[0] == kFormatName;
+  }
+  return false;
+}
+
 bool readJournal(std::string_view text, JournalRun* run, JournalError* error) {
   JournalRun read;
   Replay replay(read);
@@ -355,7 +373,7 @@ bool readJournal(std::string_view text, JournalRun* run, JournalError* error) {
                      " is incomplete (the program ended while writing it) and was left out";
       break;
     }
-    if (line.empty() || line[0] == '#') continue;
+    if (isNote(line)) continue;
     // A line that the program was writing when it ended, and that a restart then closed with a
     // line end and a "torn" line, is no event whatever it holds.
     std::size_t after = at;

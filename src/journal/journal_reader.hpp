@@ -28,6 +28,11 @@ struct JournalError {
   std::string message;  ///< What is wrong with that line.
 };
 
+/// Whether the reader takes text, or the start of a text, for a journal: its first line that
+/// is neither empty nor a "#" note (a byte order mark in front or not) opens with the format's
+/// name, whatever version or fault follows. What the program never replaces.
+bool readsAsJournal(std::string_view text);
+
 /// Reads a whole journal into run. An incomplete last line (no line end: the program ended
 /// during its write) is left out with the run's warning, and so is a line followed by a "torn"
 /// line; any other fault is an error naming its line. Empty lines and lines starting with "#"

@@ -289,6 +289,40 @@ TEST(ReadJournal, AVersionOneJournalIsReadWithoutSplits) {
   EXPECT_NE(split.error.message.find("version 2"), std::string::npos) << split.error.message;
 }
 
+TEST(ReadsAsJournal, IsTheReadersOwnRecognition) {
+  const std::string text = journalText({pressLine(1, 36010), pressLine(1, 36070)});
+  // What the reader passes over in front of the header, and what it does not.
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"as written", text},
+      {"a byte order mark", "\xEF\xBB\xBF" + text},
+      {"a note", "# heat 1\n#\n" + text},
+      {"empty lines of every line end", "\n\r\n\r" + text},
+      {"blanks before the header", "   " + text},
+      {"a note, CR LF", "# corrected\r\n" + text},
+      {"another first line", "notes\n" + text},
+      {"a tab before the header", "\t" + text},
+      {"the name inside a word", "korvelin-journals 2\n" + text.substr(text.find('\n') + 1)},
+      {"a note only", "# korvelin-journal 2\n"},
+      {"nothing", ""},
+  };
+  for (const Case& c : cases) {
+    JournalRun run;
+    JournalError error;
+    EXPECT_EQ(readsAsJournal(c.text), readJournal(c.text, &run, &error)) << c.what;
+  }
+  // A journal that the reader refuses for a fault further on, or a newer version, or one cut
+  // off in its header, is a journal still, to be mended, never replaced.
+  for (const std::string& damaged :
+       {text + "garbage\n", std::string("korvelin-journal 9\n"), std::string("korvelin-jour"),
+        std::string("# note\nkorvelin-journal")}) {
+    EXPECT_EQ(readsAsJournal(damaged), damaged != "korvelin-jour") << damaged;
+  }
+}
+
 TEST(LapTableCsv, TheLastColumnMarksSuspectLaps) {
   // Car 1: three laps of a minute, a lap run through the restart, a lap of two split, a
   // lap of half a minute and one of two minutes.
@@ -405,6 +439,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"a race of no time",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 0\n",
                    2, "seconds \"0\""},
+        BadJournal{"a race of a day",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 86400\n",
+                   2, "seconds \"86400\" are not 1 to 86399"},
+        BadJournal{"ten thousand laps",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps 10000\n",
+                   2, "laps \"10000\" are not 1 to 9999"},
         BadJournal{"laps without a number",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps\n",
                    2, "takes 12 fields"},
@@ -452,6 +492,10 @@ TEST(ReadJournal, TheSessionOfEachVersion) {
       {"korvelin-journal 2", " practice", run::Session{}},
       {"korvelin-journal 2", " time 1200", {run::SessionKind::kTimedRace, 1200, 0}},
       {"korvelin-journal 2", " laps 15", {run::SessionKind::kLapRace, 0, 15}},
+      // The longest races the command line takes; 3 hours has more seconds than a race laps.
+      {"korvelin-journal 2", " time 10800", {run::SessionKind::kTimedRace, 10800, 0}},
+      {"korvelin-journal 2", " time 86399", {run::SessionKind::kTimedRace, 86399, 0}},
+      {"korvelin-journal 2", " laps 9999", {run::SessionKind::kLapRace, 0, 9999}},
   };
   for (const auto& c : cases) {
     const std::string text = c.header + "\n10:00:00.00 setup metric 1" + identifiers + c.session +
@@ -490,6 +534,40 @@ TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
   EXPECT_EQ(lapTableCsv(outcome.run),
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
             "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00,\r\n");
+}
+
+TEST(LapTableCsv, AnIdentifierThatReadsAsAFormulaIsWrittenAsText) {
+  // Each car's identifier and its field in the table, as a spreadsheet must take it.
+  struct Case {
+    const char* journaled;  // the quoted field of the name line
+    const char* field;      // the identifier's field in the CSV
+  };
+  const Case cases[] = {
+      {"\"=cmd|' /C x\"", "\"'=cmd|' /C x\""},  // identifiers hold 12 characters
+      {"\"+1\"", "\"'+1\""},
+      {"\"-5 Blue\"", "\"'-5 Blue\""},
+      {"\"@SUM(A1)\"", "\"'@SUM(A1)\""},
+      {"\"=A1,\\\"x\\\"\"", "\"'=A1,\"\"x\"\"\""},  // a comma and quotes besides
+      {"\"Kart=1-@\"", "Kart=1-@"},                      // only the first character counts
+      {"\"'=A1\"", "'=A1"},                              // already text to a spreadsheet
+  };
+  std::vector<std::string> lines;
+  int car = 0;
+  for (const Case& c : cases) {
+    ++car;
+    lines.push_back("10:00:01.00 name " + std::to_string(car) + " " + c.journaled);
+    lines.push_back(pressLine(car, 36010));
+    lines.push_back(pressLine(car, 36070));
+  }
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
+  const std::string csv = lapTableCsv(outcome.run);
+  car = 0;
+  for (const Case& c : cases) {
+    ++car;
+    const std::string row = "\r\n" + std::to_string(car) + "," + c.field + ",1,";
+    EXPECT_NE(csv.find(row), std::string::npos) << c.journaled << " in\n" << csv;
+  }
 }
 
 TEST(ReadJournal, TwentyThousandWithdrawalsEachTakeBackTheirPress) {

@@ -22,10 +22,16 @@ std::string identifierText(std::string_view name) {
   return text;
 }
 
-// A field quoted when it holds a comma, a quote or a line end, its quotes doubled.
+// A field quoted when it holds a comma, a quote or a line end, its quotes doubled. A text
+// that a spreadsheet would take for a formula (it starts with = + - @, a tab or a CR) gets an
+// apostrophe in front inside the quotes, so that it shows as the text it is and never runs.
 std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string field = "\"";
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text[0]) !=
+                                            std::string_view::npos;
+  if (!formula && text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(text);
+  }
+  std::string field = formula ? "\"'" : "\"";
   for (const char ch : text) {
     if (ch == '"') field += '"';
     field += ch;

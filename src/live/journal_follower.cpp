@@ -1,5 +1,8 @@
 #include "live/journal_follower.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,8 +21,8 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-JournalFollower::JournalFollower(console::FileSystem& files, std::string directory)
-    : files_(&files), directory_(std::move(directory)) {}
+JournalFollower::JournalFollower(console::FileSystem& files, std::vector<std::string> directories)
+    : files_(&files), directories_(std::move(directories)) {}
 
 std::string JournalFollower::date() const { return journal::journalNameDate(name_); }
 
@@ -32,32 +35,61 @@ const std::string& JournalFollower::csv() const {
 }
 
 bool JournalFollower::look() {
-  const std::vector<std::string> journals = journal::journalsNewestFirst(*files_, directory_);
-  if (journals.empty()) {
+  // Every journal, the one written to last first; of equal times the newest name first.
+  struct Candidate {
+    std::int64_t written;
+    std::string path;
+  };
+  std::vector<Candidate> candidates;
+  for (const std::string& directory : directories_) {
+    for (std::string& path : journal::journalsNewestFirst(*files_, directory)) {
+      const std::optional<std::int64_t> written = files_->lastWriteTime(path);
+      if (written) candidates.push_back({*written, std::move(path)});
+    }
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.written > b.written; });
+  if (candidates.empty()) {
     if (name_.empty()) return false;
-    *this = JournalFollower(*files_, directory_);
+    *this = JournalFollower(*files_, std::move(directories_));
     return true;
   }
-  const std::string& path = journals.front();
-  std::string text;
-  console::FileFailure failure = console::FileFailure::kNone;
-  // A journal that cannot be read just now (being replaced by a new run's, a passing fault)
-  // keeps the run shown until the next change.
-  if (!files_->readFile(path, journal::kMaxJournalBytes, &text, &failure)) return false;
-  const std::string name = fileNameOf(path);
-  if (name == name_ && text == text_) return false;
-  name_ = name;
-  text_ = std::move(text);
-  journal::JournalRun run;
-  journal::JournalError bad;
-  if (!journal::readJournal(text_, &run, &bad)) {
-    error_ = name_ + ":" + std::to_string(bad.line) + ": " + bad.message;
+  std::string firstError;
+  for (const Candidate& candidate : candidates) {
+    std::string text;
+    console::FileFailure failure = console::FileFailure::kNone;
+    const std::string name = fileNameOf(candidate.path);
+    // A journal that cannot be read just now (being replaced, a passing fault, a file that
+    // only has a journal's name) gives way to the one written before it.
+    if (!files_->readFile(candidate.path, journal::kMaxJournalBytes, &text, &failure)) {
+      if (firstError.empty()) {
+        firstError = name + ": " + std::string(console::fileFailureMessage(failure));
+      }
+      continue;
+    }
+    if (candidate.path == path_ && text == text_) {
+      error_.clear();
+      return false;
+    }
+    journal::JournalRun run;
+    journal::JournalError bad;
+    if (!journal::readJournal(text, &run, &bad)) {
+      if (firstError.empty()) {
+        firstError = name + ":" + std::to_string(bad.line) + ": " + bad.message;
+      }
+      continue;
+    }
+    path_ = candidate.path;
+    name_ = name;
+    text_ = std::move(text);
+    error_.clear();
+    journal_ = std::move(run);
+    csvStale_ = true;
     return true;
   }
-  error_.clear();
-  journal_ = std::move(run);
-  csvStale_ = true;
-  return true;
+  // Nothing can be read: what is shown stays, under its own name.
+  error_ = firstError;
+  return false;
 }
 
 }  // namespace korvelin::live

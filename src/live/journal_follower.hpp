@@ -1,8 +1,9 @@
-// The run korvelin-live shows: the newest journal in a directory, read again whenever it
-// changes, and the next one as soon as the start key of the next run creates it.
+// The run korvelin-live shows: the journal last written to in its directories, read again
+// whenever it changes, and the next one as soon as the start key of the next run creates it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/files.hpp"
 #include "journal/journal_reader.hpp"
@@ -12,10 +13,14 @@ namespace korvelin::live {
 
 class JournalFollower {
  public:
-  /// Follows the journals of directory (empty: the working directory), read through files.
-  JournalFollower(console::FileSystem& files, std::string directory);
+  /// Follows the journals of directories ("" is the working directory), read through files.
+  JournalFollower(console::FileSystem& files, std::vector<std::string> directories);
 
-  /// Looks at the directory again: true when the journal followed or its content changed.
+  /// Looks at the directories again: true when the journal followed or its content changed.
+  /// The journal followed is the one written to last that can be read (of equal times, the
+  /// newest name): the run being timed, whatever the names say. One that cannot be read, or
+  /// is no journal, is passed over for the one before it, so its name is never shown over
+  /// another journal's run.
   bool look();
 
   /// The followed journal's file name; empty while the directory holds none.
@@ -29,12 +34,13 @@ class JournalFollower {
   const std::string& text() const { return text_; }
   /// Its laps as `korvelin --csv` writes them, worked out when first asked for after a change.
   const std::string& csv() const;
-  /// Why the journal cannot be read, if it cannot; the run then stays as it was.
+  /// Why no journal can be read, if none can; the run shown then stays as it was.
   const std::string& error() const { return error_; }
 
  private:
   console::FileSystem* files_;
-  std::string directory_;
+  std::vector<std::string> directories_;
+  std::string path_;
   std::string name_;
   std::string text_;
   std::string error_;

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -149,7 +151,16 @@ int main(int argc, char* argv[]) {
 
   asio::io_context io(1);
   console::SystemClock clock;
-  live::JournalFollower follower(console::systemFileSystem(), settings.directory);
+  // The state directory too: the timer's journal goes there when the working directory takes
+  // none, and so does a resumed run whose journal can no longer be written.
+  console::FileSystem& files = console::systemFileSystem();
+  std::vector<std::string> directories = {settings.directory};
+  if (const std::string state = files.stateDirectory();
+      !state.empty() && state != settings.directory) {
+    console::FileFailure ignored = console::FileFailure::kNone;
+    if (files.makeDirectories(state, &ignored)) directories.push_back(state);
+  }
+  live::JournalFollower follower(files, directories);
   follower.look();
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.
@@ -180,21 +191,24 @@ int main(int argc, char* argv[]) {
     std::cerr << "korvelin-live: " << error << "\n";
     return 1;
   }
-  auto watch = live::watchDirectory(
-      io, settings.directory,
-      [&] {
-        if (!follower.look()) return;
-        current = standings::computeStandings(follower.run());
-        server.publish({document(), lapTable});
-        // A journal just created and not yet readable keeps the run before it: the feed waits
-        // for the new run rather than reset its clients onto the old one.
-        if (!follower.error().empty()) return;
-        if (feedServer) feedServer->send(feed.update(follower.run(), current, feedFacts()));
-      },
-      &error);
-  if (!watch) {
-    std::cerr << "korvelin-live: " << error << "\n";
-    return 1;
+  const auto changed = [&] {
+    if (!follower.look()) return;
+    current = standings::computeStandings(follower.run());
+    server.publish({document(), lapTable});
+    // A journal just created and not yet readable keeps the run before it: the feed waits
+    // for the new run rather than reset its clients onto the old one.
+    if (!follower.error().empty()) return;
+    if (feedServer) feedServer->send(feed.update(follower.run(), current, feedFacts()));
+  };
+  std::vector<std::unique_ptr<live::DirectoryWatch>> watches;
+  for (std::size_t i = 0; i < directories.size(); ++i) {
+    auto watch = live::watchDirectory(io, directories[i], changed, &error);
+    // The folder given must be watched; the state directory is followed where it can be.
+    if (!watch && i == 0) {
+      std::cerr << "korvelin-live: " << error << "\n";
+      return 1;
+    }
+    if (watch) watches.push_back(std::move(watch));
   }
 
   // Each tick at a whole number of periods after the first, so that the beats never drift.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "rmonitor/rmonitor_records.hpp"
 #include "support/rmonitor_reader.hpp"
@@ -68,6 +70,36 @@ class FeedRun {
   std::string sent;
 };
 
+// What a scoreboard must show of one car, worked out by hand from the presses, as the
+// protocol writes the times.
+struct BoardCar {
+  const char* car;
+  int racePosition;
+  int bestPosition;
+  std::optional<int> laps;
+  std::optional<int> bestLap;
+  const char* best;
+  const char* total;
+  const char* lastLap = "";  ///< Of the latest passing, and its race time.
+  const char* passingTotal = "";
+};
+
+void expectBoard(const RmonitorScoreboard& board, const std::vector<BoardCar>& cars) {
+  for (const BoardCar& want : cars) {
+    SCOPED_TRACE(std::string("car ") + want.car);
+    ASSERT_EQ(board.competitors().count(want.car), 1u);
+    const testing::RmonitorCompetitor& c = board.competitors().at(want.car);
+    EXPECT_EQ(c.racePosition, want.racePosition);
+    EXPECT_EQ(c.bestPosition, want.bestPosition);
+    EXPECT_EQ(c.laps, want.laps);
+    EXPECT_EQ(c.bestLap, want.bestLap);
+    EXPECT_EQ(c.bestTime, want.best);
+    EXPECT_EQ(c.totalTime, want.total);
+    EXPECT_EQ(c.lastLapTime, want.lastLap);
+    EXPECT_EQ(c.lastPassingTotal, want.passingTotal);
+  }
+}
+
 TEST(RmonitorFeedTest, EveryPressIsAPassingAndTheBoardFollowsTheStandings) {
   FeedRun r({run::SessionKind::kLapRace, 0, 3});
   // Before the first run: the named cars as competitors, and no heartbeat.
@@ -87,8 +119,13 @@ TEST(RmonitorFeedTest, EveryPressIsAPassingAndTheBoardFollowsTheStandings) {
     EXPECT_EQ(records.find("$J,") != std::string::npos, counts) << records;
     passings += counts ? 1 : 0;
   }
-  const standings::Standings& standings = r.feed.standings();
-  EXPECT_EQ(testing::differencesFromStandings(r.board, standings, true), "");
+  // Car 1: laps of 60.25, 59.75 and 59.5 s, first past the flag at 180.5 s; car 2: 58.5,
+  // 59.25, 61.25 s, home at 181 s; car 3: 77, 80, 80 s, home at 240 s. Car 2 has the best lap.
+  expectBoard(r.board,
+              {{"1", 1, 2, 3, 3, "00:00:59.500", "00:03:00.500", "00:00:59.500", "00:03:00.500"},
+               {"2", 2, 1, 3, 1, "00:00:58.500", "00:03:01.000", "00:01:01.250", "00:03:01.000"},
+               {"3", 3, 3, 3, 1, "00:01:17.000", "00:04:00.000", "00:01:20.000", "00:04:00.000"},
+               {"5", 4, 4, std::nullopt, std::nullopt, "00:00:00.000", "00:00:00.000"}});
   int received = 0;
   for (const auto& [registration, c] : r.board.competitors()) received += c.passings;
   EXPECT_EQ(received, passings);
@@ -114,7 +151,12 @@ TEST(RmonitorFeedTest, AClientThatConnectsMidRaceGetsTheWholeState) {
   r.press(2, 36119);
   RmonitorScoreboard late;
   ASSERT_TRUE(late.take(r.feed.greeting(36130))) << late.error();
-  EXPECT_EQ(testing::differencesFromStandings(late, r.feed.standings(), false), "");
+  // Car 2 leads with laps of 58 and 59 s, car 1 has one of 61.5 s; a late board gets the
+  // positions and no passing.
+  expectBoard(late,
+              {{"1", 2, 2, 1, 1, "00:01:01.500", "00:01:02.500"},
+               {"2", 1, 1, 2, 1, "00:00:58.000", "00:01:59.000"},
+               {"5", 3, 3, std::nullopt, std::nullopt, "00:00:00.000", "00:00:00.000"}});
   EXPECT_EQ(late.competitors().size(), 3u);  // Cars 1, 2 and the named car 5.
   EXPECT_EQ(late.run(), "Race 20min");
   EXPECT_EQ(late.settings().at("TRACKLENGTH"), "0.750");
@@ -138,7 +180,12 @@ TEST(RmonitorFeedTest, AWithdrawalChangesThePositionsWithoutAPassing) {
   EXPECT_NE(records.find("$G,2,\"2\",,\"00:00:00.000\"\r\n"), std::string::npos) << records;
   // Only the cars whose figures changed: car 5 stays where it was.
   EXPECT_EQ(records.find("\"5\""), std::string::npos) << records;
-  EXPECT_EQ(testing::differencesFromStandings(r.board, r.feed.standings(), false), "");
+  // Car 2's lap is taken back: a passing once sent stays on the board, its laps and
+  // positions change.
+  expectBoard(r.board,
+              {{"1", 1, 1, 1, 1, "00:01:00.000", "00:01:01.000", "00:01:00.000", "00:01:01.000"},
+               {"2", 2, 2, std::nullopt, std::nullopt, "00:00:00.000", "00:00:00.000",
+                "00:00:58.000", "00:01:00.000"}});
 }
 
 TEST(RmonitorFeedTest, ANewRunIsAResetAndAWholeRefresh) {

@@ -55,10 +55,9 @@ TEST(RunTest, PressesMakeLapsInSinglePrecisionAcrossMidnight) {
   pressAll(run, 3, {86380.5, 86400 + 45.75, 86400 + 100.125});
   const Car& car = run.car(3);
   ASSERT_EQ(car.lapCount(), 2);
-  EXPECT_EQ(car.lap(1).seconds, clockDifference(45.75f, 86380.5f));
-  EXPECT_EQ(car.lap(1).seconds, 65.25f);
+  EXPECT_EQ(car.lap(1).seconds, 65.25f);  // 19.5 s to midnight and 45.75 s after it
   EXPECT_EQ(car.lap(1).endClock, 45.75f);
-  EXPECT_EQ(car.lap(2).seconds, 100.125f - 45.75f);
+  EXPECT_EQ(car.lap(2).seconds, 54.375f);
   EXPECT_EQ(car.runningLapStart(), 100.125f);
   EXPECT_EQ(run.largestLapCount(), 2);
   for (int other = 1; other <= kCars; ++other) {

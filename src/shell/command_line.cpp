@@ -115,6 +115,16 @@ bool loadJournal(console::FileSystem& files, const std::string& path, journal::J
   return true;
 }
 
+// The journal that holds the run of the journal at path: a continuation of it where a resume
+// could not append to it, otherwise path itself (also when it cannot be read: the caller
+// tells of that).
+std::string holdingRun(console::FileSystem& files, const std::string& path) {
+  std::string text;
+  console::FileFailure failure = console::FileFailure::kNone;
+  if (!files.readFile(path, journal::kMaxJournalBytes, &text, &failure)) return path;
+  return journal::journalHoldingRun(files, path, text);
+}
+
 // Takes the journal at path for this program's appends: locked, then read under the lock, so
 // that no other program's press can come between the reading and the going on.
 bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoint* point,
@@ -122,14 +132,13 @@ bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoin
   if (!loadJournal(files, path, &point->run, &point->warning, error)) return false;
   console::FileFailure failure = console::FileFailure::kNone;
   point->file = files.openAppendFile(path, &failure);
-  if (!point->file) {
-    *error =
-        failure == console::FileFailure::kLocked
-            ? path + ": another KORVELIN is timing this run (the journal is locked)"
-            : path + ": cannot be written: " + std::string(console::fileFailureMessage(failure));
+  if (!point->file && failure == console::FileFailure::kLocked) {
+    *error = path + ": another KORVELIN is timing this run (the journal is locked)";
     return false;
   }
-  if (!loadJournal(files, path, &point->run, &point->warning, error)) {
+  // A journal that takes no more bytes (a read-only medium) is still the run to go on with:
+  // the journal goes on in a continuation, as read now.
+  if (point->file && !loadJournal(files, path, &point->run, &point->warning, error)) {
     point->file.reset();
     return false;
   }
@@ -296,7 +305,8 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
 bool findResumePoint(console::FileSystem& files, const std::string& named, ResumePoint* point,
                      std::string* error) {
   if (!named.empty()) {
-    if (takeJournal(files, named, point, error)) return true;
+    // A journal whose run went on in a continuation goes on there.
+    if (takeJournal(files, holdingRun(files, named), point, error)) return true;
     *error = "korvelin: " + *error + "\n";
     return false;
   }
@@ -304,10 +314,11 @@ bool findResumePoint(console::FileSystem& files, const std::string& named, Resum
   const std::string state = files.stateDirectory();
   if (!state.empty()) directories.push_back(state);
   for (const std::string& directory : directories) {
-    for (const std::string& path : journal::journalsNewestFirst(files, directory)) {
+    for (const std::string& newest : journal::journalsNewestFirst(files, directory)) {
       // A journal whose program ended through its quit question has nothing to go on with;
       // any other is the run to go on with, and one that cannot be taken is never passed over
-      // for an older run.
+      // for an older run. A journal's run is the one its continuation holds, if it has one.
+      const std::string path = holdingRun(files, newest);
       journal::JournalRun run;
       std::string warning;
       if (loadJournal(files, path, &run, &warning, error) && run.quitAtEnd) continue;

@@ -51,7 +51,8 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
             std::ostream& err);
 
 /// A journal taken for --resume: its path, its run, and the file held open (and locked) for
-/// the program's further events.
+/// the program's further events, null when the journal takes no more (a read-only medium):
+/// the run then goes on in a continuation.
 struct ResumePoint {
   std::string path;
   journal::JournalRun run;
@@ -63,6 +64,8 @@ struct ResumePoint {
 
 /// Takes the journal --resume goes on with: the one named, or the newest in the working
 /// directory, then in the state directory, whose last event is not the program's quit. A
+/// journal whose run went on in a continuation (journal::journalHoldingRun) stands for that
+/// continuation. A
 /// journal another program is appending to is refused, and so is the newest one when it
 /// cannot be read or taken: the operator is asked to name the journal instead. False with
 /// the lines for standard error in error when there is none.

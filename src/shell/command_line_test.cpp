@@ -6,6 +6,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "journal/journal_format.hpp"
 #include "support/memory_file_system.hpp"
@@ -171,23 +173,32 @@ class Tools : public ::testing::Test {
 };
 
 TEST_F(Tools, NoOutputEverReplacesAJournal) {
-  files_.keepFilesStartingWith(std::string(journal::kJournalSignature));
+  files_.keepFiles(journal::readsAsJournal, journal::kMaxJournalBytes);
   const std::string text = journalText();
-  files_.files["j.txt"] = text;
-  files_.files["copy.txt"] = "\xEF\xBB\xBF" + text;  // saved again by Notepad
+  // Whatever the reader passes over in front of the header, the file is a journal still.
+  const std::vector<std::pair<std::string, std::string>> journals = {
+      {"j.txt", text},
+      {"copy.txt", "\xEF\xBB\xBF" + text},  // saved again by Notepad
+      {"noted.txt", "# heat 1, corrected by hand\n" + text},
+      {"blank.txt", "\n\r\n\n" + text},
+      {"indented.txt", "   " + text},
+      {"long-note.txt", std::string(9000, '#') + "\n" + text},  // past any first bytes
+  };
+  for (const auto& [name, content] : journals) files_.files[name] = content;
   for (const auto mode : {CommandLine::Mode::kReport, CommandLine::Mode::kCsv}) {
-    for (const char* output : {"j.txt", "copy.txt"}) {
+    for (const auto& [output, content] : journals) {
       EXPECT_EQ(run(mode, "j.txt", output), 1) << output;
-      EXPECT_EQ(err_.str(), std::string("korvelin: ") + output +
-                                ": A run journal is never replaced\n");
+      EXPECT_EQ(err_.str(), "korvelin: " + output + ": A run journal is never replaced\n");
+      EXPECT_EQ(files_.files[output], content) << output;
     }
   }
-  EXPECT_EQ(files_.files["j.txt"], text);
-  EXPECT_EQ(files_.files["copy.txt"], "\xEF\xBB\xBF" + text);
-  // Any other file is replaced as before.
+  // Any other file is replaced as before, one that merely mentions a journal too.
   files_.files["old.csv"] = "car,identifier\r\n";
-  EXPECT_EQ(run(CommandLine::Mode::kCsv, "j.txt", "old.csv"), 0) << err_.str();
-  EXPECT_EQ(files_.files["old.csv"].rfind("car,identifier,lap", 0), 0u);
+  files_.files["notes.txt"] = "see korvelin-journal 2\n";
+  for (const char* output : {"old.csv", "notes.txt"}) {
+    EXPECT_EQ(run(CommandLine::Mode::kCsv, "j.txt", output), 0) << err_.str();
+    EXPECT_EQ(files_.files[output].rfind("car,identifier,lap", 0), 0u) << output;
+  }
 }
 
 TEST_F(Tools, TheOutputsNameIsUsedAsGiven) {

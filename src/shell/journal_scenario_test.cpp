@@ -414,6 +414,54 @@ TEST_F(StartUpQuestion, YGoesOnWithTheRunAsResumeDoes) {
   EXPECT_EQ(disk_.files.size(), 1u);
 }
 
+// A journal that takes no more bytes, on a read-only medium or a disk still full: the run
+// goes on in a continuation that holds all of it, which is what a later start offers and
+// --resume takes, and the old journal is never offered again.
+TEST_F(StartUpQuestion, AJournalThatTakesNoMoreGoesOnInAContinuationThatHoldsTheRun) {
+  const std::string continuation = std::string("/state/") + kName;
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "full");
+    disk_ = MemoryDisk();
+    disk_.files[kName] = journal_;
+    if (readOnly) {
+      disk_.readOnlyFiles = {kName};
+      disk_.refusingDirectories = {""};
+    } else {
+      disk_.fullDirectories = {""};
+    }
+    {
+      Program asked(disk_, 36500);
+      asked.terminal.line("y").at(36510).press(functionKey(1)).at(36511);
+      ASSERT_TRUE(start(asked));
+      EXPECT_EQ(row(asked.console, 2), "Journal continued in " + continuation);
+      EXPECT_EQ(asked.shell.runModel().car(1).lapCount(), 15);
+      EXPECT_EQ(disk_.files[kName], journal_);
+      ASSERT_EQ(disk_.files.count(continuation), 1u);
+      const std::string& text = disk_.files[continuation];
+      EXPECT_EQ(text.rfind(journal_, 0), 0u) << text;
+      journal::JournalRun run;
+      journal::JournalError error;
+      ASSERT_TRUE(journal::readJournal(text, &run, &error)) << error.message << "\n" << text;
+      EXPECT_EQ(report::reportText(run.model), asked.reportText());
+      EXPECT_EQ(run::lapFlags(run.model.car(1)).back(), run::LapFlag::kResumed);
+    }
+    // The next start offers the run of 15 laps, in the continuation; so does --resume, also
+    // when the old journal is named.
+    Program again(disk_, 36600);
+    again.terminal.at(36600.5);
+    ASSERT_TRUE(start(again));
+    EXPECT_EQ(again.rows()[9],
+              "  Resume the interrupted run of 24.12.2026 10:00:00 (15 laps) (Y/N)?");
+    for (const std::string named : {"", kName}) {
+      ResumePoint point;
+      std::string error;
+      ASSERT_TRUE(findResumePoint(disk_, named, &point, &error)) << error;
+      EXPECT_EQ(point.path, continuation);
+      EXPECT_EQ(point.run.model.car(1).lapCount(), 15);
+    }
+  }
+}
+
 TEST_F(StartUpQuestion, NStartsAsAlwaysAndLeavesTheJournalAsItWas) {
   Program asked(disk_, 36500);
   asked.terminal.line("n").at(36501);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,9 +21,26 @@ std::string CommandResult::describe() const {
   return text.str();
 }
 
-CommandResult runCommand(const std::vector<std::string>& argv, const std::string& directory) {
+CommandResult runCommand(const std::vector<std::string>& argv, const std::string& directory,
+                         const std::vector<std::pair<std::string, std::string>>& environment) {
   if (argv.empty()) throw std::invalid_argument("runCommand needs a program");
   CommandResult result;
+  // The state directory of this run alone; one made here goes with the run.
+  std::string ownState;
+  std::string state =
+      directory.empty() ? std::string() : (std::filesystem::absolute(directory) / ".state").string();
+  if (directory.empty()) {
+    ownState = (std::filesystem::temp_directory_path() / "korvelin-command-XXXXXX").string();
+    if (mkdtemp(ownState.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    state = ownState;
+  }
+  struct Removal {
+    const std::string& path;
+    ~Removal() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  } removal{ownState};
   for (const std::string& arg : argv) {
     if (!result.commandLine.empty()) result.commandLine += ' ';
     result.commandLine += arg;
@@ -34,6 +53,8 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);

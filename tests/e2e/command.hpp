@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvelin::e2e {
@@ -18,8 +19,13 @@ struct CommandResult {
 };
 
 /// Runs argv[0] (looked up in PATH) with the given arguments in directory (the test's own
-/// working directory when empty), with no standard input, and waits for it to end.
-CommandResult runCommand(const std::vector<std::string>& argv, const std::string& directory = "");
+/// working directory when empty), with no standard input, and waits for it to end. The
+/// command gets a state directory of its own, as a pseudo-terminal session does: .state in
+/// directory, or a fresh temporary one (removed after) when directory is empty, so that no
+/// journal in the user's own state directory changes what a test sees. environment is set
+/// after that, and may name another.
+CommandResult runCommand(const std::vector<std::string>& argv, const std::string& directory = "",
+                         const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 /// The lines of a text, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);

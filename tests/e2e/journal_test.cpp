@@ -462,6 +462,8 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--report", "a", "--csv", "b"}, "--report, --csv, --results and --resume go one at a time"},
            {{"--race", "20"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race=24h"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race", "86400s"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
+           {{"--race", "10000laps"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race", "15laps", "--csv", "a"}, "--race goes with the program, not with a journal's output"},
            {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"},
            {{"--rmonitor"}, "--rmonitor goes with --live"},
@@ -535,6 +537,18 @@ void runOneLap(PtySession& session, ShownRun& shown, int car, const std::string&
   for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, car));
 }
 
+// An identifier that a spreadsheet would take for a formula reaches the CSV as text.
+TEST(CsvE2e, AFormulaInAnIdentifierIsWrittenAsText) {
+  const std::string directory = freshDirectory();
+  writeFile(fs::path(directory) / "heat1.txt",
+            handJournal() + "10:05:00.00 name 1 \"=1+2\"\n10:05:01.00 name 6 \"@A1,-1\"\n");
+  const CommandResult csv = korvelin({"--csv", "heat1.txt"}, directory);
+  ASSERT_EQ(csv.status, 0) << csv.describe();
+  EXPECT_NE(csv.out.find("\r\n1,\"'=1+2\",1,"), std::string::npos) << csv.out;
+  EXPECT_NE(csv.out.find("\r\n6,\"'@A1,-1\",1,"), std::string::npos) << csv.out;
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
 // Nothing the program writes ever takes a journal's place: not a tool's output, not through
 // a link, not key 8 while the run goes on into that very journal.
 TEST(JournalSafety, NoOutputEverReplacesAJournal) {
@@ -542,8 +556,17 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   const fs::path journal = fs::path(directory) / "heat1.txt";
   writeFile(journal, handJournal());
   fs::create_symlink("heat1.txt", fs::path(directory) / "latest.txt");
+  // Journals as a person may leave them, each of which the reader takes as it is.
+  const std::string noted = "# heat 1, the press at 10:01 taken out\n" + handJournal();
+  const std::string indented = "\r\n\n  " + handJournal();
+  writeFile(fs::path(directory) / "noted.txt", noted);
+  writeFile(fs::path(directory) / "indented.txt", indented);
+  for (const char* name : {"noted.txt", "indented.txt"}) {
+    const CommandResult read = korvelin({"--report", name}, directory);
+    EXPECT_EQ(read.status, 0) << read.describe();
+  }
   for (const char* mode : {"--report", "--csv"}) {
-    for (const char* output : {"heat1.txt", "latest.txt"}) {
+    for (const char* output : {"heat1.txt", "latest.txt", "noted.txt", "indented.txt"}) {
       const CommandResult result = korvelin({mode, journal.string(), "-o", output}, directory);
       EXPECT_EQ(result.status, 1) << result.describe();
       EXPECT_EQ(result.err, std::string("korvelin: ") + output +
@@ -551,6 +574,8 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
     }
   }
   EXPECT_EQ(fileText(journal), handJournal());
+  EXPECT_EQ(fileText(fs::path(directory) / "noted.txt"), noted);
+  EXPECT_EQ(fileText(fs::path(directory) / "indented.txt"), indented);
   EXPECT_TRUE(fs::is_symlink(fs::path(directory) / "latest.txt"));
   // A name from the command line is UTF-8 already and reaches the disk as given.
   EXPECT_EQ(korvelin({"--csv", journal.string(), "-o", "caf\xC3\xA9.csv"}, directory).status, 0);
@@ -568,24 +593,104 @@ TEST(JournalSafety, NoOutputEverReplacesAJournal) {
   ASSERT_EQ(journals.size(), 1u);
   const std::string live = journals[0].filename().string();
   const std::string before = fileText(journals[0]);
-  session.send("8");
-  ASSERT_TRUE(session.waitForRowContaining(10, "'name.suf'? ", kPatience)) << session.screenText();
-  session.send(live + "\r");
-  ASSERT_TRUE(session.waitUntil(
-      [&] {
-        return session.screenText().find("A run journal is never replaced") != std::string::npos;
-      },
-      kPatience))
-      << session.screenText();
-  session.send(" ");
-  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
-      << session.screenText();
+  for (const std::string& name : {live, std::string("noted.txt")}) {
+    session.send("8");
+    ASSERT_TRUE(session.waitForRowContaining(10, "'name.suf'? ", kPatience))
+        << session.screenText();
+    session.send(name + "\r");
+    ASSERT_TRUE(session.waitUntil(
+        [&] {
+          return session.screenText().find("A run journal is never replaced") != std::string::npos;
+        },
+        kPatience))
+        << name << "\n" << session.screenText();
+    session.send(" ");
+    ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+        << session.screenText();
+  }
+  EXPECT_EQ(fileText(fs::path(directory) / "noted.txt"), noted);
   // The journal is whole and still the one written to: a kill now loses nothing.
   session.sendSignal(SIGKILL);
   ASSERT_TRUE(session.waitForExit().has_value());
   EXPECT_EQ(fileText(journals[0]).rfind(before, 0), 0u);
   const CommandResult report = korvelin({"--report", live}, directory);
   EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe();
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+// The longest races the command line takes, timed and killed: every tool reads their journals
+// back, and --resume goes on with them.
+struct RaceEdge {
+  const char* race;     // --race
+  const char* session;  // the end of the journal's set-up line
+};
+
+class LongestRace : public ::testing::TestWithParam<RaceEdge> {};
+
+TEST_P(LongestRace, IsReadBackByEveryTool) {
+  const std::string directory = freshDirectory();
+  PtySession::Options options;
+  options.directory = directory;
+  options.arguments = {"--race", GetParam().race};
+  ShownRun shown;
+  {
+    PtySession session(options);
+    ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  const std::vector<fs::path> journals = journalsIn(directory);
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string text = fileText(journals[0]);
+  const std::string setUp = splitLines(text).at(1);
+  EXPECT_TRUE(setUp.ends_with(GetParam().session)) << setUp;
+  const CommandResult report = korvelin({"--report", journals[0].string()}, directory);
+  EXPECT_EQ(report.status, 0) << report.describe();
+  EXPECT_EQ(report.out, shown.report(run::Units::kEnglish, 0)) << report.describe();
+  const CommandResult csv = korvelin({"--csv", journals[0].string()}, directory);
+  EXPECT_EQ(csv.status, 0) << csv.describe();
+  EXPECT_NE(csv.out.find("\r\n1,Kart 14,1,"), std::string::npos) << csv.describe();
+  const CommandResult results = korvelin({"--results", journals[0].string()}, directory);
+  EXPECT_EQ(results.status, 0) << results.describe();
+  EXPECT_NE(results.out.find("Kart 14"), std::string::npos);
+
+  options.arguments = {"--resume"};
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRowContaining(25, "10Quit", kPatience)) << session.screenText();
+  ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  EXPECT_EQ(korvelin({"--report", journals[0].string()}, directory).out,
+            shown.report(run::Units::kEnglish, 0));
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, LongestRace,
+                         ::testing::Values(RaceEdge{"3h", " time 10800"},
+                                           RaceEdge{"23h59min59s", " time 86399"},
+                                           RaceEdge{"9999laps", " laps 9999"}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+// Started with options, the program asks no question about an interrupted run beside it: the
+// options are for a new one.
+TEST(StartUpE2e, OptionsStartANewProgramBesideAnInterruptedRun) {
+  const std::string directory = freshDirectory();
+  writeFile(fs::path(directory) / "korvelin-journal-20261223-100000.txt",
+            handJournal().substr(0, handJournal().find("10:04:00.00 finish")));
+  PtySession::Options options;
+  options.directory = directory;
+  options.arguments = {"--race", "20min"};
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, kPatience)) << session.screenText();
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  // Without options the same start asks.
+  options.arguments = {};
+  PtySession plain(options);
+  EXPECT_TRUE(plain.waitForRowContaining(10, "Resume the interrupted run of", kPatience))
+      << plain.screenText();
+  plain.sendSignal(SIGKILL);
+  ASSERT_TRUE(plain.waitForExit().has_value());
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
 }
 
@@ -745,6 +850,77 @@ TEST(JournalSafety, InputThatIsNoJournalFileIsRefusedAtOnce) {
   EXPECT_EQ(big.err, "korvelin: big.txt: is larger than 64 MiB, far more than a journal, and was "
                      "not read\n");
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+// A resume of a journal on a medium that has become read-only (here the working directory
+// bind-mounted read-only in a mount namespace of the program's own; skipped where no file
+// system may be mounted): the run goes on in a continuation in the state directory, row 2
+// says where, the tools read it as the run, and the next start offers it, not the old one.
+TEST(JournalSafety, AResumeThatCannotAppendGoesOnInTheStateDirectory) {
+  const std::string directory = freshDirectory();
+  const std::string state = freshDirectory();
+  const CommandResult probe = runCommand(
+      {"unshare", "--mount", "--propagation", "private", "mount", "--bind", directory, directory});
+  if (probe.status != 0) GTEST_SKIP() << "no mount namespace here: " << probe.describe();
+  PtySession::Options options;
+  options.directory = directory;
+  options.environment = {{"XDG_STATE_HOME", state}};
+  ShownRun shown;
+  {
+    PtySession session(options);
+    ASSERT_NO_FATAL_FAILURE(runOneLap(session, shown, 1, "Kart 14"));
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  const std::vector<fs::path> journals = journalsIn(directory);
+  ASSERT_EQ(journals.size(), 1u);
+  const std::string before = fileText(journals[0]);
+  const fs::path continuation = fs::path(state) / "korvelin" / journals[0].filename();
+  {
+    PtySession::Options readOnly = options;
+    readOnly.command = {"/usr/bin/unshare", "--mount", "--propagation", "private", "sh", "-c",
+                        "mount --bind \"$PWD\" \"$PWD\" && mount -o remount,bind,ro \"$PWD\" && "
+                        "cd \"$PWD\" && exec \"$0\" --resume",
+                        KORVELIN_BINARY};
+    PtySession session(readOnly);
+    ASSERT_TRUE(session.waitForRowContaining(25, "10Quit", kPatience)) << session.screenText();
+    ASSERT_TRUE(session.waitForRowContaining(2, "Journal continued in ", kPatience))
+        << session.screenText();
+    const std::string notice = session.rowTrimmed(2);
+    EXPECT_TRUE(notice == "Journal continued in " + continuation.string() ||
+                ("Journal continued in ..." + continuation.string()).ends_with(notice.substr(24)))
+        << notice;
+    for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndWatch(session, shown, 1));
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  EXPECT_EQ(fileText(journals[0]), before) << "the read-only journal stays as it was";
+  ASSERT_TRUE(fs::exists(continuation)) << continuation;
+  EXPECT_EQ(fileText(continuation).rfind(before, 0), 0u) << fileText(continuation);
+  for (const char* tool : {"--report", "--csv"}) {
+    const CommandResult read = korvelin({tool, continuation.string()}, directory);
+    EXPECT_EQ(read.status, 0) << read.describe();
+    if (std::string(tool) == "--report") {
+      EXPECT_EQ(read.out, shown.report(run::Units::kEnglish, 0)) << read.describe();
+    } else {
+      EXPECT_EQ(splitLines(read.out).size(), 1u + 3u) << read.out;  // the header and 3 laps
+    }
+  }
+  // A start without options in the working directory, writable again, offers the run of
+  // three laps, which is the continuation's.
+  {
+    PtySession session(options);
+    ASSERT_TRUE(session.waitForRowContaining(10, "(3 laps) (Y/N)?", kPatience))
+        << session.screenText();
+    session.send("y\r");
+    ASSERT_TRUE(session.waitForRowContaining(25, "10Quit", kPatience)) << session.screenText();
+    session.sendSignal(SIGKILL);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+  EXPECT_EQ(fileText(journals[0]), before);
+  EXPECT_NE(fileText(continuation).find(" resumed\n", before.size() + 80), std::string::npos)
+      << fileText(continuation);
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory), fs::remove_all(state);
 }
 
 // A working directory that takes the journal's name but not its bytes: a full disk, here a

@@ -1,16 +1,23 @@
 // korvelin-live --rmonitor over a real TCP connection while korvelin times a race in a
 // pseudo-terminal: every record the feed sends checked against the protocol, and what a
-// scoreboard rebuilds from them equal to the standings of the journal.
+// scoreboard rebuilds from them equal to the race worked out by hand from the journal's presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "e2e/session_steps.hpp"
-#include "journal/journal_reader.hpp"
-#include "standings/standings.hpp"
 #include "support/live_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/rmonitor_reader.hpp"
@@ -63,16 +70,87 @@ std::string journalText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-standings::Standings journalStandings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  journal::JournalRun run;
-  journal::JournalError error;
-  if (!journal::readJournal(text, &run, &error)) {
-    ADD_FAILURE() << error.line << ": " << error.message;
-    return {};
+// Each car's presses and the start, in hundredths of a second as the journal's lines give
+// them: the figures a person works the race out from.
+struct JournalPresses {
+  long start = 0;
+  std::map<std::string, std::vector<long>> cars;
+};
+
+long hundredths(const std::string& field) {
+  const std::size_t point = field.find('.');
+  long value = std::stol(field.substr(0, point)) * 100;
+  if (point != std::string::npos) {
+    const std::string decimals = (field.substr(point + 1) + "00").substr(0, 2);
+    value += std::stol(decimals);
   }
-  return standings::computeStandings(run.model);
+  return value;
+}
+
+JournalPresses journalPresses(const std::string& path) {
+  JournalPresses presses;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string time;
+    std::string event;
+    fields >> time >> event;
+    if (event == "start") {
+      std::string clock;
+      fields >> clock;
+      presses.start = hundredths(clock);
+    } else if (event == "press") {
+      std::string car;
+      std::string clock;
+      fields >> car >> clock;
+      presses.cars[car].push_back(hundredths(clock));
+    } else if (event == "withdraw") {
+      ADD_FAILURE() << "this race has no withdrawal: " << line;
+    }
+  }
+  return presses;
+}
+
+// What a board must show of car, worked out from its presses: every lap the time between two
+// presses, the best the first of the fastest, the total from F9 to its last press, and the
+// positions the race gave it. Times within 5 ms: the board's thousandths stand for the
+// journal's hundredths, which single precision holds to a few milliseconds.
+void expectCar(const RmonitorScoreboard& board, const JournalPresses& presses,
+               const std::string& car, int racePosition, int bestPosition, bool lastLap) {
+  SCOPED_TRACE("car " + car);
+  ASSERT_EQ(board.competitors().count(car), 1u);
+  const testing::RmonitorCompetitor& c = board.competitors().at(car);
+  const std::vector<long>& clocks = presses.cars.at(car);
+  const int laps = static_cast<int>(clocks.size()) - 1;
+  int bestLap = 1;
+  for (int lap = 2; lap <= laps; ++lap) {
+    if (clocks[lap] - clocks[lap - 1] < clocks[bestLap] - clocks[bestLap - 1]) bestLap = lap;
+  }
+  auto near = [](const std::string& field, long expected) {
+    const std::optional<double> seconds = testing::rmonitorSeconds(field);
+    return seconds && std::abs(*seconds - expected / 100.0) < 0.005;
+  };
+  EXPECT_EQ(c.racePosition, racePosition);
+  EXPECT_EQ(c.bestPosition, bestPosition);
+  EXPECT_EQ(c.laps, laps);
+  EXPECT_EQ(c.bestLap, bestLap);
+  EXPECT_TRUE(near(c.bestTime, clocks[bestLap] - clocks[bestLap - 1])) << c.bestTime;
+  EXPECT_TRUE(near(c.totalTime, clocks.back() - presses.start)) << c.totalTime;
+  if (lastLap) {
+    EXPECT_TRUE(near(c.lastLapTime, clocks[laps] - clocks[laps - 1])) << c.lastLapTime;
+    EXPECT_TRUE(near(c.lastPassingTotal, clocks.back() - presses.start)) << c.lastPassingTotal;
+  }
+}
+
+// The best-lap places of cars 1 and 2 from their presses: the faster best lap first.
+std::pair<int, int> bestPlaces(const JournalPresses& presses) {
+  auto best = [&](const std::string& car) {
+    const std::vector<long>& clocks = presses.cars.at(car);
+    long fastest = clocks[1] - clocks[0];
+    for (std::size_t i = 2; i < clocks.size(); ++i) fastest = std::min(fastest, clocks[i] - clocks[i - 1]);
+    return fastest;
+  };
+  return best("1") <= best("2") ? std::pair{1, 2} : std::pair{2, 1};
 }
 
 TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
@@ -116,12 +194,17 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
   ASSERT_TRUE(press("F1", "1")) << first.board.error();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(press("F2", "2")) << first.board.error();
-  EXPECT_EQ(testing::differencesFromStandings(first.board, journalStandings(journal), true), "");
+  // One lap each, car 1's ended first: it leads.
+  JournalPresses presses = journalPresses(journal);
+  auto [best1, best2] = bestPlaces(presses);
+  expectCar(first.board, presses, "1", 1, best1, true);
+  expectCar(first.board, presses, "2", 2, best2, true);
 
   // A scoreboard that connects mid-race gets the whole state at once.
   Listener late(live.feedPort());
   ASSERT_TRUE(late.readUntil([&] { return late.board.heartbeat().has_value(); })) << late.board.error();
-  EXPECT_EQ(testing::differencesFromStandings(late.board, journalStandings(journal), false), "");
+  expectCar(late.board, presses, "1", 1, best1, false);
+  expectCar(late.board, presses, "2", 2, best2, false);
   EXPECT_EQ(late.board.heartbeat()->fields[0], "1");
 
   // Car 2 takes the flag on its second lap, car 1 finishes behind it.
@@ -133,10 +216,12 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
   ASSERT_TRUE(first.readUntil([&] {
     return first.board.heartbeat() && first.board.heartbeat()->fields[4] == "Finish";
   })) << first.text;
-  const standings::Standings final = journalStandings(journal);
-  EXPECT_EQ(testing::differencesFromStandings(first.board, final, true), "");
+  // Car 2 took the flag first: it wins, car 1 is second, both on two laps.
+  presses = journalPresses(journal);
+  std::tie(best1, best2) = bestPlaces(presses);
+  expectCar(first.board, presses, "1", 2, best1, true);
+  expectCar(first.board, presses, "2", 1, best2, true);
   EXPECT_EQ(first.board.competitors().at("2").racePosition, 1) << first.text << journalText(journal);
-  EXPECT_TRUE(final.classification.chequered);
   EXPECT_TRUE(late.readUntil([&] { return late.board.competitors().at("1").passings == 1; }))
       << late.board.error();
   session.sendKey("F10");

@@ -108,10 +108,12 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   EXPECT_EQ(arrayField(body, "laps_list", 0), csvSeconds[1]);
   EXPECT_EQ(field(body, "car", 1), "2");
   EXPECT_EQ(arrayField(body, "laps_list", 1), csvSeconds[2]);
-  // A version 1 journal is practice: the gap is how much slower car 2's best lap is.
+  // A version 1 journal is practice: the gap is how much slower car 2's best lap is, its
+  // 66.25 s (36072.25 to 36140.5) against car 1's 63.25 s (36070.5 to 36133.75).
   EXPECT_EQ(field(body, "kind"), "\"practice\"");
-  const double gap = std::stod(field(body, "best", 1)) - std::stod(field(body, "best", 0));
-  EXPECT_NEAR(std::stod(field(body, "gap", 1)), gap, 1e-9);
+  EXPECT_DOUBLE_EQ(std::stod(field(body, "best", 0)), 63.25);
+  EXPECT_DOUBLE_EQ(std::stod(field(body, "best", 1)), 66.25);
+  EXPECT_NEAR(std::stod(field(body, "gap", 1)), 3.0, 1e-9);
 
   // The report's fast and average laps, "M:SS.ddd", are the JSON's best and average.
   const e2e::CommandResult report = e2e::runCommand({KORVELIN_BINARY, "--report", journal().string()});

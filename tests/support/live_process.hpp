@@ -57,6 +57,8 @@ class LiveProcess {
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
+      // A state directory of its own, which it follows besides the folder.
+      ::setenv("XDG_STATE_HOME", (directory / ".state").c_str(), 1);
       std::vector<std::string> texts = {program, "--port", "0", "--bind", "127.0.0.1"};
       texts.insert(texts.end(), options.begin(), options.end());
       texts.push_back(directory.string());

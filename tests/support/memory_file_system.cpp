@@ -1,5 +1,7 @@
 #include "support/memory_file_system.hpp"
 
+#include <algorithm>
+
 namespace korvelin::console {
 namespace {
 
@@ -62,7 +64,20 @@ bool MemoryFileSystem::write(const std::string& name, std::string_view bytes,
   if (!bytes.empty() && fullDirectories.count(directoryOf(name)) != 0)
     return done(failure, FileFailure::kDiskFull);
   files[name] += bytes;
+  touch(name);
   return done(failure, FileFailure::kNone);
+}
+
+void MemoryFileSystem::touch(const std::string& name) {
+  std::int64_t latest = 0;
+  for (const auto& [path, time] : writeTimes) latest = std::max(latest, time);
+  writeTimes[name] = latest + 1;
+}
+
+std::optional<std::int64_t> MemoryFileSystem::lastWriteTime(const std::string& name) {
+  if (files.count(name) == 0 || notFiles.count(name) != 0) return std::nullopt;
+  const auto found = writeTimes.find(name);
+  return found == writeTimes.end() ? 0 : found->second;
 }
 
 bool MemoryFileSystem::createNewFile(const std::string& name, std::string_view text,
@@ -101,6 +116,7 @@ bool MemoryFileSystem::replaceWhole(const std::string& name, std::string_view te
   if (!text.empty() && fullDirectories.count(directoryOf(name)) != 0)
     return done(failure, FileFailure::kDiskFull);
   files[name] = std::string(text);
+  touch(name);
   return done(failure, FileFailure::kNone);
 }
 
@@ -108,6 +124,7 @@ std::unique_ptr<AppendFile> MemoryFileSystem::createAppendFile(const std::string
                                                                FileFailure* failure) {
   if (!mayCreate(name, failure)) return nullptr;
   files[name];
+  touch(name);
   return std::make_unique<File>(*this, name);
 }
 
@@ -123,6 +140,10 @@ std::unique_ptr<AppendFile> MemoryFileSystem::openAppendFile(const std::string& 
   }
   if (lockedByOthers.count(name) != 0 || held_.count(name) != 0) {
     *failure = FileFailure::kLocked;
+    return nullptr;
+  }
+  if (readOnlyFiles.count(name) != 0) {
+    *failure = FileFailure::kPermissionDenied;
     return nullptr;
   }
   *failure = FileFailure::kNone;

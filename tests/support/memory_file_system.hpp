@@ -2,8 +2,10 @@
 // and whose files it reads back, with no disk touched.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string> fullDirectories;
   /// Names that are a folder, a pipe or a device: there, but no file to read.
   std::set<std::string> notFiles;
+  /// Files that can be read but not opened for appending (a read-only medium).
+  std::set<std::string> readOnlyFiles;
   /// Files another program holds open for appending.
   std::set<std::string> lockedByOthers;
   /// Appends that succeed before every further one fails with a full disk; -1: none fails.
@@ -35,6 +39,9 @@ class MemoryFileSystem final : public FileSystem {
   int syncs = 0;
   /// The folders makeDirectories made, in order.
   std::vector<std::string> madeDirectories;
+  /// When each file was last written; every write of the program's takes the next moment
+  /// after all of them, and a test may set one.
+  std::map<std::string, std::int64_t> writeTimes;
   /// What stateDirectory() says.
   std::string state = "/state";
 
@@ -50,6 +57,7 @@ class MemoryFileSystem final : public FileSystem {
   bool makeDirectories(const std::string& directory, FileFailure* failure) override;
   bool listDirectory(const std::string& directory, std::vector<std::string>* names,
                      FileFailure* failure) override;
+  std::optional<std::int64_t> lastWriteTime(const std::string& name) override;
   std::string stateDirectory() const override { return state; }
   std::string pathIn(const std::string& directory, const std::string& name) const override;
 
@@ -67,6 +75,8 @@ class MemoryFileSystem final : public FileSystem {
   // Whether a new file can be made under name; failure set when not.
   bool mayCreate(const std::string& name, FileFailure* failure) const;
   bool write(const std::string& name, std::string_view bytes, FileFailure* failure);
+  // Marks name as written now: after every moment the files were written so far.
+  void touch(const std::string& name);
 
   std::set<std::string> held_;
 };

@@ -220,6 +220,7 @@ bool RmonitorScoreboard::apply(const RmonitorRecord& record) {
       c.bestTime = f[3];
     } else {
       c.lastLapTime = f[1];
+      c.lastPassingTotal = f[2];
       ++c.passings;
     }
   }

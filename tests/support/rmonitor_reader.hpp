@@ -38,7 +38,8 @@ struct RmonitorCompetitor {
   int bestPosition = 0;
   std::optional<int> bestLap;
   std::string bestTime;
-  std::string lastLapTime;  ///< Of its latest passing; empty before one.
+  std::string lastLapTime;       ///< Of its latest passing; empty before one.
+  std::string lastPassingTotal;  ///< The race time of its latest passing; empty before one.
   int passings = 0;
 };
 

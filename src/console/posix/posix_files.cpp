@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,6 +384,15 @@ class PosixFileSystem final : public FileSystem {
       if (!S_ISDIR(info.st_mode)) return failed(failure, ENOTDIR);
     }
     return failed(failure, 0);
+  }
+
+  std::optional<std::int64_t> lastWriteTime(const std::string& name) override {
+    struct stat info {};
+    if (name.find('\0') != std::string::npos || ::stat(name.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      return std::nullopt;
+    }
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   }
 
   bool listDirectory(const std::string& directory, std::vector<std::string>* names,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,22 @@ TEST_F(PosixFilesTest, ReplaceWritesANewFileAndReplacesAnExistingOneWhole) {
   fs::current_path(before);
   EXPECT_EQ(readFile(path("here.txt")), "third");
   EXPECT_TRUE(othersThan({"new.txt", "old.txt", "here.txt"}).empty());
+}
+
+TEST_F(PosixFilesTest, TheLastWriteTimeOfAFileAndOfNothingElse) {
+  FileSystem& files = systemFileSystem();
+  writeFile(path("older.txt"), "a");
+  writeFile(path("newer.txt"), "b");
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(path("older.txt"), hourAgo);
+  const auto older = files.lastWriteTime(path("older.txt"));
+  const auto newer = files.lastWriteTime(path("newer.txt"));
+  ASSERT_TRUE(older.has_value());
+  ASSERT_TRUE(newer.has_value());
+  // An hour apart, in nanoseconds, give or take the second the two writes took.
+  EXPECT_NEAR(static_cast<double>(*newer - *older), 3600e9, 2e9);
+  EXPECT_FALSE(files.lastWriteTime(path("none.txt")).has_value());
+  EXPECT_FALSE(files.lastWriteTime(dir_.string()).has_value());
 }
 
 TEST_F(PosixFilesTest, ReplaceThroughASymbolicLinkReplacesItsTarget) {

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -348,6 +350,19 @@ class WindowsFileSystem final : public FileSystem {
         return done(failure, FileFailure::kPathNotFound);
     }
     return done(failure, FileFailure::kNone);
+  }
+
+  std::optional<std::int64_t> lastWriteTime(const std::string& name) override {
+    std::wstring wide;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!wideName(name, wide) || !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return std::nullopt;
+    }
+    // Hundreds of nanoseconds since 1601; only the order of two times matters to the callers.
+    const std::int64_t ticks = (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                               data.ftLastWriteTime.dwLowDateTime;
+    return ticks * 100;
   }
 
   bool listDirectory(const std::string& directory, std::vector<std::string>* names,

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +115,22 @@ TEST_F(WindowsFiles, ReplaceFileCreatesAndReplacesLeavingNothingElse) {
   EXPECT_EQ(replaceFile(report, ""), FileFailure::kNone);
   EXPECT_EQ(content(report), "");
   EXPECT_EQ(entries(), std::vector<std::string>{"run.txt"});
+}
+
+TEST_F(WindowsFiles, TheLastWriteTimeOfAFileAndOfNothingElse) {
+  FileSystem& files = systemFileSystem();
+  ASSERT_EQ(replaceFile(name("older.txt"), "a"), FileFailure::kNone);
+  ASSERT_EQ(replaceFile(name("newer.txt"), "b"), FileFailure::kNone);
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(directory_ / "older.txt", hourAgo);
+  const auto older = files.lastWriteTime(name("older.txt"));
+  const auto newer = files.lastWriteTime(name("newer.txt"));
+  ASSERT_TRUE(older.has_value());
+  ASSERT_TRUE(newer.has_value());
+  EXPECT_NEAR(static_cast<double>(*newer - *older), 3600e9, 2e9);
+  EXPECT_FALSE(files.lastWriteTime(name("none.txt")).has_value());
+  const std::u8string folder = directory_.u8string();
+  EXPECT_FALSE(files.lastWriteTime(std::string(folder.begin(), folder.end())).has_value());
 }
 
 TEST_F(WindowsFiles, UnicodeNamesArriveAsTyped) {

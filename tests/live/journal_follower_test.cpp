@@ -1,0 +1,161 @@
+// Which journal korvelin-live follows: the one written to last that can be read, in the folder
+// and the state directory, whatever the names say; and through the real program, a later name
+// with an older write or an unreadable file never takes the page, and a run that goes on in the
+// state directory is followed there.
+#include "live/journal_follower.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/live_process.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace korvelin::live {
+namespace {
+
+using support::journalOpening;
+using support::pressLine;
+
+constexpr const char* kMonday = "korvelin-journal-20260105-100000.txt";
+constexpr const char* kTuesday = "korvelin-journal-20260106-100000.txt";
+constexpr const char* kFuture = "korvelin-journal-20991231-235959.txt";
+
+class FollowerTest : public ::testing::Test {
+ protected:
+  // A journal with presses of car 1 at the given clock values, written at moment.
+  void put(const std::string& path, std::initializer_list<double> clocks, std::int64_t moment) {
+    std::string text = journalOpening();
+    for (const double clock : clocks) text += pressLine(1, clock);
+    files_.files[path] = text;
+    files_.writeTimes[path] = moment;
+  }
+
+  void SetUp() override { files_.directories.insert("/state"); }
+
+  console::MemoryFileSystem files_;
+  JournalFollower follower_{files_, {"", "/state"}};
+};
+
+TEST_F(FollowerTest, FollowsTheJournalWrittenToLastNotTheLatestName) {
+  put(kFuture, {36001, 36061}, 10);  // a finished run under a wrong clock's date
+  put(kMonday, {36001}, 20);         // the run being timed
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.name(), kMonday);
+  EXPECT_EQ(follower_.run().car(1).presses().size(), 1u);
+  EXPECT_FALSE(follower_.look());  // nothing changed
+
+  // Each press of the run being timed keeps it followed.
+  files_.files[kMonday] += pressLine(1, 36070);
+  files_.writeTimes[kMonday] = 30;
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.name(), kMonday);
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 1);
+
+  // Of two journals written at the same moment, the newer name.
+  files_.writeTimes[kFuture] = 30;
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.name(), kFuture);
+}
+
+TEST_F(FollowerTest, AJournalInTheStateDirectoryIsFollowedWhenWrittenLast) {
+  put(kMonday, {36001, 36061}, 10);
+  put("/state/" + std::string(kTuesday), {36001, 36061, 36121}, 20);
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.name(), kTuesday);
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 2);
+}
+
+TEST_F(FollowerTest, AnUnreadableJournalNeverPutsItsNameOverAReadableRun) {
+  put(kMonday, {36001, 36061}, 10);
+  ASSERT_TRUE(follower_.look());
+  // Written later, and no journal the reader takes: a bad line, then no file at all.
+  files_.files[kTuesday] = journalOpening() + "garbage\n";
+  files_.writeTimes[kTuesday] = 20;
+  EXPECT_FALSE(follower_.look());
+  EXPECT_EQ(follower_.name(), kMonday);
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 1);
+  EXPECT_TRUE(follower_.error().empty()) << follower_.error();
+  files_.notFiles.insert(kTuesday);
+  files_.writeTimes[kTuesday] = 25;
+  EXPECT_FALSE(follower_.look());
+  EXPECT_EQ(follower_.name(), kMonday);
+
+  // When the run followed itself cannot be read any more, it stays shown under its name.
+  files_.files[kMonday] = "korvelin-journal 1\ngarbage\n";
+  files_.writeTimes[kMonday] = 30;
+  EXPECT_FALSE(follower_.look());
+  EXPECT_EQ(follower_.name(), kMonday);
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 1);
+  EXPECT_NE(follower_.error().find(kMonday), std::string::npos) << follower_.error();
+}
+
+TEST_F(FollowerTest, NothingReadableShowsNoName) {
+  files_.files[kTuesday] = "not a journal\n";
+  files_.writeTimes[kTuesday] = 20;
+  EXPECT_FALSE(follower_.look());
+  EXPECT_EQ(follower_.name(), "");
+  EXPECT_FALSE(follower_.run().started());
+}
+
+// The real program on the disk: a journal under a later date whose last write is older than
+// the run being timed does not take the page, and the page follows the presses.
+TEST(LiveFollowerE2e, ThePageShowsTheRunBeingTimedNotTheLatestName) {
+  const std::filesystem::path directory = support::makeTemporaryDirectory("korvelin-follow-");
+  ASSERT_FALSE(directory.empty());
+  support::appendTo(directory / kFuture, journalOpening() + pressLine(1, 36001) + pressLine(1, 36061));
+  // The copied file keeps its old time, as a copy with its dates does.
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(directory / kFuture, old);
+  support::appendTo(directory / kMonday, journalOpening() + pressLine(2, 36002));
+  support::appendTo(directory / kTuesday, "korvelin-journal 1\ngarbage\n");  // unreadable
+  std::filesystem::last_write_time(directory / kTuesday, old + std::chrono::hours(1));
+  {
+    support::LiveProcess live(KORVELIN_LIVE_BINARY, directory);
+    ASSERT_GT(live.port(), 0) << live.line();
+    const auto journalShown = [&] {
+      const std::string body = support::request(live.port(), "GET", "/standings.json").body;
+      const std::size_t at = body.find("\"journal\":\"");
+      return at == std::string::npos ? std::string() : body.substr(at + 11, body.find('"', at + 11) - at - 11);
+    };
+    EXPECT_EQ(journalShown(), kMonday);
+    // Written to now, the unreadable one is passed over still.
+    support::appendTo(directory / kTuesday, "more garbage\n");
+    support::appendTo(directory / kMonday, pressLine(2, 36070));
+    bool followed = false;
+    for (int i = 0; i < 50 && !followed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string body = support::request(live.port(), "GET", "/laps.csv").body;
+      followed = body.find("\r\n2,") != std::string::npos;
+    }
+    EXPECT_TRUE(followed);
+    EXPECT_EQ(journalShown(), kMonday);
+
+    // The run goes on in the state directory (a resume that could not append), under the
+    // name of its F9: the page follows it there.
+    const std::filesystem::path state = directory / ".state" / "korvelin";
+    std::filesystem::create_directories(state);
+    support::appendTo(state / kMonday,
+                      journalOpening() + pressLine(2, 36002) + pressLine(2, 36070) +
+                          "# The run of " + kMonday + " goes on here\n10:02:00.00 resumed\n" +
+                          pressLine(2, 36130));
+    bool continued = false;
+    for (int i = 0; i < 50 && !continued; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continued = support::request(live.port(), "GET", "/laps.csv").body.find("\r\n2,Blue 7,2,") !=
+                  std::string::npos;
+    }
+    EXPECT_TRUE(continued);
+    EXPECT_EQ(journalShown(), kMonday);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+}
+
+}  // namespace
+}  // namespace korvelin::live
