@@ -14,8 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -297,7 +298,7 @@ TEST_F(WindowsExe, CommandLineAnswersAsTheUnixProgramDoes) {
   }
 }
 
-// korvelin.exe --live: korvelin-live.exe started beside it as a child, on the port asked for.
+// korvelin.exe --live=0: korvelin-live.exe started beside it as a child, on the port row 2 gives.
 // wine's sockets are the machine's, so this test's own client reads the page's JSON on
 // loopback while the timer runs in the pseudo-terminal.
 class WindowsLive : public WindowsExe {
@@ -309,34 +310,48 @@ class WindowsLive : public WindowsExe {
     return options;
   }
 
-  // A port nothing listens on now: the system's pick for a socket bound to port 0.
-  static int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port = ntohs(address.sin_port);
+  // The inodes of the sockets listening on port, IPv4 or IPv6, from the kernel's tables.
+  static std::vector<std::string> listeningInodes(int port) {
+    std::vector<std::string> inodes;
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+      std::istringstream lines(fileText(table));
+      std::string line;
+      std::getline(lines, line);  // the headings
+      while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) {
+          inodes.push_back(inode);
+        }
+      }
     }
-    ::close(fd);
-    return port;
+    return inodes;
   }
 
-  // The processes of korvelin-live.exe serving port: wine runs each Windows process as a Linux
-  // one whose command line is the Windows one.
+  // The processes of korvelin-live.exe listening on port: wine runs each Windows process as a
+  // Linux one whose command line is the Windows one, and the listening socket is among its
+  // descriptors (wineserver, which holds it too, is no korvelin-live.exe).
   static std::vector<pid_t> liveProcesses(int port) {
     std::vector<pid_t> found;
+    const std::vector<std::string> inodes = listeningInodes(port);
+    if (inodes.empty()) return found;
     DIR* proc = ::opendir("/proc");
     while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
       if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
-      std::string line = fileText(std::string("/proc/") + entry->d_name + "/cmdline");
-      std::replace(line.begin(), line.end(), '\0', ' ');
-      if (line.find("korvelin-live.exe") != std::string::npos &&
-          line.find("--port " + std::to_string(port) + " ") != std::string::npos) {
-        found.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
+      const std::string process = std::string("/proc/") + entry->d_name;
+      if (fileText(process + "/cmdline").find("korvelin-live.exe") == std::string::npos) continue;
+      std::error_code error;
+      for (const auto& fd : std::filesystem::directory_iterator(process + "/fd", error)) {
+        std::error_code linkError;
+        const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
+        if (std::any_of(inodes.begin(), inodes.end(),
+                        [&](const std::string& inode) { return target == "socket:[" + inode + "]"; })) {
+          found.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
+          break;
+        }
       }
     }
     if (proc) ::closedir(proc);
@@ -373,24 +388,28 @@ class WindowsLive : public WindowsExe {
     return false;
   }
 
-  // Starts korvelin.exe --live=port and waits for the main menu and row 2's address.
-  static void startLiveTimer(PtySession& session, int port) {
+  // Starts korvelin.exe --live=0 and waits for the main menu and row 2's address; *port is
+  // the one the server got.
+  static void startLiveTimer(PtySession& session, int* port) {
     ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
     session.send("m\r");
     ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
-    const std::regex live("Live: http://[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:" + std::to_string(port) +
-                          "/ *");
+    const std::regex live("Live: http://[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:([0-9]+)/ *");
+    std::smatch match;
     ASSERT_TRUE(session.waitUntil(
-        [&] { return std::regex_match(session.rowText(2), live); }, 60))
+        [&] {
+          const std::string row = session.rowText(2);
+          return std::regex_match(row, match, live) && (*port = std::stoi(match[1].str())) > 0;
+        },
+        60))
         << session.screenText();
   }
 };
 
 TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
-  const int port = freePort();
-  ASSERT_GT(port, 0);
-  PtySession session(liveTimer(port));
-  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
+  int port = 0;
+  PtySession session(liveTimer(0));
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
   EXPECT_EQ(liveProcesses(port).size(), 1u);
   std::string json;
   ASSERT_TRUE(waitForJson(port, "\"state\":\"waiting\"", &json)) << json;
@@ -424,10 +443,9 @@ TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
 // Killed, the timer leaves no server behind either: the job it put korvelin-live.exe in ends
 // it with the timer's last handle.
 TEST_F(WindowsLive, TheServerEndsWhenTheTimerIsKilled) {
-  const int port = freePort();
-  ASSERT_GT(port, 0);
-  PtySession session(liveTimer(port));
-  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
+  int port = 0;
+  PtySession session(liveTimer(0));
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
   ASSERT_EQ(liveProcesses(port).size(), 1u);
   session.sendSignal(SIGKILL);
   session.waitForExit(60);
@@ -436,10 +454,9 @@ TEST_F(WindowsLive, TheServerEndsWhenTheTimerIsKilled) {
 
 // A server that dies is told on row 2, and the timing goes on without it.
 TEST_F(WindowsLive, AServerThatDiesIsToldOnRowTwoAndTheTimingGoesOn) {
-  const int port = freePort();
-  ASSERT_GT(port, 0);
-  PtySession session(liveTimer(port));
-  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
+  int port = 0;
+  PtySession session(liveTimer(0));
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
   ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
   ASSERT_NO_FATAL_FAILURE(startRun(session));
   session.sendKey("F1");

@@ -2,6 +2,7 @@
 // messages pile up gets, once it reads again, whole messages only, in order, the newest last;
 // the lap table is made when asked for, once per publish.
 #include "live/live_server.hpp"
+#include "live/server_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,18 @@ TEST(LiveStreamTest, AViewerThatFallsBehindGetsWholeMessagesInOrderAndTheNewestL
   EXPECT_EQ(ids.back(), kMessages);
   // Each message holds the whole state: the ones overtaken while it was behind were dropped.
   EXPECT_LT(ids.size(), static_cast<std::size_t>(kMessages) + 1);
+}
+
+// The cap per address counts a phone's IPv6 addresses, which change within their /64, as one
+// client, and an IPv4 client the same whether it comes over IPv4 or mapped into IPv6.
+TEST(LiveStreamTest, TheCapPerAddressCountsAnIpv6ClientByItsNetwork) {
+  auto key = [](const char* text) { return clientKey(asio::ip::make_address(text)); };
+  EXPECT_EQ(key("192.168.1.20"), "192.168.1.20");
+  EXPECT_EQ(key("::ffff:192.168.1.20"), "192.168.1.20");
+  EXPECT_NE(key("192.168.1.21"), key("192.168.1.20"));
+  EXPECT_EQ(key("2001:db8:1:2:aaaa:bbbb:cccc:1"), "2001:db8:1:2::/64");
+  EXPECT_EQ(key("2001:db8:1:2:1234::9"), "2001:db8:1:2::/64");
+  EXPECT_EQ(key("2001:db8:1:3::1"), "2001:db8:1:3::/64");
 }
 
 TEST(LiveStreamTest, TheLapTableIsMadeAtItsFirstRequestAfterEachPublish) {
