@@ -12,6 +12,7 @@
 //   processor time and key response, side by side.
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -106,7 +107,7 @@ ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
   const auto directory = korvelin::support::makeTemporaryDirectory("korvelin-live-bench-");
   const auto journal = directory / "korvelin-journal-20240501-100000.txt";
   korvelin::support::appendTo(journal, korvelin::support::journalOpening());
-  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000"});
+  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000", "--max-per-address", "5000"});
   if (live.port() == 0) throw std::runtime_error("korvelin-live did not start: " + live.line());
 
   const int poller = ::epoll_create1(EPOLL_CLOEXEC);
@@ -287,7 +288,14 @@ int main(int argc, char** argv) {
           browser = browser.substr(0, browser.find('\n'));
         }
       }
-      ::pclose(pipe);
+      // A check of the script that fails is the bench's failure: its figure would describe a
+      // page that does not work.
+      const int status = ::pclose(pipe);
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (code != 0 && code != 77) {
+        std::fprintf(stderr, "korvelin_live_bench: the browser's checks failed (exit status %d)\n", code);
+        return 1;
+      }
     }
     const TimerFigures alone = timerRun(false, seconds, 20);
     const TimerFigures withLive = timerRun(true, seconds, 20);
