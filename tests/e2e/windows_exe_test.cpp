@@ -16,7 +16,6 @@
 #include <iterator>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -310,48 +309,21 @@ class WindowsLive : public WindowsExe {
     return options;
   }
 
-  // The inodes of the sockets listening on port, IPv4 or IPv6, from the kernel's tables.
-  static std::vector<std::string> listeningInodes(int port) {
-    std::vector<std::string> inodes;
-    char wanted[8];
-    std::snprintf(wanted, sizeof wanted, ":%04X", port);
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-      std::istringstream lines(fileText(table));
-      std::string line;
-      std::getline(lines, line);  // the headings
-      while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) {
-          inodes.push_back(inode);
-        }
-      }
-    }
-    return inodes;
-  }
-
-  // The processes of korvelin-live.exe listening on port: wine runs each Windows process as a
-  // Linux one whose command line is the Windows one, and the listening socket is among its
-  // descriptors (wineserver, which holds it too, is no korvelin-live.exe).
-  static std::vector<pid_t> liveProcesses(int port) {
+  // The processes of korvelin-live.exe started in directory, the session's own: wine runs
+  // each Windows process as a Linux one whose command line is the Windows one and whose
+  // working directory is the Windows one's.
+  static std::vector<pid_t> liveProcesses(const std::string& directory) {
     std::vector<pid_t> found;
-    const std::vector<std::string> inodes = listeningInodes(port);
-    if (inodes.empty()) return found;
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(directory, error);
     DIR* proc = ::opendir("/proc");
     while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
       if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
       const std::string process = std::string("/proc/") + entry->d_name;
       if (fileText(process + "/cmdline").find("korvelin-live.exe") == std::string::npos) continue;
-      std::error_code error;
-      for (const auto& fd : std::filesystem::directory_iterator(process + "/fd", error)) {
-        std::error_code linkError;
-        const std::string target = std::filesystem::read_symlink(fd.path(), linkError).string();
-        if (std::any_of(inodes.begin(), inodes.end(),
-                        [&](const std::string& inode) { return target == "socket:[" + inode + "]"; })) {
-          found.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
-          break;
-        }
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(process + "/cwd", linkError) == wanted) {
+        found.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
       }
     }
     if (proc) ::closedir(proc);
@@ -378,11 +350,11 @@ class WindowsLive : public WindowsExe {
     return false;
   }
 
-  static bool waitUntilEnded(int port, double seconds = 60) {
+  static bool waitUntilEnded(int port, const std::string& directory, double seconds = 60) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
-      if (liveProcesses(port).empty() && !listening(port)) return true;
+      if (liveProcesses(directory).empty() && !listening(port)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
@@ -410,7 +382,7 @@ TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
   int port = 0;
   PtySession session(liveTimer(0));
   ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
-  EXPECT_EQ(liveProcesses(port).size(), 1u);
+  EXPECT_EQ(liveProcesses(session.directory()).size(), 1u);
   std::string json;
   ASSERT_TRUE(waitForJson(port, "\"state\":\"waiting\"", &json)) << json;
   EXPECT_NE(json.find("\"format\":\"korvelin-standings\""), std::string::npos) << json;
@@ -437,7 +409,7 @@ TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
       << session.screenText();
   EXPECT_TRUE(waitForJson(port, "\"state\":\"finished\"", &json)) << json;
   EXPECT_EQ(quitThroughTheQuestion(session, 60), 0);
-  EXPECT_TRUE(waitUntilEnded(port)) << "korvelin-live.exe outlived the timer";
+  EXPECT_TRUE(waitUntilEnded(port, session.directory())) << "korvelin-live.exe outlived the timer";
 }
 
 // Killed, the timer leaves no server behind either: the job it put korvelin-live.exe in ends
@@ -446,10 +418,10 @@ TEST_F(WindowsLive, TheServerEndsWhenTheTimerIsKilled) {
   int port = 0;
   PtySession session(liveTimer(0));
   ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
-  ASSERT_EQ(liveProcesses(port).size(), 1u);
+  ASSERT_EQ(liveProcesses(session.directory()).size(), 1u);
   session.sendSignal(SIGKILL);
   session.waitForExit(60);
-  EXPECT_TRUE(waitUntilEnded(port)) << "korvelin-live.exe outlived the timer";
+  EXPECT_TRUE(waitUntilEnded(port, session.directory())) << "korvelin-live.exe outlived the timer";
 }
 
 // A server that dies is told on row 2, and the timing goes on without it.
@@ -463,7 +435,7 @@ TEST_F(WindowsLive, AServerThatDiesIsToldOnRowTwoAndTheTimingGoesOn) {
   ASSERT_TRUE(session.waitUntil([&] { return matches(lapTextAt(session, 4, 6), kRunningLap); },
                                 kPatience))
       << session.screenText();
-  const std::vector<pid_t> live = liveProcesses(port);
+  const std::vector<pid_t> live = liveProcesses(session.directory());
   ASSERT_EQ(live.size(), 1u);
   ::kill(live[0], SIGKILL);
   ASSERT_TRUE(session.waitForRowContaining(2, "Live stopped: the server ended", 60))
