@@ -14,6 +14,7 @@
 
 namespace korvelin::live {
 
+/// One viewer's event stream, from its response's head to the viewer's going.
 class EventStream final : public Peer, public std::enable_shared_from_this<EventStream> {
  public:
   /// The stream on socket, whose request for /events has been read; slot

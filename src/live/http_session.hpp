@@ -15,6 +15,7 @@
 
 namespace korvelin::live {
 
+/// One connection's requests and answers, until it closes or becomes an event stream.
 class HttpSession final : public Peer, public std::enable_shared_from_this<HttpSession> {
  public:
   /// The session on socket, which holds slot in the caps.

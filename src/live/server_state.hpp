@@ -41,6 +41,7 @@ std::string clientKey(const boost::asio::ip::address& address);
 
 class ConnectionSlot;
 
+/// What the accept loop, the sessions and the publishing share, on the server's one thread.
 struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   State(boost::asio::io_context& context, ServerLimits serverLimits, std::string pageText,
         std::function<std::string()> currentJson);
