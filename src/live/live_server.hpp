@@ -75,7 +75,7 @@ class LiveServer {
 
   ServerCounts counts() const;
 
-  /// The server's state, shared with its connections (inside live_server.cpp).
+  /// The server's state, shared with its sessions (in server_state.hpp).
   struct State;
 
  private:
