@@ -2,6 +2,7 @@
 // report and CSV, the event stream, and the limits that keep it read-only and alive.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -332,15 +333,21 @@ TEST_F(LiveServerTest, WithoutAJournalItWaitsAndEndsWithItsParent) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-TEST(LiveCommandLineTest, APortInUseIsAnErrorWithItsExitStatus) {
+TEST(LiveCommandLineTest, APortInUseAndAWrongValueAreErrorsWithTheirExitStatus) {
   const fs::path directory = support::makeTemporaryDirectory("korvelin-live-port-");
   LiveProcess first(KORVELIN_LIVE_BINARY, directory);
   const std::string port = std::to_string(first.port());
   const e2e::CommandResult second = e2e::runCommand({KORVELIN_LIVE_BINARY, "--port", port, "--bind", "127.0.0.1", directory.string()});
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("korvelin-live: cannot listen on port " + port), std::string::npos);
-  const e2e::CommandResult wrong = e2e::runCommand({KORVELIN_LIVE_BINARY, "--port", "70000"});
-  EXPECT_EQ(wrong.status, 2);
+  for (const auto& [option, value, message] : std::vector<std::array<std::string, 3>>{
+           {"--port", "70000", "the port is 0 to 65535"},
+           {"--max-per-address", "0", "--max-per-address takes 1 to 100000"},
+           {"--max-feed-clients", "many", "--max-feed-clients takes 1 to 100000"}}) {
+    const e2e::CommandResult wrong = e2e::runCommand({KORVELIN_LIVE_BINARY, option, value});
+    EXPECT_EQ(wrong.status, 2) << option;
+    EXPECT_NE(wrong.err.find("korvelin-live: " + message), std::string::npos) << wrong.err;
+  }
   fs::remove_all(directory);
 }
 
