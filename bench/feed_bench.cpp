@@ -98,7 +98,8 @@ int main(int argc, char* argv[]) {
   const auto directory = korvelin::support::makeTemporaryDirectory("korvelin-feed-bench-");
   const auto journal = directory / "korvelin-journal-20240501-100000.txt";
   korvelin::support::appendTo(journal, korvelin::support::journalOpening());
-  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000", "--rmonitor=0"});
+  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000", "--max-per-address", "5000",
+                                                 "--rmonitor=0"});
   if (live.port() == 0 || live.feedPort() == 0) {
     std::fprintf(stderr, "korvelin-live did not start: %s\n", live.line().c_str());
     return 1;

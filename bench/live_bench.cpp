@@ -8,16 +8,21 @@
 //   press's journal write to the last viewer's message, and its peak memory;
 // - from a car key written to the timer to the changed row in headless chromium (the browser
 //   test's script, when python3-selenium and chromium are there);
+// - page loads from one address while two others hold 1,000 event streams and 1,100 slow,
+//   reconnecting connections;
 // - the timer itself on its timing screen with eight cars running, without and with --live:
 //   processor time and key response, side by side.
 #include <fcntl.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -101,12 +106,72 @@ struct ServerFigures {
   int presses = 0;
 };
 
+struct FairnessFigures {
+  int loads = 0;   // page loads tried from the second address
+  int served = 0;  // of them answered 200 with the whole page
+  long reconnects = 0;
+};
+
+// korvelin-live with its default caps while one client (127.0.0.2) holds 1,000 event streams
+// that never read and another (127.0.0.3) 1,100 slow connections that send a byte of a request
+// a second and reconnect when closed; a phone on 127.0.0.1 loads the page three times a
+// second meanwhile.
+FairnessFigures fairnessRun(double seconds) {
+  FairnessFigures figures;
+  const auto directory = korvelin::support::makeTemporaryDirectory("korvelin-live-bench-");
+  korvelin::support::appendTo(directory / "korvelin-journal-20240501-100000.txt",
+                              korvelin::support::journalOpening());
+  LiveProcess live(KORVELIN_LIVE_BINARY, directory);
+  std::vector<std::unique_ptr<Connection>> streams;
+  for (int i = 0; i < 1000; ++i) {
+    streams.push_back(std::make_unique<Connection>(live.port(), std::chrono::milliseconds(100), "127.0.0.2"));
+    streams.back()->send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  struct Slow {
+    std::unique_ptr<Connection> connection;
+    std::size_t sent = 0;
+  };
+  const std::string request = "GET / HTTP/1.1\r\nHost: x\r\n";
+  std::vector<Slow> slow(1100);
+  auto reconnect = [&](Slow& one) {
+    one.connection = std::make_unique<Connection>(live.port(), std::chrono::milliseconds(100), "127.0.0.3");
+    one.sent = 0;
+  };
+  for (Slow& one : slow) reconnect(one);
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  auto nextByte = Clock::now();
+  while (Clock::now() < end) {
+    if (Clock::now() >= nextByte) {
+      nextByte += std::chrono::seconds(1);
+      for (Slow& one : slow) {
+        char sink[4096];
+        const char byte = one.sent < request.size() ? request[one.sent] : 'x';
+        const bool sent = ::send(one.connection->fd(), &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1;
+        const ssize_t got = ::recv(one.connection->fd(), sink, sizeof sink, MSG_DONTWAIT);
+        if (!sent || got >= 0) {  // closed, or answered (503) and about to close
+          reconnect(one);
+          ++figures.reconnects;
+        } else {
+          ++one.sent;
+        }
+      }
+    }
+    const korvelin::support::Response page = korvelin::support::request(live.port(), "GET", "/");
+    ++figures.loads;
+    figures.served += page.status == 200 && page.body.find("</html>") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(330));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
+  return figures;
+}
+
 ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
   ServerFigures figures;
   const auto directory = korvelin::support::makeTemporaryDirectory("korvelin-live-bench-");
   const auto journal = directory / "korvelin-journal-20240501-100000.txt";
   korvelin::support::appendTo(journal, korvelin::support::journalOpening());
-  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000"});
+  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000", "--max-per-address", "5000"});
   if (live.port() == 0) throw std::runtime_error("korvelin-live did not start: " + live.line());
 
   const int poller = ::epoll_create1(EPOLL_CLOEXEC);
@@ -243,6 +308,12 @@ TimerFigures timerRun(bool live, double seconds, int presses) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Thousands of connections: as many descriptors as the system lets this process have.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
   int viewers = 500;
   double seconds = 20;
   double rate = 8;
@@ -287,8 +358,16 @@ int main(int argc, char** argv) {
           browser = browser.substr(0, browser.find('\n'));
         }
       }
-      ::pclose(pipe);
+      // A check of the script that fails is the bench's failure: its figure would describe a
+      // page that does not work.
+      const int status = ::pclose(pipe);
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (code != 0 && code != 77) {
+        std::fprintf(stderr, "korvelin_live_bench: the browser's checks failed (exit status %d)\n", code);
+        return 1;
+      }
     }
+    const FairnessFigures fair = fairnessRun(seconds);
     const TimerFigures alone = timerRun(false, seconds, 20);
     const TimerFigures withLive = timerRun(true, seconds, 20);
 
@@ -304,6 +383,8 @@ int main(int argc, char** argv) {
                 verdict(server.peak <= 64).c_str());
     std::printf("| Car key to the changed row in chromium, %d presses | %s | p99 ≤ 100 ms |\n",
                 browserPresses, browser.c_str());
+    std::printf("| Page loads from a second address beside 1,000 streams and 1,100 slow connections (%ld reconnects) from two others | %d of %d | all: %s |\n",
+                fair.reconnects, fair.served, fair.loads, verdict(fair.served == fair.loads).c_str());
     std::printf("| Timer, timing screen, 8 cars running, processor time: alone / --live | %.3f %% / %.3f %% | unchanged |\n",
                 alone.cpuPercent, withLive.cpuPercent);
     std::printf("| Timer, key to lap on screen, 20 presses: alone / --live | p50 %.1f / %.1f ms, p99 %.1f / %.1f ms | unchanged |\n",

@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
     const auto terminal = console::openSystemTerminal();
     console::SystemClock clock;
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
-                             command.livePort, command.session, command.feedPort.value_or(0));
+                             command.livePort, command.session, command.feedPort);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return console::kFatalExitStatus;

@@ -28,13 +28,15 @@ class FeedClient;
 
 struct FeedServer::State : std::enable_shared_from_this<FeedServer::State> {
   State(asio::io_context& io, FeedLimits limits, std::function<std::string()> greeting)
-      : io(io), acceptor(io), retry(io), limits(limits), greeting(std::move(greeting)) {}
+      : io(io), acceptor(io), retry(io), writeCheck(io), limits(limits), greeting(std::move(greeting)) {}
 
   void accept();
+  void checkWrites();
 
   asio::io_context& io;
   tcp::acceptor acceptor;
   asio::steady_timer retry;
+  asio::steady_timer writeCheck;
   FeedLimits limits;
   std::function<std::string()> greeting;
   std::unordered_set<std::shared_ptr<FeedClient>> clients;
@@ -68,6 +70,11 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
     if (!writing_) write();
   }
 
+  // Drops the client when its write has waited longer than the limit at now.
+  void checkWrite(std::chrono::steady_clock::time_point now) {
+    if (writing_ && now - writeStarted_ > server_->limits.writeTimeout) close();
+  }
+
   void close() {
     if (closed_) return;
     closed_ = true;
@@ -96,6 +103,7 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
     }
     if (pending_.empty()) return;
     writing_ = true;
+    writeStarted_ = std::chrono::steady_clock::now();
     Text text = pending_.front();
     asio::async_write(socket_, asio::buffer(*text) + offset_,
                       [self = shared_from_this(), text](const ErrorCode& error, std::size_t) {
@@ -140,6 +148,7 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
   std::size_t offset_ = 0;  // what of the front text has gone
   bool writing_ = false;
   bool closed_ = false;
+  std::chrono::steady_clock::time_point writeStarted_;  // when the socket last stopped taking
   std::array<char, 512> input_{};
 };
 
@@ -166,6 +175,19 @@ void FeedServer::State::accept() {
   });
 }
 
+// One timer for every client, not one per write: the check runs at a fraction of the limit,
+// so a client that stopped reading goes at most a quarter of the limit late.
+void FeedServer::State::checkWrites() {
+  writeCheck.expires_after(limits.writeTimeout / 4);
+  writeCheck.async_wait([self = shared_from_this()](const ErrorCode& error) {
+    if (error || self->stopped) return;
+    const auto now = std::chrono::steady_clock::now();
+    const std::vector<std::shared_ptr<FeedClient>> clients(self->clients.begin(), self->clients.end());
+    for (const auto& client : clients) client->checkWrite(now);
+    self->checkWrites();
+  });
+}
+
 FeedServer::FeedServer(asio::io_context& io, FeedLimits limits, std::function<std::string()> greeting)
     : state_(std::make_shared<State>(io, limits, std::move(greeting))) {}
 
@@ -177,6 +199,7 @@ bool FeedServer::listen(const std::string& address, std::uint16_t port, std::str
     return false;
   }
   state_->accept();
+  state_->checkWrites();
   return true;
 }
 
@@ -202,6 +225,7 @@ void FeedServer::stop() {
   ErrorCode ignored;
   state_->acceptor.close(ignored);
   state_->retry.cancel();
+  state_->writeCheck.cancel();
   const auto clients = state_->clients;
   for (const auto& client : clients) client->close();
 }

@@ -1,9 +1,10 @@
-// The RMonitor feed's TCP server: any number of scoreboards and results apps connect and
+// The RMonitor feed's TCP server: scoreboards and results apps, up to a cap, connect and
 // listen. It runs on the live page's io_context, every client a chain of asynchronous writes
 // of texts shared by all of them, so a client costs a socket and a queue, never a thread. It
 // reads nothing from its clients but their end.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,9 @@ struct FeedLimits {
   std::size_t maxClients = 200;
   /// Bytes waiting for one client; a client that falls further behind is dropped.
   std::size_t maxQueued = 4 * 1024 * 1024;
+  /// How long a write may wait for a client that does not read before the client is
+  /// dropped: a scoreboard that hangs must not hold its queue and its place for hours.
+  std::chrono::milliseconds writeTimeout{10000};
 };
 
 class FeedServer {

@@ -41,11 +41,14 @@ constexpr const char* kUsage =
     "  -p, --port PORT            listen on PORT (default 8080; 0 picks a free one)\n"
     "  -b, --bind ADDRESS         listen on ADDRESS only (default every interface)\n"
     "      --max-connections N    turn connections beyond N away with 503 (default 1000)\n"
+    "      --max-per-address N    and those beyond N from one address (default 16)\n"
     "      --idle-timeout SECONDS close a connection silent this long in a request\n"
     "                             (default 15; the event stream has none)\n"
     "      --rmonitor[=PORT]      also send the RMonitor timing protocol to the\n"
     "                             scoreboards and results apps that connect over TCP\n"
     "                             to PORT (default 50000)\n"
+    "      --max-feed-clients N   close feed clients beyond N as they connect\n"
+    "                             (default 200)\n"
     "      --parent PID           end when the process PID ends\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
@@ -56,7 +59,10 @@ constexpr const char* kUsage =
     "Exit status: 0 when stopped, 1 when it cannot listen or watch, 2 for a wrong\n"
     "command line. See korvelin-live(1).\n";
 
-enum Option { kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor };
+enum Option {
+  kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor,
+  kMaxPerAddress, kMaxFeedClients
+};
 
 struct Settings {
   std::uint16_t port = 8080;
@@ -65,6 +71,7 @@ struct Settings {
   live::ServerLimits limits;
   long parent = 0;
   std::optional<std::uint16_t> feedPort;  ///< --rmonitor: the feed's port.
+  live::FeedLimits feedLimits;
 };
 
 int usageError(const std::string& message) {
@@ -85,7 +92,8 @@ int readSettings(int argc, char* argv[], Settings& settings) {
   static const std::vector<console::OptionDef> options = {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
-      {"version", 'V', false},     {"rmonitor", 0, false, true}};
+      {"version", 'V', false},     {"rmonitor", 0, false, true},
+      {"max-per-address", 0, true}, {"max-feed-clients", 0, true}};
   const console::CommandOptions given =
       console::readCommandOptions(console::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
@@ -104,6 +112,18 @@ int readSettings(int argc, char* argv[], Settings& settings) {
           return usageError("--max-connections takes 1 to 100000");
         }
         settings.limits.maxConnections = static_cast<std::size_t>(value);
+        break;
+      case kMaxPerAddress:
+        if (!readWhole(option.value, 1, 100000, value)) {
+          return usageError("--max-per-address takes 1 to 100000");
+        }
+        settings.limits.maxPerAddress = static_cast<std::size_t>(value);
+        break;
+      case kMaxFeedClients:
+        if (!readWhole(option.value, 1, 100000, value)) {
+          return usageError("--max-feed-clients takes 1 to 100000");
+        }
+        settings.feedLimits.maxClients = static_cast<std::size_t>(value);
         break;
       case kIdleTimeout: {
         char* end = nullptr;
@@ -182,7 +202,7 @@ int main(int argc, char* argv[]) {
   feed.update(follower.run(), current, feedFacts());
   std::optional<live::FeedServer> feedServer;
   if (settings.feedPort) {
-    feedServer.emplace(io, live::FeedLimits{}, [&] { return feed.greeting(clock.clockSeconds()); });
+    feedServer.emplace(io, settings.feedLimits, [&] { return feed.greeting(clock.clockSeconds()); });
   }
 
   std::string error;

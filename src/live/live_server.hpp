@@ -1,6 +1,7 @@
 // The live page's web server: one io_context, one thread, every connection a chain of
 // asynchronous operations, so a viewer costs a socket and a few buffers, never a thread. It
-// serves only its own routes, reads nothing from the disk, and changes nothing.
+// serves only its own routes, reads nothing from the disk, and changes nothing. Its sessions
+// are in server_state.hpp and the files it names.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,10 @@ namespace korvelin::live {
 struct ServerLimits {
   /// Open connections beyond this get 503 and are closed.
   std::size_t maxConnections = 1000;
+  /// Open connections from one address (an IPv6 client's /64) beyond this get 503 too, so
+  /// that one client cannot hold the places every other viewer needs. A phone holds two
+  /// or three (the page, its event stream, a download); a desktop browser up to six.
+  std::size_t maxPerAddress = 16;
   /// How long a connection may stay silent in a request or between requests; the event
   /// stream has none (its viewers only listen).
   std::chrono::milliseconds idleTimeout{15000};
@@ -38,9 +43,9 @@ struct Content {
 
 /// The figures the benchmark and the tests read.
 struct ServerCounts {
-  std::size_t connections = 0;  ///< Open connections, the event streams among them.
+  std::size_t connections = 0;  ///< Open connections, the event streams among them, not the refused.
   std::size_t viewers = 0;      ///< Open event streams.
-  std::uint64_t rejected = 0;   ///< Connections turned away with 503.
+  std::uint64_t rejected = 0;   ///< Connections turned away past a cap.
   std::uint64_t published = 0;  ///< The id of the latest message.
 };
 
@@ -70,7 +75,7 @@ class LiveServer {
 
   ServerCounts counts() const;
 
-  /// The server's state, shared with its connections (inside live_server.cpp).
+  /// The server's state, shared with its sessions (in server_state.hpp).
   struct State;
 
  private:

@@ -203,8 +203,8 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
       case kRmonitorOption: {
         char* end = nullptr;
         const long port = given.value.empty() ? kDefaultFeedPort : std::strtol(given.value.c_str(), &end, 10);
-        if ((end != nullptr && *end != '\0') || port < 1 || port > 65535) {
-          return refused(error, "the port of --rmonitor is 1 to 65535");
+        if ((end != nullptr && *end != '\0') || port < 0 || port > 65535) {
+          return refused(error, "the port of --rmonitor is 0 to 65535");
         }
         command.feedPort = static_cast<int>(port);
         break;

@@ -6,6 +6,7 @@ namespace korvelin::shell {
 namespace {
 
 constexpr std::string_view kAddressLead = "Live: ";
+constexpr std::string_view kFeedLead = "RMonitor: ";
 constexpr std::string_view kErrorLead = "korvelin-live: ";
 constexpr int kRow = 2;
 constexpr std::size_t kWidth = 79;
@@ -20,13 +21,15 @@ std::string trimmed(std::string text) {
 LiveLink::LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError)
     : child_(std::move(child)), failure_(std::move(startError)) {}
 
-std::unique_ptr<LiveLink> LiveLink::start(int port, int feedPort) {
+std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort) {
   std::string error;
   std::vector<std::string> arguments = {"--port", std::to_string(port), "--parent",
                                         std::to_string(console::currentProcessId())};
-  if (feedPort != 0) arguments.push_back("--rmonitor=" + std::to_string(feedPort));
+  if (feedPort) arguments.push_back("--rmonitor=" + std::to_string(*feedPort));
   auto child = console::startChildProcess(console::programBeside("korvelin-live"), arguments, &error);
-  return std::make_unique<LiveLink>(std::move(child), error);
+  auto link = std::make_unique<LiveLink>(std::move(child), error);
+  link->showFeed_ = feedPort == 0;
+  return link;
 }
 
 std::string LiveLink::status() {
@@ -37,6 +40,7 @@ std::string LiveLink::status() {
       output_.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.compare(0, kAddressLead.size(), kAddressLead) == 0) address_ = line;
+      if (line.compare(0, kFeedLead.size(), kFeedLead) == 0) feed_ = line;
       if (line.compare(0, kErrorLead.size(), kErrorLead) == 0) failure_ = line.substr(kErrorLead.size());
     }
   }
@@ -45,6 +49,7 @@ std::string LiveLink::status() {
     text = "Live stopped: " + (failure_.empty() ? std::string("the server ended") : failure_);
   } else {
     text = address_.empty() ? "Live: starting" : address_;
+    if (showFeed_ && !address_.empty() && !feed_.empty()) text += "  " + feed_;
   }
   if (text.size() > kWidth) text.resize(kWidth);
   return text;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/child_process.hpp"
@@ -23,12 +24,13 @@ class LiveLink {
   LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError);
 
   /// Starts korvelin-live from the program's folder on port, following the working directory
-  /// and ending with this process; with feedPort (not 0) it also serves the RMonitor feed on
-  /// that port.
-  static std::unique_ptr<LiveLink> start(int port, int feedPort = 0);
+  /// and ending with this process; with feedPort it also serves the RMonitor feed on that
+  /// port (0: one the system picks).
+  static std::unique_ptr<LiveLink> start(int port, std::optional<int> feedPort = std::nullopt);
 
   /// The line for row 2 now: "Live: http://ADDRESS:PORT/", "Live: starting", or
-  /// "Live stopped: " and why.
+  /// "Live stopped: " and why. When the system picked the feed's port, the operator has no
+  /// other way to learn it: the feed's "RMonitor: ADDRESS:PORT" follows the page's address.
   std::string status();
 
   /// Puts status() on row 2 unless the row holds something else (a journal notice), which
@@ -39,6 +41,8 @@ class LiveLink {
   std::unique_ptr<console::ChildProcess> child_;
   std::string output_;   // what the server wrote and is not yet a whole line
   std::string address_;  // its "Live: ..." line
+  std::string feed_;     // its "RMonitor: ..." line
+  bool showFeed_ = false;  // the feed's port was the system's pick
   std::string failure_;  // its last error line, or why it could not start
   std::string shown_;    // what row 2 shows of ours
 };

@@ -37,7 +37,7 @@ void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemT
 
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                console::FileSystem& files, ResumePoint* resume, std::optional<int> livePort,
-               const run::Session& session, int feedPort) {
+               const run::Session& session, std::optional<int> feedPort) {
   console::Console console(display, clock);
   journal::Journal journal(console, files);
   const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;

@@ -17,10 +17,10 @@ namespace korvelin::shell {
 /// the program goes on with that journal's run, after asking when the run was offered at a start
 /// without options. With livePort korvelin-live runs beside the program on that port, its address
 /// on row 2. A new program's runs are of session; a resumed run keeps its journal's. With feedPort
-/// (not 0) korvelin-live also serves the RMonitor feed there.
+/// korvelin-live also serves the RMonitor feed there (0: on a port the system picks).
 int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
                console::FileSystem& files, ResumePoint* resume = nullptr,
                std::optional<int> livePort = std::nullopt, const run::Session& session = {},
-               int feedPort = 0);
+               std::optional<int> feedPort = std::nullopt);
 
 }  // namespace korvelin::shell

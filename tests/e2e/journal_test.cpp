@@ -467,7 +467,7 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--race", "15laps", "--csv", "a"}, "--race goes with the program, not with a journal's output"},
            {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"},
            {{"--rmonitor"}, "--rmonitor goes with --live"},
-           {{"--live", "--rmonitor=0"}, "the port of --rmonitor is 1 to 65535"},
+           {{"--live", "--rmonitor=65536"}, "the port of --rmonitor is 0 to 65535"},
            {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
            {{"--live=99999"}, "the port of --live is 0 to 65535"},
            {{"--live=80x"}, "the port of --live is 0 to 65535"},

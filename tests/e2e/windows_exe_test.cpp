@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -297,7 +297,7 @@ TEST_F(WindowsExe, CommandLineAnswersAsTheUnixProgramDoes) {
   }
 }
 
-// korvelin.exe --live: korvelin-live.exe started beside it as a child, on the port asked for.
+// korvelin.exe --live=0: korvelin-live.exe started beside it as a child, on the port row 2 gives.
 // wine's sockets are the machine's, so this test's own client reads the page's JSON on
 // loopback while the timer runs in the pseudo-terminal.
 class WindowsLive : public WindowsExe {
@@ -309,33 +309,20 @@ class WindowsLive : public WindowsExe {
     return options;
   }
 
-  // A port nothing listens on now: the system's pick for a socket bound to port 0.
-  static int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
-  }
-
-  // The processes of korvelin-live.exe serving port: wine runs each Windows process as a Linux
-  // one whose command line is the Windows one.
-  static std::vector<pid_t> liveProcesses(int port) {
+  // The processes of korvelin-live.exe started in directory, the session's own: wine runs
+  // each Windows process as a Linux one whose command line is the Windows one and whose
+  // working directory is the Windows one's.
+  static std::vector<pid_t> liveProcesses(const std::string& directory) {
     std::vector<pid_t> found;
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::canonical(directory, error);
     DIR* proc = ::opendir("/proc");
     while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
       if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
-      std::string line = fileText(std::string("/proc/") + entry->d_name + "/cmdline");
-      std::replace(line.begin(), line.end(), '\0', ' ');
-      if (line.find("korvelin-live.exe") != std::string::npos &&
-          line.find("--port " + std::to_string(port) + " ") != std::string::npos) {
+      const std::string process = std::string("/proc/") + entry->d_name;
+      if (fileText(process + "/cmdline").find("korvelin-live.exe") == std::string::npos) continue;
+      std::error_code linkError;
+      if (std::filesystem::read_symlink(process + "/cwd", linkError) == wanted) {
         found.push_back(static_cast<pid_t>(std::stol(entry->d_name)));
       }
     }
@@ -363,35 +350,39 @@ class WindowsLive : public WindowsExe {
     return false;
   }
 
-  static bool waitUntilEnded(int port, double seconds = 60) {
+  static bool waitUntilEnded(int port, const std::string& directory, double seconds = 60) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
-      if (liveProcesses(port).empty() && !listening(port)) return true;
+      if (liveProcesses(directory).empty() && !listening(port)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
   }
 
-  // Starts korvelin.exe --live=port and waits for the main menu and row 2's address.
-  static void startLiveTimer(PtySession& session, int port) {
+  // Starts korvelin.exe --live=0 and waits for the main menu and row 2's address; *port is
+  // the one the server got.
+  static void startLiveTimer(PtySession& session, int* port) {
     ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
     session.send("m\r");
     ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
-    const std::regex live("Live: http://[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:" + std::to_string(port) +
-                          "/ *");
+    const std::regex live("Live: http://[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+:([0-9]+)/ *");
+    std::smatch match;
     ASSERT_TRUE(session.waitUntil(
-        [&] { return std::regex_match(session.rowText(2), live); }, 60))
+        [&] {
+          const std::string row = session.rowText(2);
+          return std::regex_match(row, match, live) && (*port = std::stoi(match[1].str())) > 0;
+        },
+        60))
         << session.screenText();
   }
 };
 
 TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
-  const int port = freePort();
-  ASSERT_GT(port, 0);
-  PtySession session(liveTimer(port));
-  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
-  EXPECT_EQ(liveProcesses(port).size(), 1u);
+  int port = 0;
+  PtySession session(liveTimer(0));
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
+  EXPECT_EQ(liveProcesses(session.directory()).size(), 1u);
   std::string json;
   ASSERT_TRUE(waitForJson(port, "\"state\":\"waiting\"", &json)) << json;
   EXPECT_NE(json.find("\"format\":\"korvelin-standings\""), std::string::npos) << json;
@@ -418,35 +409,33 @@ TEST_F(WindowsLive, RowTwoShowsThePageWhichFollowsTheRunAndEndsWithTheTimer) {
       << session.screenText();
   EXPECT_TRUE(waitForJson(port, "\"state\":\"finished\"", &json)) << json;
   EXPECT_EQ(quitThroughTheQuestion(session, 60), 0);
-  EXPECT_TRUE(waitUntilEnded(port)) << "korvelin-live.exe outlived the timer";
+  EXPECT_TRUE(waitUntilEnded(port, session.directory())) << "korvelin-live.exe outlived the timer";
 }
 
 // Killed, the timer leaves no server behind either: the job it put korvelin-live.exe in ends
 // it with the timer's last handle.
 TEST_F(WindowsLive, TheServerEndsWhenTheTimerIsKilled) {
-  const int port = freePort();
-  ASSERT_GT(port, 0);
-  PtySession session(liveTimer(port));
-  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
-  ASSERT_EQ(liveProcesses(port).size(), 1u);
+  int port = 0;
+  PtySession session(liveTimer(0));
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
+  ASSERT_EQ(liveProcesses(session.directory()).size(), 1u);
   session.sendSignal(SIGKILL);
   session.waitForExit(60);
-  EXPECT_TRUE(waitUntilEnded(port)) << "korvelin-live.exe outlived the timer";
+  EXPECT_TRUE(waitUntilEnded(port, session.directory())) << "korvelin-live.exe outlived the timer";
 }
 
 // A server that dies is told on row 2, and the timing goes on without it.
 TEST_F(WindowsLive, AServerThatDiesIsToldOnRowTwoAndTheTimingGoesOn) {
-  const int port = freePort();
-  ASSERT_GT(port, 0);
-  PtySession session(liveTimer(port));
-  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, port));
+  int port = 0;
+  PtySession session(liveTimer(0));
+  ASSERT_NO_FATAL_FAILURE(startLiveTimer(session, &port));
   ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
   ASSERT_NO_FATAL_FAILURE(startRun(session));
   session.sendKey("F1");
   ASSERT_TRUE(session.waitUntil([&] { return matches(lapTextAt(session, 4, 6), kRunningLap); },
                                 kPatience))
       << session.screenText();
-  const std::vector<pid_t> live = liveProcesses(port);
+  const std::vector<pid_t> live = liveProcesses(session.directory());
   ASSERT_EQ(live.size(), 1u);
   ::kill(live[0], SIGKILL);
   ASSERT_TRUE(session.waitForRowContaining(2, "Live stopped: the server ended", 60))

@@ -2,7 +2,8 @@
 """The live page in a real browser: korvelin --live in a pseudo-terminal, Debian's chromium
 headless through chromium-driver. Car keys pressed in the timer change the page's rows in
 place; a screenshot of the page at a phone's size is kept in the output folder, and so is the
-PDF of an eight-car heat's results sheet, which must print on one page of A4.
+PDF of an eight-car heat's results sheet, which must print on one page of A4. A page whose
+stream meets a full server (503) comes back by itself once a place is free.
 
     browser_test.py KORVELIN OUTPUT_DIR            the test (exit 0 passed, 1 failed, 77 skipped)
     browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
@@ -12,6 +13,7 @@ timer's terminal to the changed row in the page.
 """
 import base64
 import fcntl
+import json
 import os
 import pty
 import re
@@ -83,14 +85,10 @@ class Timer:
             pass
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def browser(profile):
+def browser(profile, network_log=False):
     options = webdriver.ChromeOptions()
+    if network_log:
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for flag in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
@@ -206,6 +204,110 @@ def check_results_sheet_prints_on_one_a4_page(program, driver, work, output):
         assert abs(width - 595.3) < 2 and abs(height - 841.9) < 2, "a page of %.1f x %.1f points" % (width, height)
 
 
+class Live:
+    """korvelin-live on its own, serving directory on 127.0.0.1 (on port, or one the system picks)."""
+
+    def __init__(self, program, directory, port=0, options=()):
+        live = os.path.join(os.path.dirname(program), "korvelin-live")
+        self.process = subprocess.Popen([live, "--port", str(port), "--bind", "127.0.0.1"] + list(options) + [directory],
+                                        stdout=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        match = re.match(r"Live: http://127\.0\.0\.1:(\d+)/", line)
+        assert match, "korvelin-live said %r" % line
+        self.port = int(match.group(1))
+
+    def end(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def event_stream(port, source):
+    """An event stream from source (another loopback address); the socket, and whether the
+    server took it (its answer's status line)."""
+    s = socket.socket()
+    s.bind((source, 0))
+    s.connect(("127.0.0.1", port))
+    s.sendall(b"GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+    s.settimeout(PATIENCE)
+    head = b""
+    while b"\r\n" not in head:
+        more = s.recv(256)
+        if not more:
+            break
+        head += more
+    return s, head.startswith(b"HTTP/1.1 200")
+
+
+def fill(port, source="127.0.0.2"):
+    """Takes every free place of the server at port with event streams from source; returns
+    them, open."""
+    streams = []
+    while True:
+        s, taken = event_stream(port, source)
+        if not taken:
+            s.close()
+            return streams
+        streams.append(s)
+
+
+def set_offline(driver, offline):
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions",
+                           {"offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+
+def check_page_comes_back_after_503(program, work, output):
+    """The page's stream is cut (the server restarts) and the server it comes back to is full:
+    its stream is answered 503, on which the browser's own reconnect gives up for good. Once a
+    place is free, the page is back by itself, with no reload."""
+    directory = os.path.join(work, "served")
+    os.makedirs(directory)
+    heat_journal(os.path.join(directory, "korvelin-journal-20240501-100000.txt"))
+    live = Live(program, directory, options=["--max-connections", "3"])
+    driver = browser(os.path.join(work, "profile-503"), network_log=True)
+    flood = []
+    try:
+        driver.get("http://127.0.0.1:%d/" % live.port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 8;")
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.get_log("performance")  # what came before
+        # Offline while the server restarts, so that the page's first try after it is the
+        # one the 'online' event starts, at the full server.
+        set_offline(driver, True)
+        port = live.port
+        live.end()
+        wait(driver, "return document.getElementById('connection').classList.contains('show');")
+        live = Live(program, directory, port, ["--max-connections", "3"])
+        flood = fill(port)
+        assert len(flood) == 3, "%d places taken" % len(flood)
+        set_offline(driver, False)
+
+        def refused():
+            for entry in driver.get_log("performance"):
+                message = json.loads(entry["message"])["message"]
+                if message.get("method") == "Network.responseReceived":
+                    response = message["params"]["response"]
+                    if response["url"].endswith("/events") and response["status"] == 503:
+                        return True
+            return False
+        deadline = time.monotonic() + PATIENCE
+        while not refused():
+            assert time.monotonic() < deadline, "the page's stream was never answered 503"
+            time.sleep(0.05)
+        time.sleep(1)
+        assert driver.execute_script("return document.getElementById('connection').classList.contains('show');")
+
+        # A place frees: the page is back, its banner gone, the standings current.
+        flood.pop().close()
+        wait(driver, "return !document.getElementById('connection').classList.contains('show');")
+        assert driver.execute_script("return document.querySelectorAll('#standings tr[data-car]').length;") == 8
+        driver.save_screenshot(os.path.join(output, "live-page-back.png"))
+    finally:
+        for s in flood:
+            s.close()
+        driver.quit()
+        live.end()
+
+
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -219,15 +321,16 @@ def main():
         return 77
     os.makedirs(output, exist_ok=True)
     work = tempfile.mkdtemp(prefix="korvelin-browser-")
-    port = free_port()
+    port = None
     # A race of an hour: ranked by laps and crossings, and no flag falls while the test runs.
-    timer = Timer(program, work, ["--race", "1h", "--live=%d" % port])
+    # The server's port is the one the system picks, read from row 2.
+    timer = Timer(program, work, ["--race", "1h", "--live=0"])
     driver = None
     try:
         timer.wait_for(rb"FOR ENGLISH")
         timer.send("m\r")
         timer.wait_for(rb"QUIT")
-        timer.wait_for(rb"http://[0-9.]+:%d/" % port)  # row 2: "Live: http://ADDRESS:PORT/"
+        port = int(timer.wait_for(rb"http://[0-9.]+:(\d+)/").group(1))  # row 2: "Live: http://ADDRESS:PORT/"
 
         driver = browser(os.path.join(work, "profile"))
         driver.get("http://127.0.0.1:%d/" % port)
@@ -262,6 +365,7 @@ def main():
         assert cell(driver, 2, "gap") == "+1 lap", cell(driver, 2, "gap")
         time.sleep(0.3)
         timer.send("F2")
+        car2_lap_started = time.monotonic()
         wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"laps\"]').textContent === '1';")
         assert cell(driver, 2, "position") == "2"
         assert re.fullmatch(r"\+\d\.\d\d\d", cell(driver, 2, "gap")), cell(driver, 2, "gap")
@@ -287,7 +391,13 @@ def main():
         # The elapsed time and the running lap tick in the page without a message.
         first = driver.execute_script("return document.getElementById('elapsed').textContent;")
         wait(driver, "return document.getElementById('elapsed').textContent !== arguments[0];", first)
-        assert re.fullmatch(r"0:0\d", cell(driver, 2, "running") or ""), cell(driver, 2, "running")
+        # Car 2's running lap counts from its last press, however long the presses above took.
+        running = cell(driver, 2, "running") or ""
+        since_press = time.monotonic() - car2_lap_started
+        assert re.fullmatch(r"\d+:\d\d", running), running
+        minutes, seconds = running.split(":")
+        shown = int(minutes) * 60 + int(seconds)
+        assert since_press - 2 <= shown <= since_press + 1, "running lap %s after %.1f s" % (running, since_press)
         screenshot = os.path.join(output, "live-page.png")
         driver.save_screenshot(screenshot)
         assert os.path.getsize(screenshot) > 5000
@@ -308,6 +418,7 @@ def main():
         pdf = driver.print_page()
         assert len(pdf) > 1000
         check_results_sheet_prints_on_one_a4_page(program, driver, work, output)
+        check_page_comes_back_after_503(program, work, output)
         print("browser test passed; screenshot " + screenshot)
         return 0
     finally:
@@ -316,15 +427,16 @@ def main():
         timer.end()
         # korvelin-live ends with the timer.
         deadline = time.monotonic() + PATIENCE
-        while time.monotonic() < deadline:
+        while port is not None and time.monotonic() < deadline:
             try:
                 socket.create_connection(("127.0.0.1", port), timeout=1).close()
                 time.sleep(0.05)
             except OSError:
                 break
         else:
-            print("korvelin-live still listens after the timer ended")
-            sys.exit(1)
+            if port is not None:
+                print("korvelin-live still listens after the timer ended")
+                sys.exit(1)
         shutil.rmtree(work, ignore_errors=True)
 
 

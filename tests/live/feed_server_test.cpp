@@ -1,5 +1,6 @@
 // The RMonitor feed's TCP server in this process, over loopback: what every client gets, the
-// cap on clients, and a client that stops reading dropped rather than held in memory.
+// cap on clients, and a client that stops reading dropped rather than held in memory, by its
+// queue's limit or by the write timeout, whichever comes first.
 #include "live/feed_server.hpp"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,45 @@ TEST(FeedServerTest, ClientsBeyondTheCapAreClosedAndAClientThatStopsReadingIsDro
   EXPECT_GT(read, 0u);
   server.stop();
   EXPECT_EQ(server.clients(), 0u);
+}
+
+TEST(FeedServerTest, AClientThatStopsReadingIsDroppedByTheWriteTimeoutLongBeforeItsQueueFills) {
+  asio::io_context io;
+  FeedLimits limits;
+  limits.maxQueued = 256 * 1024 * 1024;
+  limits.writeTimeout = std::chrono::milliseconds(300);
+  FeedServer server(io, limits, [] { return std::string(); });
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  support::Connection reading(server.port(), std::chrono::milliseconds(50));
+  support::Connection stuck(server.port());
+  ASSERT_TRUE(runUntil(io, [&] { return server.clients() == 2; }));
+  // Enough to fill loopback's buffers once, a tiny part of the queue's limit; then only a
+  // heartbeat now and then, as between two presses.
+  const std::string chunk(64 * 1024, 'x');
+  for (int i = 0; i < 200; ++i) server.send(chunk);
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> read{0};
+  std::thread reader([&] {
+    char buffer[65536];
+    while (!stop) {
+      const ssize_t n = ::recv(reading.fd(), buffer, sizeof buffer, 0);
+      if (n > 0) read += static_cast<std::size_t>(n);
+    }
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const bool dropped = runUntil(io, [&] {
+    server.send("$F,0,\"00:00:00\",\"10:00:00\",\"00:00:00\",\"Green \"\r\n");
+    return server.clients() == 1;
+  });
+  const auto took = std::chrono::steady_clock::now() - started;
+  // The reader has had everything and one heartbeat more: it stays.
+  EXPECT_TRUE(runUntil(io, [&] { return read > 200 * chunk.size(); }));
+  stop = true;
+  reader.join();
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(server.clients(), 1u);
+  EXPECT_GE(took, std::chrono::milliseconds(300));
 }
 
 TEST(FeedServerTest, AClientThatFallsBehindAndCatchesUpGetsEveryByteInOrder) {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -237,26 +238,20 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
   EXPECT_EQ(first.board.run(), "Race 2laps");
 }
 
-// A port that was free a moment ago.
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST(LiveFeedTest, TheTimersLiveServerFeedsTheScoreboardsWithRmonitor) {
-  const int port = freePort();
   PtySession::Options options;
-  options.arguments = {"--race", "10min", "--live=0", "--rmonitor=" + std::to_string(port)};
+  options.arguments = {"--race", "10min", "--live=0", "--rmonitor=0"};
   PtySession session(options);
   ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
-  ASSERT_TRUE(session.waitForRowContaining(2, "Live: http://", kPatience)) << session.screenText();
+  // Both ports the system picked, on row 2: the page's and, beside it, the feed's.
+  ASSERT_TRUE(session.waitForRowContaining(2, "RMonitor: ", kPatience)) << session.screenText();
+  std::smatch ports;
+  const std::string row = session.rowTrimmed(2);
+  ASSERT_TRUE(std::regex_match(row, ports, std::regex(R"(Live: http://[0-9.]+:(\d+)/  RMonitor: [0-9.]+:(\d+))"))) << row;
+  EXPECT_GT(std::stoi(ports[1]), 0);
+  const int port = std::stoi(ports[2]);
+  EXPECT_GT(port, 0);
+  EXPECT_NE(port, std::stoi(ports[1]));
   ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{3, "Red 9"}}));
   ASSERT_NO_FATAL_FAILURE(startRun(session));
   Listener board(port);

@@ -2,6 +2,7 @@
 // report and CSV, the event stream, and the limits that keep it read-only and alive.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -215,6 +216,7 @@ TEST_F(LiveServerTest, ConnectionsBeyondTheCapGet503AndTheOthersStayServed) {
   }
   const support::Response refused = request(live.port(), "GET", "/standings.json");
   EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("Retry-After"), "2");
   // One viewer goes; its place is free again.
   viewers.pop_back();
   support::Response served;
@@ -223,6 +225,64 @@ TEST_F(LiveServerTest, ConnectionsBeyondTheCapGet503AndTheOthersStayServed) {
     if (served.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(served.status, 200);
+}
+
+// One client on the Wi-Fi (127.0.0.2 here) opening hundreds of event streams and slow
+// half-requests holds only its own share; every other phone (127.0.0.1) still loads the page.
+TEST_F(LiveServerTest, OneAddressHoldsItsShareAndTheOthersStillLoadThePage) {
+  LiveProcess& live = start({"--max-connections", "100", "--max-per-address", "8"});
+  constexpr int kFlood = 300;
+  std::vector<std::unique_ptr<Connection>> flood;
+  for (int i = 0; i < kFlood; ++i) {
+    const bool stream = i % 2 == 0;
+    flood.push_back(std::make_unique<Connection>(
+        live.port(), std::chrono::milliseconds(stream ? 2000 : 300), "127.0.0.2"));
+    ASSERT_TRUE(flood.back()->connected()) << i;
+    flood.back()->send(stream ? "GET /events HTTP/1.1\r\nHost: x\r\n\r\n"
+                              : "GET / HTTP/1.1\r\nHost: x\r\n");  // and never the rest
+  }
+  int loads = 0;
+  for (int i = 0; i < 20; ++i) {
+    const support::Response page = request(live.port(), "GET", "/");
+    loads += page.status == 200 && page.body.find("<html") != std::string::npos;
+  }
+  EXPECT_EQ(loads, 20);
+
+  // The flood's own next connection is told why, and when to come back, once the refusals
+  // under way (64 at most, a second each) have ended.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  const support::Response refused = request(live.port(), "GET", "/standings.json", {}, "127.0.0.2");
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.header("Retry-After"), "2");
+  EXPECT_NE(refused.body.find("from your address"), std::string::npos) << refused.body;
+
+  // Of the flood, exactly the cap got a place: a stream's 200, or silence for a half-request;
+  // the others were refused with 503, or, while 64 refusals were under way, closed.
+  int placed = 0;
+  int answered503 = 0;
+  std::size_t firstStream = kFlood;
+  for (std::size_t i = 0; i < flood.size(); ++i) {
+    std::string text;
+    flood[i]->readUntil(text, "\r\n\r\n");
+    const int status = support::parseResponse(text).status;
+    if (status == 503) ++answered503;
+    if (status == 200 || (text.empty() && !flood[i]->closed() && i % 2 == 1)) {
+      ++placed;
+      if (status == 200 && firstStream == kFlood) firstStream = i;
+    }
+  }
+  EXPECT_EQ(placed, 8);
+  EXPECT_GT(answered503, 0);
+
+  // One of its places freed, the flooding address gets it again.
+  ASSERT_LT(firstStream, flood.size());
+  flood[firstStream].reset();
+  support::Response again;
+  for (int attempt = 0; attempt < 50 && again.status != 200; ++attempt) {
+    again = request(live.port(), "GET", "/standings.json", {}, "127.0.0.2");
+    if (again.status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(again.status, 200);
 }
 
 TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRun) {
@@ -275,15 +335,21 @@ TEST_F(LiveServerTest, WithoutAJournalItWaitsAndEndsWithItsParent) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-TEST(LiveCommandLineTest, APortInUseIsAnErrorWithItsExitStatus) {
+TEST(LiveCommandLineTest, APortInUseAndAWrongValueAreErrorsWithTheirExitStatus) {
   const fs::path directory = support::makeTemporaryDirectory("korvelin-live-port-");
   LiveProcess first(KORVELIN_LIVE_BINARY, directory);
   const std::string port = std::to_string(first.port());
   const e2e::CommandResult second = e2e::runCommand({KORVELIN_LIVE_BINARY, "--port", port, "--bind", "127.0.0.1", directory.string()});
   EXPECT_EQ(second.status, 1);
   EXPECT_NE(second.err.find("korvelin-live: cannot listen on port " + port), std::string::npos);
-  const e2e::CommandResult wrong = e2e::runCommand({KORVELIN_LIVE_BINARY, "--port", "70000"});
-  EXPECT_EQ(wrong.status, 2);
+  for (const auto& [option, value, message] : std::vector<std::array<std::string, 3>>{
+           {"--port", "70000", "the port is 0 to 65535"},
+           {"--max-per-address", "0", "--max-per-address takes 1 to 100000"},
+           {"--max-feed-clients", "many", "--max-feed-clients takes 1 to 100000"}}) {
+    const e2e::CommandResult wrong = e2e::runCommand({KORVELIN_LIVE_BINARY, option, value});
+    EXPECT_EQ(wrong.status, 2) << option;
+    EXPECT_NE(wrong.err.find("korvelin-live: " + message), std::string::npos) << wrong.err;
+  }
   fs::remove_all(directory);
 }
 

@@ -2,6 +2,7 @@
 // messages pile up gets, once it reads again, whole messages only, in order, the newest last;
 // the lap table is made when asked for, once per publish.
 #include "live/live_server.hpp"
+#include "live/server_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,53 @@ TEST(LiveStreamTest, AViewerThatFallsBehindGetsWholeMessagesInOrderAndTheNewestL
   EXPECT_EQ(ids.back(), kMessages);
   // Each message holds the whole state: the ones overtaken while it was behind were dropped.
   EXPECT_LT(ids.size(), static_cast<std::size_t>(kMessages) + 1);
+}
+
+// A viewer that stops reading is dropped once a message has waited the write timeout for it,
+// and gives its place back; one that reads stays.
+TEST(LiveStreamTest, AViewerThatStopsReadingIsDroppedByTheWriteTimeout) {
+  asio::io_context io;
+  ServerLimits limits;
+  limits.writeTimeout = std::chrono::milliseconds(300);
+  limits.keepAlive = std::chrono::milliseconds(50);
+  LiveServer server(io, limits, "<html></html>");
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  support::Connection stuck(server.port());
+  support::Connection reading(server.port(), std::chrono::milliseconds(50));
+  ASSERT_TRUE(stuck.send("GET /events HTTP/1.1\r\nHost: test\r\n\r\n"));
+  ASSERT_TRUE(reading.send("GET /events HTTP/1.1\r\nHost: test\r\n\r\n"));
+  ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == 2; }));
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    char buffer[65536];
+    while (!stop) ::recv(reading.fd(), buffer, sizeof buffer, 0);
+  });
+  int published = 0;
+  const auto started = std::chrono::steady_clock::now();
+  const bool dropped = runUntil(io, [&] {
+    server.publish({document(++published), {}});
+    return server.counts().viewers == 1;
+  });
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_TRUE(runUntil(io, [&] { return server.counts().connections == 1; }));
+  stop = true;
+  reader.join();
+  EXPECT_TRUE(dropped) << published << " messages";
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+  EXPECT_EQ(server.counts().connections, 1u);
+}
+
+// The cap per address counts a phone's IPv6 addresses, which change within their /64, as one
+// client, and an IPv4 client the same whether it comes over IPv4 or mapped into IPv6.
+TEST(LiveStreamTest, TheCapPerAddressCountsAnIpv6ClientByItsNetwork) {
+  auto key = [](const char* text) { return clientKey(asio::ip::make_address(text)); };
+  EXPECT_EQ(key("192.168.1.20"), "192.168.1.20");
+  EXPECT_EQ(key("::ffff:192.168.1.20"), "192.168.1.20");
+  EXPECT_NE(key("192.168.1.21"), key("192.168.1.20"));
+  EXPECT_EQ(key("2001:db8:1:2:aaaa:bbbb:cccc:1"), "2001:db8:1:2::/64");
+  EXPECT_EQ(key("2001:db8:1:2:1234::9"), "2001:db8:1:2::/64");
+  EXPECT_EQ(key("2001:db8:1:3::1"), "2001:db8:1:3::/64");
 }
 
 TEST(LiveStreamTest, TheLapTableIsMadeAtItsFirstRequestAfterEachPublish) {

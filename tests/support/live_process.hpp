@@ -107,11 +107,19 @@ class LiveProcess {
   std::string line_;
 };
 
-/// A connection to 127.0.0.1:port; every read gives up after timeout.
+/// A connection to 127.0.0.1:port, from source (another loopback address, such as 127.0.0.2,
+/// for a second client) when given; every read gives up after timeout.
 class Connection {
  public:
-  explicit Connection(int port, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+  explicit Connection(int port, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000),
+                      const char* source = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (source != nullptr) {
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      ::inet_pton(AF_INET, source, &from.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    }
     timeval limit{static_cast<time_t>(timeout.count() / 1000),
                   static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -151,12 +159,16 @@ class Connection {
     }
   }
 
-  /// Reads until text holds needle (after from), the peer closes or the timeout.
+  /// Reads until text holds needle (after from), the peer closes or the timeout; closed()
+  /// tells whether it closed.
   bool readUntil(std::string& text, const std::string& needle, std::size_t from = 0) {
     char buffer[65536];
     while (text.find(needle, from) == std::string::npos) {
       const ssize_t count = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (count <= 0) return false;
+      if (count <= 0) {
+        closed_ = count == 0 || errno == ECONNRESET;
+        return false;
+      }
       text.append(buffer, static_cast<std::size_t>(count));
     }
     return true;
@@ -193,10 +205,11 @@ inline Response parseResponse(const std::string& text) {
   return response;
 }
 
-/// One request on a connection of its own, which the server is asked to close after it.
+/// One request on a connection of its own (from source, when given), which the server is
+/// asked to close after it.
 inline Response request(int port, const std::string& method, const std::string& target,
-                        const std::string& extraHeaders = {}) {
-  Connection connection(port);
+                        const std::string& extraHeaders = {}, const char* source = nullptr) {
+  Connection connection(port, std::chrono::milliseconds(5000), source);
   connection.send(method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                   extraHeaders + "\r\n");
   return parseResponse(connection.readAll());
