@@ -25,16 +25,16 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
   EXPECT_EQ(json,
             "{\"format\":\"korvelin-standings\",\"version\":2,"
             "\"journal\":\"korvelin-journal-20240501-100000.txt\",\"date\":\"2024-05-01\","
-            "\"state\":\"running\",\"units\":\"english\",\"track_length\":0.5,\"elapsed\":70.000,"
+            "\"state\":\"running\",\"units\":\"english\",\"track_length\":0.5,\"elapsed\":70,"
             "\"clock\":36070,\"start_clock\":36000,\"finish_clock\":null,"
             "\"session\":{\"kind\":\"laps\",\"length\":\"10laps\",\"seconds\":null,\"laps\":10},"
             "\"flag\":\"green\",\"laps_to_go\":9,\"time_to_go\":null,\"winner\":null,\"cars\":["
             "{\"position\":1,\"car\":1,\"identifier\":\"A\\\"\\u003cb\\u003e\\\\\","
             "\"race_position\":1,\"best_position\":1,\"laps\":1,"
-            "\"total\":61.500,\"last\":60.500,\"best\":60.500,\"best_lap\":1,\"average\":60.500,"
+            "\"total\":61.5,\"last\":60.5,\"best\":60.5,\"best_lap\":1,\"average\":60.5,"
             "\"gap\":null,\"gap_laps\":0,\"interval\":null,\"interval_laps\":0,"
             "\"running_since\":36061.5,\"best_speed\":29.752,\"finished\":false,"
-            "\"finish_clock\":null,\"laps_list\":[60.500],\"lap_flags\":[\"\"],"
+            "\"finish_clock\":null,\"laps_list\":[60.5],\"lap_flags\":[\"\"],"
             "\"positions\":[1]},"
             "{\"position\":2,\"car\":2,\"identifier\":\"\",\"race_position\":2,"
             "\"best_position\":2,\"laps\":0,\"total\":null,\"last\":null,"
@@ -53,7 +53,7 @@ TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
   model.press(4, 36620);  // lap 6 of two laps, split
   model.split(4);
   const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 36700});
-  EXPECT_NE(json.find("\"laps_list\":[60.000,60.000,60.000,120.000,200.000,60.000,60.000],"
+  EXPECT_NE(json.find("\"laps_list\":[60,60,60,120,200,60,60],"
                       "\"lap_flags\":[\"\",\"\",\"\",\"long\",\"resumed\",\"split\",\"split\"]"),
             std::string::npos)
       << json;
@@ -63,14 +63,14 @@ TEST(StandingsJsonTest, WaitingAndFinished) {
   run::RunModel model;
   EXPECT_NE(standingsJson(standings::computeStandings(model), {"", "", 5}).find(
                 "\"journal\":null,\"date\":null,\"state\":\"waiting\",\"units\":\"metric\","
-                "\"track_length\":0,\"elapsed\":0.000,\"clock\":5,\"start_clock\":null"),
+                "\"track_length\":0,\"elapsed\":0,\"clock\":5,\"start_clock\":null"),
             std::string::npos);
   model.start(86000);
   model.press(3, 86100);
   model.finish(300);  // after midnight
   const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 400});
   EXPECT_NE(json.find("\"state\":\"finished\""), std::string::npos);
-  EXPECT_NE(json.find("\"elapsed\":700.000"), std::string::npos);
+  EXPECT_NE(json.find("\"elapsed\":700"), std::string::npos);
   EXPECT_NE(json.find("\"finish_clock\":300,"), std::string::npos);
   EXPECT_NE(json.find("\"running_since\":null"), std::string::npos);
 }
