@@ -32,35 +32,66 @@ std::vector<Crossing> crossingsInOrder(const run::RunModel& run) {
   return crossings;
 }
 
-// Race order: more laps first, then the earlier crossing at that count, then the car.
-bool raceAhead(const CarResult& a, const CarResult& b) {
+// Each car's crossings at the end of its laps that count, in hundredths since F9, car 1 at
+// index 1.
+using LapCrossings = std::vector<std::vector<run::Hundredths>>;
+
+// Race order: more laps first, then the earlier crossing at that count; cars that crossed in
+// the same hundredth keep the order of their lap before (the earlier there ahead), and so on
+// back; then the car.
+bool raceAhead(const CarResult& a, const CarResult& b, const LapCrossings& crossings) {
   if (a.laps != b.laps) return a.laps > b.laps;
-  if (a.laps > 0 && a.lastCrossing != b.lastCrossing) return a.lastCrossing < b.lastCrossing;
+  const auto& mine = crossings[static_cast<std::size_t>(a.car)];
+  const auto& theirs = crossings[static_cast<std::size_t>(b.car)];
+  for (int lap = a.laps; lap > 0; --lap) {
+    const auto i = static_cast<std::size_t>(lap - 1);
+    if (mine[i] != theirs[i]) return mine[i] < theirs[i];
+  }
   return a.car < b.car;
 }
 
 // The crossing that takes the chequered flag, if one has: crossings are followed in the order
-// they happened, each car's laps counted, until one fits the session's end.
+// they happened, each car's laps counted, a hundredth at a time, until one fits the session's
+// end. Of the cars that cross in one hundredth the one ahead in race order is taken, so a
+// dead heat at the line goes to the car that was ahead a lap before.
 const Crossing* chequeredCrossing(const std::vector<Crossing>& crossings, const run::Session& session) {
   if (session.kind == run::SessionKind::kPractice) return nullptr;
   std::vector<CarResult> standing(run::kCars + 1);
-  for (const Crossing& crossing : crossings) {
-    CarResult& car = standing[static_cast<std::size_t>(crossing.car)];
-    car.car = crossing.car;
-    if (crossing.completedLap) {
-      ++car.laps;
-      car.lastCrossing = crossing.sinceStart;
+  LapCrossings lapCrossings(run::kCars + 1);
+  const run::Hundredths length = static_cast<run::Hundredths>(session.seconds) * 100;
+  for (std::size_t first = 0; first < crossings.size();) {
+    std::size_t end = first;
+    while (end < crossings.size() && crossings[end].sinceStart == crossings[first].sinceStart) {
+      const Crossing& crossing = crossings[end++];
+      CarResult& car = standing[static_cast<std::size_t>(crossing.car)];
+      car.car = crossing.car;
+      if (crossing.completedLap) {
+        ++car.laps;
+        car.lastCrossing = crossing.sinceStart;
+        lapCrossings[static_cast<std::size_t>(crossing.car)].push_back(crossing.sinceStart);
+      }
     }
-    if (!crossing.completedLap) continue;
-    if (session.kind == run::SessionKind::kLapRace) {
-      if (car.laps >= session.laps) return &crossing;
-      continue;
+    const Crossing* flag = nullptr;
+    for (std::size_t i = first; i < end; ++i) {
+      const Crossing& crossing = crossings[i];
+      if (!crossing.completedLap) continue;
+      const CarResult& car = standing[static_cast<std::size_t>(crossing.car)];
+      if (session.kind == run::SessionKind::kLapRace) {
+        if (car.laps < session.laps) continue;
+      } else {
+        if (crossing.sinceStart < length) continue;
+        const bool leads = std::none_of(standing.begin() + 1, standing.end(), [&](const CarResult& other) {
+          return other.car != 0 && other.car != car.car && raceAhead(other, car, lapCrossings);
+        });
+        if (!leads) continue;
+      }
+      if (flag == nullptr ||
+          raceAhead(car, standing[static_cast<std::size_t>(flag->car)], lapCrossings)) {
+        flag = &crossing;
+      }
     }
-    if (crossing.sinceStart < static_cast<run::Hundredths>(session.seconds) * 100) continue;
-    const bool leads = std::none_of(standing.begin() + 1, standing.end(), [&](const CarResult& other) {
-      return other.car != 0 && other.car != car.car && raceAhead(other, car);
-    });
-    if (leads) return &crossing;
+    if (flag != nullptr) return flag;
+    first = end;
   }
   return nullptr;
 }
@@ -90,12 +121,14 @@ Classification classify(const run::RunModel& run) {
     classification.chequeredAt = flag->sinceStart;
   }
 
+  LapCrossings lapCrossings(run::kCars + 1);
   for (int n = 1; n <= run::kCars; ++n) {
     const run::Car& car = run.car(n);
     if (car.presses().empty()) continue;
     CarResult result;
     result.car = n;
     const std::vector<run::Hundredths> laps = run::lapHundredths(car);
+    auto& crossed = lapCrossings[static_cast<std::size_t>(n)];
     for (std::size_t i = 0; i < car.presses().size(); ++i) {
       const run::Press& press = car.presses()[i];
       const run::Hundredths sinceStart = run::hundredthsBetween(press.clock, run.startClock());
@@ -109,6 +142,7 @@ Classification classify(const run::RunModel& run) {
         const run::Hundredths lap = laps[static_cast<std::size_t>(result.laps)];
         ++result.laps;
         result.lastCrossing = sinceStart;
+        crossed.push_back(sinceStart);
         // Strictly faster only: of equal laps the first stays the best.
         if (result.bestLap == 0 || lap < result.best) {
           result.best = lap;
@@ -125,7 +159,8 @@ Classification classify(const run::RunModel& run) {
   }
 
   std::vector<CarResult> byRace = classification.order;
-  std::sort(byRace.begin(), byRace.end(), raceAhead);
+  std::sort(byRace.begin(), byRace.end(),
+            [&](const CarResult& a, const CarResult& b) { return raceAhead(a, b, lapCrossings); });
   // By best lap, the one set first ahead at equal figures; cars without a lap last.
   auto setAt = [&](const CarResult& r) {
     return run::hundredthsBetween(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
