@@ -257,15 +257,15 @@ def main():
         wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '1';")
         # The same row element, changed in place, with its lap in the last and best cells.
         assert driver.execute_script("return document.querySelector('#standings tr[data-car=\"1\"]') === arguments[0];", row)
-        assert re.fullmatch(r"1\.\d\d\d", cell(driver, 1, "last")), cell(driver, 1, "last")
+        assert re.fullmatch(r"1\.\d\d", cell(driver, 1, "last")), cell(driver, 1, "last")
         assert cell(driver, 1, "best") == cell(driver, 1, "last")
         assert cell(driver, 2, "gap") == "+1 lap", cell(driver, 2, "gap")
         time.sleep(0.3)
         timer.send("F2")
         wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"laps\"]').textContent === '1';")
         assert cell(driver, 2, "position") == "2"
-        assert re.fullmatch(r"\+\d\.\d\d\d", cell(driver, 2, "gap")), cell(driver, 2, "gap")
-        assert re.fullmatch(r"\+\d\.\d\d\d", cell(driver, 2, "interval"))
+        assert re.fullmatch(r"\+\d\.\d\d", cell(driver, 2, "gap")), cell(driver, 2, "gap")
+        assert re.fullmatch(r"\+\d\.\d\d", cell(driver, 2, "interval"))
 
         times = timed_presses(timer, driver, 1, bench if bench else 5, "F1")
         if bench:

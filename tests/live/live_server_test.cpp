@@ -104,16 +104,23 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   for (std::sregex_iterator it(csv.out.begin(), csv.out.end(), row), end; it != end; ++it) {
     csvSeconds[std::stoi((*it)[1])].push_back((*it)[2]);
   }
+  // The same hundredths: the JSON writes 65.5 where the CSV writes 65.50.
+  auto numbers = [](const std::vector<std::string>& texts) {
+    std::vector<double> values;
+    for (const std::string& text : texts) values.push_back(std::stod(text));
+    return values;
+  };
   EXPECT_EQ(field(body, "car", 0), "1");
-  EXPECT_EQ(arrayField(body, "laps_list", 0), csvSeconds[1]);
+  EXPECT_EQ(numbers(arrayField(body, "laps_list", 0)), numbers(csvSeconds[1]));
   EXPECT_EQ(field(body, "car", 1), "2");
-  EXPECT_EQ(arrayField(body, "laps_list", 1), csvSeconds[2]);
+  EXPECT_EQ(numbers(arrayField(body, "laps_list", 1)), numbers(csvSeconds[2]));
   // A version 1 journal is practice: the gap is how much slower car 2's best lap is.
   EXPECT_EQ(field(body, "kind"), "\"practice\"");
   const double gap = std::stod(field(body, "best", 1)) - std::stod(field(body, "best", 0));
   EXPECT_NEAR(std::stod(field(body, "gap", 1)), gap, 1e-9);
 
-  // The report's fast and average laps, "M:SS.ddd", are the JSON's best and average.
+  // The report's fast and average laps, "M:SS.ddd" in single precision, are the JSON's best
+  // and average in exact hundredths to within the report's rounding.
   const e2e::CommandResult report = e2e::runCommand({KORVELIN_BINARY, "--report", journal().string()});
   const std::regex fast(R"(Fast laptime = +(\d+):(\d\d\.\d\d\d))");
   const std::regex average(R"(Average laptime = +(\d+):(\d\d\.\d\d\d))");
@@ -131,10 +138,11 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
     averages.push_back(seconds(*it));
   }
   ASSERT_EQ(fastest.size(), 2u);
-  EXPECT_EQ(field(body, "best", 0), fastest[0]);
-  EXPECT_EQ(field(body, "best", 1), fastest[1]);
-  EXPECT_EQ(field(body, "average", 0), averages[0]);
-  EXPECT_EQ(field(body, "average", 1), averages[1]);
+  ASSERT_EQ(averages.size(), 2u);
+  for (int car = 0; car < 2; ++car) {
+    EXPECT_NEAR(std::stod(field(body, "best", car)), std::stod(fastest[static_cast<std::size_t>(car)]), 0.005);
+    EXPECT_NEAR(std::stod(field(body, "average", car)), std::stod(averages[static_cast<std::size_t>(car)]), 0.006);
+  }
 }
 
 TEST_F(LiveServerTest, ThePageAndHeadAndEverythingElseRefused) {
