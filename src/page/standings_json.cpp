@@ -217,10 +217,14 @@ std::string escapedForHtml(const std::string& text) {
 
 std::string numberText(double value) {
   if (!std::isfinite(value)) return "null";
-  // The shortest digits that read back as the same double, never with an exponent: JSON's
-  // grammar with the decimals a reader expects, 72.34 and not 7.234E1.
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  // The shortest digits that read back as the same double: written out, 72.34 and not
+  // Boost.JSON's 7.234E1, where they are few; far from 1, as 3e+38, where written out they
+  // would be the double's whole binary expansion.
+  const double magnitude = std::fabs(value);
+  const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    plain ? std::chars_format::fixed : std::chars_format::scientific);
   if (result.ec != std::errc()) return "null";
   return std::string(buffer, result.ptr);
 }
