@@ -4,8 +4,9 @@
 // time since F9 has passed; in a lap race at the first crossing that completes the race's
 // laps. Every other car finishes at its first crossing after that, and whatever a car does
 // after its finish counts for nothing. Finished or not, race cars rank by the laps that count,
-// then by the time they crossed the line at the last of them. Practice ranks by best lap. F10
-// ends any session, flag or not.
+// then by the time they crossed the line at the last of them; cars that crossed in the same
+// hundredth keep the order of their lap before. Practice ranks by best lap. F10 ends any
+// session, flag or not.
 //
 // Every time here is the clock's own reading in whole hundredths, so that crossings in the
 // same hundredth are simultaneous and equal laps are equal.
@@ -52,7 +53,8 @@ struct Classification {
   /// practice; the first leads.
   std::vector<CarResult> order;
   /// The same cars' numbers in race order (more laps first, then the earlier crossing at that
-  /// count), whatever the session.
+  /// count; crossings in the same hundredth in the order of the lap before), whatever the
+  /// session.
   std::vector<int> raceOrder;
   /// The same cars' numbers by best lap (the one set first ahead at equal figures, cars
   /// without a lap last in car order), whatever the session.

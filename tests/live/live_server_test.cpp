@@ -2,6 +2,8 @@
 // report and CSV, the event stream, and the limits that keep it read-only and alive.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -79,12 +81,22 @@ std::string field(const std::string& json, const std::string& name, int nth = 0)
   return json.substr(start, json.find_first_of(",}", start) - start);
 }
 
+// Whether text parses as one JSON object, by a real parser.
+::testing::AssertionResult isJsonObject(const std::string& text) {
+  boost::system::error_code error;
+  const boost::json::value value = boost::json::parse(text, error);
+  if (error) return ::testing::AssertionFailure() << error.message() << ": " << text;
+  if (!value.is_object()) return ::testing::AssertionFailure() << "not an object: " << text;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   LiveProcess& live = start();
   const support::Response json = request(live.port(), "GET", "/standings.json");
   ASSERT_EQ(json.status, 200);
   EXPECT_EQ(json.header("Content-Type"), "application/json");
   const std::string& body = json.body;
+  EXPECT_TRUE(isJsonObject(body));
   EXPECT_EQ(field(body, "format"), "\"korvelin-standings\"");
   EXPECT_EQ(field(body, "version"), "2");
   EXPECT_EQ(field(body, "journal"), std::string("\"") + kJournal + "\"");
@@ -259,6 +271,16 @@ TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRu
   seen = events.size();
   appendTo(directory_ / "korvelin-journal-20240501-110000.txt", support::journalOpening());
   ASSERT_TRUE(stream.readUntil(events, "korvelin-journal-20240501-110000.txt", seen));
+  ASSERT_TRUE(stream.readUntil(events, "\n\n", seen));
+
+  // Every message's data is one JSON object on its line.
+  int messages = 0;
+  for (std::size_t at = events.find("\ndata: "); at != std::string::npos; at = events.find("\ndata: ", at + 1)) {
+    const std::size_t start = at + 7;
+    EXPECT_TRUE(isJsonObject(events.substr(start, events.find('\n', start) - start)));
+    ++messages;
+  }
+  EXPECT_GE(messages, 3);
 }
 
 TEST_F(LiveServerTest, WithoutAJournalItWaitsAndEndsWithItsParent) {
