@@ -1,6 +1,7 @@
 #include "targets.hpp"
 
 #include <algorithm>
+#include <boost/json.hpp>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -9,12 +10,10 @@
 #include <limits>
 #include <optional>
 
+#include "console/console.hpp"
 #include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
-#include <boost/json.hpp>
-
-#include "console/console.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_name.hpp"
 #include "journal/journal_reader.hpp"
@@ -458,8 +457,10 @@ std::string checkDocument(const std::string& json, const char* what) {
   if (json.find('\n') != std::string::npos) return std::string(what) + " holds a line end";
   boost::system::error_code error;
   const boost::json::value parsed = boost::json::parse(json, error);
-  if (error) return std::string(what) + " is no JSON (" + error.message() + "): " + json.substr(0, 400);
-  if (!parsed.is_object() || !parsed.as_object().contains("cars")) return std::string(what) + " has no cars";
+  if (error)
+    return std::string(what) + " is no JSON (" + error.message() + "): " + json.substr(0, 400);
+  if (!parsed.is_object() || !parsed.as_object().contains("cars"))
+    return std::string(what) + " has no cars";
   return {};
 }
 
@@ -467,18 +468,22 @@ std::string checkViews(const run::RunModel& model, const std::string& journalNam
   const standings::Standings standings = standings::computeStandings(model);
   const bool practice = standings.classification.session.kind == run::SessionKind::kPractice;
   const float clock = model.finished() ? model.finishClock() : model.startClock();
-  const std::string json = page::standingsJson(standings, {journalName, journal::journalNameDate(journalName), clock});
-  if (std::string problem = checkDocument(json, "the standings document"); !problem.empty()) return problem;
+  const std::string json =
+      page::standingsJson(standings, {journalName, journal::journalNameDate(journalName), clock});
+  if (std::string problem = checkDocument(json, "the standings document"); !problem.empty())
+    return problem;
 
   const standings::CarStanding* ahead = nullptr;
   for (const standings::CarStanding& car : standings.cars) {
     const std::string name = "car " + std::to_string(car.car);
     const std::vector<run::Hundredths> laps = run::lapHundredths(model.car(car.car));
-    if (static_cast<int>(car.lapTimes.size()) != car.laps || car.laps > static_cast<int>(laps.size())) {
+    if (static_cast<int>(car.lapTimes.size()) != car.laps ||
+        car.laps > static_cast<int>(laps.size())) {
       return name + ": its lap list is not its laps";
     }
     for (std::size_t i = 0; i < car.lapTimes.size(); ++i) {
-      if (car.lapTimes[i].hundredths != laps[i] || laps[i] < 0) return name + ": a lap is not its presses' difference";
+      if (car.lapTimes[i].hundredths != laps[i] || laps[i] < 0)
+        return name + ": a lap is not its presses' difference";
     }
     if (car.laps > 0) {
       if (!car.best || car.bestLap < 1 || car.bestLap > car.laps) return name + ": no best lap";
@@ -486,10 +491,12 @@ std::string checkViews(const run::RunModel& model, const std::string& journalNam
       for (int lap = 1; lap <= car.laps; ++lap) {
         const run::Hundredths time = laps[static_cast<std::size_t>(lap - 1)];
         if (time < best || (time == best && lap < car.bestLap)) {
-          return name + ": lap " + std::to_string(lap) + " beats its best lap " + std::to_string(car.bestLap);
+          return name + ": lap " + std::to_string(lap) + " beats its best lap " +
+                 std::to_string(car.bestLap);
         }
       }
-      if (best != laps[static_cast<std::size_t>(car.bestLap - 1)]) return name + ": its best is not its best lap";
+      if (best != laps[static_cast<std::size_t>(car.bestLap - 1)])
+        return name + ": its best is not its best lap";
     } else if (car.best || car.bestLap != 0) {
       return name + ": a best without a lap";
     }
@@ -504,17 +511,20 @@ std::string checkViews(const run::RunModel& model, const std::string& journalNam
       if (mine < theirs) return name + ": ranked behind a slower best lap";
       if (mine == theirs) {
         const auto setAt = [&](const standings::CarStanding& c) {
-          return run::hundredthsBetween(model.car(c.car).lap(c.bestLap).endClock, model.startClock());
+          return run::hundredthsBetween(model.car(c.car).lap(c.bestLap).endClock,
+                                        model.startClock());
         };
         if (setAt(car) < setAt(*ahead)) return name + ": an equal best lap set first ranked behind";
       }
     }
-    if (practice && ahead != nullptr && !ahead->best && car.best) return name + ": behind a car with no lap";
+    if (practice && ahead != nullptr && !ahead->best && car.best)
+      return name + ": behind a car with no lap";
     ahead = &car;
   }
 
   const std::string sheet = page::resultsSheet(model, journalName);
-  static constexpr std::string_view kOpen = "<script id=\"korvelin-data\" type=\"application/json\">";
+  static constexpr std::string_view kOpen =
+      "<script id=\"korvelin-data\" type=\"application/json\">";
   const std::size_t start = sheet.find(kOpen);
   const std::size_t end = start == std::string::npos ? start : sheet.find("</script>", start);
   if (end == std::string::npos) return "the results sheet holds no document";
@@ -544,7 +554,8 @@ std::string checkJournalReader(std::string_view input) {
     laps += c.laps().size();
   }
   (void)report::reportText(run.model);
-  if (std::string problem = checkViews(run.model, "korvelin-journal-20261225-100000.txt"); !problem.empty()) {
+  if (std::string problem = checkViews(run.model, "korvelin-journal-20261225-100000.txt");
+      !problem.empty()) {
     return problem;
   }
   const std::string csv = journal::lapTableCsv(run);
@@ -609,12 +620,16 @@ std::string runDifference(const run::RunModel& written, const run::RunModel& rea
   const run::SetUp& a = written.setUp();
   const run::SetUp& b = read.setUp();
   if (a.units != b.units) return "the units";
-  if (std::string d = sameBits(a.trackLength, b.trackLength); !d.empty()) return "the track length " + d;
+  if (std::string d = sameBits(a.trackLength, b.trackLength); !d.empty())
+    return "the track length " + d;
   if (a.identifiers != b.identifiers) return "the identifiers";
   if (!(a.session == b.session)) return "the session";
-  if (written.started() != read.started() || written.finished() != read.finished()) return "the start or finish";
-  if (std::string d = sameBits(written.startClock(), read.startClock()); !d.empty()) return "the start " + d;
-  if (std::string d = sameBits(written.finishClock(), read.finishClock()); !d.empty()) return "the finish " + d;
+  if (written.started() != read.started() || written.finished() != read.finished())
+    return "the start or finish";
+  if (std::string d = sameBits(written.startClock(), read.startClock()); !d.empty())
+    return "the start " + d;
+  if (std::string d = sameBits(written.finishClock(), read.finishClock()); !d.empty())
+    return "the finish " + d;
   for (int car = 1; car <= run::kCars; ++car) {
     const run::Car& x = written.car(car);
     const run::Car& y = read.car(car);
@@ -714,9 +729,11 @@ std::string checkRunOperations(std::string_view input) {
   journal::JournalRun read;
   journal::JournalError error;
   if (!journal::readJournal(written->second, &read, &error)) {
-    return "the journal written is refused at line " + std::to_string(error.line) + ": " + error.message;
+    return "the journal written is refused at line " + std::to_string(error.line) + ": " +
+           error.message;
   }
-  if (std::string d = runDifference(model, read.model); !d.empty()) return "the journal read back differs: " + d;
+  if (std::string d = runDifference(model, read.model); !d.empty())
+    return "the journal read back differs: " + d;
   const std::string name = journal.path().substr(journal.path().find_last_of("/\\") + 1);
   return checkViews(model, name);
 }
@@ -752,12 +769,9 @@ std::string checkRaceLength(std::string_view input) {
 
 const std::vector<Target>& targets() {
   static const std::vector<Target> all{
-      {"key_decoder", checkKeyDecoder},
-      {"line_items", checkLineItems},
-      {"lap_seconds", checkLapSeconds},
-      {"journal_reader", checkJournalReader},
-      {"race_length", checkRaceLength},
-      {"run_operations", checkRunOperations},
+      {"key_decoder", checkKeyDecoder}, {"line_items", checkLineItems},
+      {"lap_seconds", checkLapSeconds}, {"journal_reader", checkJournalReader},
+      {"race_length", checkRaceLength}, {"run_operations", checkRunOperations},
   };
   return all;
 }

@@ -7,8 +7,8 @@
 
 #include "console/input/cp437.hpp"
 #include "journal/journal_format.hpp"
-#include "run/lap_flags.hpp"
 #include "run/hundredths.hpp"
+#include "run/lap_flags.hpp"
 
 namespace korvelin::journal {
 namespace {

@@ -66,9 +66,9 @@ TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
 
 TEST(StandingsJsonTest, WaitingAndFinished) {
   run::RunModel model;
-  EXPECT_NE(standingsJson(standings::computeStandings(model), {"", "", 5}).find(
-                "\"journal\":null,\"date\":null,\"state\":\"waiting\",\"units\":\"metric\","
-                "\"track_length\":0,\"elapsed\":0,\"clock\":5,\"start_clock\":null"),
+  EXPECT_NE(standingsJson(standings::computeStandings(model), {"", "", 5})
+                .find("\"journal\":null,\"date\":null,\"state\":\"waiting\",\"units\":\"metric\","
+                      "\"track_length\":0,\"elapsed\":0,\"clock\":5,\"start_clock\":null"),
             std::string::npos);
   model.start(86000);
   model.press(3, 86100);
@@ -133,9 +133,18 @@ TEST(StandingsJsonTest, EveryKindOfRunParsesWithItsFiguresAsNumbers) {
   const std::vector<Case> cases = {
       {"a negative length typed at key 7", -0.75f, {}, {{1, 36001}, {1, 36061}}, false, -1},
       {"a length near the largest single", 3e38f, {}, {{1, 36001}, {1, 36002}}, false, 1.08e42},
-      {"a double press: a lap of no time has no speed", 0.75f, {}, {{1, 36001}, {1, 36001}}, false, -1},
-      {"a timed race past its flag, finished", 1.2f, timed,
-       {{1, 36001}, {2, 36001}, {1, 36061}, {2, 36061}, {3, 36070}}, true, 72},
+      {"a double press: a lap of no time has no speed",
+       0.75f,
+       {},
+       {{1, 36001}, {1, 36001}},
+       false,
+       -1},
+      {"a timed race past its flag, finished",
+       1.2f,
+       timed,
+       {{1, 36001}, {2, 36001}, {1, 36061}, {2, 36061}, {3, 36070}},
+       true,
+       72},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

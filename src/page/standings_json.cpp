@@ -1,9 +1,8 @@
 #include "page/standings_json.hpp"
 
+#include <boost/json.hpp>
 #include <charconv>
 #include <cmath>
-
-#include <boost/json.hpp>
 
 #include "run/hundredths.hpp"
 #include "run/session.hpp"
@@ -92,7 +91,8 @@ json::object carObject(const CarStanding& car) {
   o["laps_list"] = std::move(laps);
   // The suspect marks as the CSV's flag column words them, "" for none.
   json::array flags;
-  for (const run::LapFlag flag : car.lapFlags) flags.push_back(json::string(run::lapFlagWord(flag)));
+  for (const run::LapFlag flag : car.lapFlags)
+    flags.push_back(json::string(run::lapFlagWord(flag)));
   o["lap_flags"] = std::move(flags);
   json::array positions;
   for (const int position : car.lapPositions) positions.push_back(position);
@@ -137,14 +137,16 @@ void putSession(json::object& document, const standings::Standings& standings, f
   const bool laps = session.kind == run::SessionKind::kLapRace;
   json::object s;
   s["kind"] = kindWord(session.kind);
-  s["length"] = session.kind == run::SessionKind::kPractice ? json::value(nullptr)
-                                                             : json::value(run::raceLengthText(session));
+  s["length"] = session.kind == run::SessionKind::kPractice
+                    ? json::value(nullptr)
+                    : json::value(run::raceLengthText(session));
   s["seconds"] = optionalInt(timed, session.seconds);
   s["laps"] = optionalInt(laps, session.laps);
   document["session"] = std::move(s);
   document["flag"] = flagWord(now.flag);
   document["laps_to_go"] = optionalInt(now.lapsToGo.has_value(), now.lapsToGo.value_or(0));
-  document["time_to_go"] = now.timeToGo ? json::value(secondsNumber(*now.timeToGo)) : json::value(nullptr);
+  document["time_to_go"] =
+      now.timeToGo ? json::value(secondsNumber(*now.timeToGo)) : json::value(nullptr);
   document["winner"] = optionalInt(classification.chequered, classification.winner);
 }
 
@@ -223,8 +225,9 @@ std::string numberText(double value) {
   const double magnitude = std::fabs(value);
   const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    plain ? std::chars_format::fixed : std::chars_format::scientific);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value,
+                    plain ? std::chars_format::fixed : std::chars_format::scientific);
   if (result.ec != std::errc()) return "null";
   return std::string(buffer, result.ptr);
 }
@@ -246,7 +249,8 @@ std::string standingsJson(const standings::Standings& standings, const DocumentI
   document["clock"] = clockField(info.clock);
   const bool started = standings.state != RunState::kWaiting;
   document["start_clock"] = started ? clockField(standings.startClock) : json::value(nullptr);
-  document["finish_clock"] = standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
+  document["finish_clock"] =
+      standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
   putSession(document, standings, info.clock);
   json::array cars;
   for (const CarStanding& car : standings.cars) cars.push_back(carObject(car));

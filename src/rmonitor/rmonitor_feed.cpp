@@ -21,7 +21,9 @@ constexpr int kClass = 1;
 // The protocol's thousandths of the clock's hundredths: the third decimal is always 0.
 long long thousandthsOf(run::Hundredths hundredths) { return hundredths * 10; }
 
-long long thousandthsOf(const standings::Seconds& seconds) { return thousandthsOf(seconds.hundredths); }
+long long thousandthsOf(const standings::Seconds& seconds) {
+  return thousandthsOf(seconds.hundredths);
+}
 
 // "24 dec 26" from "2026-12-24".
 std::string protocolDate(const std::string& date) {
@@ -111,7 +113,8 @@ std::string Feed::update(const run::RunModel& run, standings::Standings standing
     for (std::size_t i = same; i < crossings.size(); ++i) {
       const run::Hundredths sinceStart = run::hundredthsBetween(crossings[i], run.startClock());
       long long lap = 0;
-      if (presses[i].completedLap) lap = thousandthsOf(laps[static_cast<std::size_t>(lapsBefore++)]);
+      if (presses[i].completedLap)
+        lap = thousandthsOf(laps[static_cast<std::size_t>(lapsBefore++)]);
       passings.push_back({sinceStart, passingRecord(std::to_string(n), lap, thousandthsOf(sinceStart))});
     }
     sent.crossings = std::move(crossings);
@@ -198,8 +201,8 @@ std::string Feed::heartbeat(float clock) const {
   }
   // Whole seconds: the time to go rounded up, so that 0 comes only once the time has passed.
   const long long toGo = now.timeToGo ? (*now.timeToGo + 99) / 100 : 0;
-  return heartbeatRecord(now.lapsToGo.value_or(kNoLapsToGo), toGo, run::clockHundredths(clock) / 100,
-                         now.elapsed / 100, flag);
+  return heartbeatRecord(now.lapsToGo.value_or(kNoLapsToGo), toGo,
+                         run::clockHundredths(clock) / 100, now.elapsed / 100, flag);
 }
 
 }  // namespace korvelin::rmonitor

@@ -21,17 +21,19 @@ std::vector<Hundredths> lapHundredths(const Car& car) {
   const std::vector<Press>& presses = car.presses();
   // A press that completed a lap ended the lap the press before it started.
   for (std::size_t i = 1; i < presses.size(); ++i) {
-    if (presses[i].completedLap) laps.push_back(hundredthsBetween(presses[i].clock, presses[i - 1].clock));
+    if (presses[i].completedLap)
+      laps.push_back(hundredthsBetween(presses[i].clock, presses[i - 1].clock));
   }
   return laps;
 }
 
 std::string hundredthsText(Hundredths hundredths) {
   const bool negative = hundredths < 0;
-  const unsigned long long magnitude =
-      negative ? 0ULL - static_cast<unsigned long long>(hundredths) : static_cast<unsigned long long>(hundredths);
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                                : static_cast<unsigned long long>(hundredths);
   char text[32];
-  std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "", magnitude / 100, magnitude % 100);
+  std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "", magnitude / 100,
+                magnitude % 100);
   return text;
 }
 

@@ -80,9 +80,10 @@ const Crossing* chequeredCrossing(const std::vector<Crossing>& crossings, const 
         if (car.laps < session.laps) continue;
       } else {
         if (crossing.sinceStart < length) continue;
-        const bool leads = std::none_of(standing.begin() + 1, standing.end(), [&](const CarResult& other) {
-          return other.car != 0 && other.car != car.car && raceAhead(other, car, lapCrossings);
-        });
+        const bool leads =
+            std::none_of(standing.begin() + 1, standing.end(), [&](const CarResult& other) {
+              return other.car != 0 && other.car != car.car && raceAhead(other, car, lapCrossings);
+            });
         if (!leads) continue;
       }
       if (flag == nullptr ||
@@ -176,8 +177,8 @@ Classification classify(const run::RunModel& run) {
   for (const CarResult& r : byRace) classification.raceOrder.push_back(r.car);
   for (const CarResult& r : byBest) classification.bestLapOrder.push_back(r.car);
   if (!byRace.empty() && byRace.front().laps > 0) {
-    classification.leaderPace =
-        run::lapHundredths(run.car(byRace.front().car))[static_cast<std::size_t>(byRace.front().laps - 1)];
+    classification.leaderPace = run::lapHundredths(
+        run.car(byRace.front().car))[static_cast<std::size_t>(byRace.front().laps - 1)];
   }
   classification.order =
       classification.session.kind == run::SessionKind::kPractice ? std::move(byBest) : std::move(byRace);

@@ -79,9 +79,9 @@ enum class Flag {
 /// What a session's clock says at one moment.
 struct SessionClock {
   Flag flag = Flag::kNone;
-  run::Hundredths elapsed = 0;                ///< Hundredths since F9; to F10 once ended.
-  std::optional<int> lapsToGo;                ///< A lap race's laps the leader has still to do.
-  std::optional<run::Hundredths> timeToGo;    ///< A timed race's hundredths left, 0 once passed.
+  run::Hundredths elapsed = 0;              ///< Hundredths since F9; to F10 once ended.
+  std::optional<int> lapsToGo;              ///< A lap race's laps the leader has still to do.
+  std::optional<run::Hundredths> timeToGo;  ///< A timed race's hundredths left, 0 once passed.
 };
 
 /// The session's clock when the clock of the time of day reads clock. In a lap race the white

@@ -63,7 +63,9 @@ std::string gapText(const std::optional<Gap>& gap) {
   return gap->laps > 0 ? std::to_string(gap->laps) + " laps" : "+" + gap->seconds.text;
 }
 
-std::string secondsText(const std::optional<Seconds>& seconds) { return seconds ? seconds->text : ""; }
+std::string secondsText(const std::optional<Seconds>& seconds) {
+  return seconds ? seconds->text : "";
+}
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {

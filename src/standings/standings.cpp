@@ -53,7 +53,9 @@ std::string identifierText(std::string_view name) {
   return text;
 }
 
-Seconds secondsOf(run::Hundredths hundredths) { return {hundredths, run::hundredthsText(hundredths)}; }
+Seconds secondsOf(run::Hundredths hundredths) {
+  return {hundredths, run::hundredthsText(hundredths)};
+}
 
 Standings computeStandings(const run::RunModel& run) {
   Standings standings;
@@ -102,7 +104,8 @@ Standings computeStandings(const run::RunModel& run) {
       standing.best = secondsOf(result.best);
       standing.average = secondsOf(meanOf(laps, static_cast<std::size_t>(result.laps)));
       if (standings.trackLength > 0 && result.best > 0) {
-        const double speed = static_cast<double>(standings.trackLength) / (static_cast<double>(result.best) / 100.0) * 3600.0;
+        const double speed = static_cast<double>(standings.trackLength) /
+                             (static_cast<double>(result.best) / 100.0) * 3600.0;
         if (std::isfinite(speed)) standing.bestSpeed = speed;
       }
       standing.last = standing.lapTimes.back();

@@ -367,11 +367,13 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
     std::string prefix = timing::lapLineText(lap, "");
     prefix.pop_back();
     bool found = false;
-    for (std::size_t at = line.find(prefix); at != std::string::npos && !found; at = line.find(prefix, at + 1)) {
+    for (std::size_t at = line.find(prefix); at != std::string::npos && !found;
+         at = line.find(prefix, at + 1)) {
       const std::string shown = line.substr(at + prefix.size(), 9);
       const std::size_t colon = shown.find(':');
       if (colon == std::string::npos) continue;
-      const double reported = std::stod(shown.substr(0, colon)) * 60 + std::stod(shown.substr(colon + 1));
+      const double reported =
+          std::stod(shown.substr(0, colon)) * 60 + std::stod(shown.substr(colon + 1));
       found = std::fabs(reported - seconds) < 0.005;
     }
     EXPECT_TRUE(found) << row << "\n" << line;

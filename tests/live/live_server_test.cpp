@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
-
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -152,8 +151,10 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   ASSERT_EQ(fastest.size(), 2u);
   ASSERT_EQ(averages.size(), 2u);
   for (int car = 0; car < 2; ++car) {
-    EXPECT_NEAR(std::stod(field(body, "best", car)), std::stod(fastest[static_cast<std::size_t>(car)]), 0.005);
-    EXPECT_NEAR(std::stod(field(body, "average", car)), std::stod(averages[static_cast<std::size_t>(car)]), 0.006);
+    EXPECT_NEAR(std::stod(field(body, "best", car)),
+                std::stod(fastest[static_cast<std::size_t>(car)]), 0.005);
+    EXPECT_NEAR(std::stod(field(body, "average", car)),
+                std::stod(averages[static_cast<std::size_t>(car)]), 0.006);
   }
 }
 
@@ -275,7 +276,8 @@ TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRu
 
   // Every message's data is one JSON object on its line.
   int messages = 0;
-  for (std::size_t at = events.find("\ndata: "); at != std::string::npos; at = events.find("\ndata: ", at + 1)) {
+  for (std::size_t at = events.find("\ndata: "); at != std::string::npos;
+       at = events.find("\ndata: ", at + 1)) {
     const std::size_t start = at + 7;
     EXPECT_TRUE(isJsonObject(events.substr(start, events.find('\n', start) - start)));
     ++messages;
