@@ -13,9 +13,6 @@ namespace korvelin::standings {
 struct Seconds {
   run::Hundredths hundredths = 0;
   std::string text;  ///< "72.34"
-
-  /// The duration in seconds.
-  double value() const { return static_cast<double>(hundredths) / 100.0; }
 };
 
 /// The duration of hundredths.
