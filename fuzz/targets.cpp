@@ -1,6 +1,7 @@
 #include "targets.hpp"
 
 #include <algorithm>
+#include <boost/json.hpp>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -9,13 +10,22 @@
 #include <limits>
 #include <optional>
 
+#include "console/console.hpp"
 #include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
+#include "journal/journal.hpp"
+#include "journal/journal_name.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
+#include "page/results_sheet.hpp"
+#include "page/standings_json.hpp"
 #include "report/report.hpp"
+#include "run/hundredths.hpp"
 #include "run/session.hpp"
+#include "standings/standings.hpp"
+#include "support/memory_file_system.hpp"
+#include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/time_text.hpp"
 
@@ -436,6 +446,92 @@ std::string checkLapSeconds(std::string_view input) {
   return checkLapLine(lapBits, secondsBits);
 }
 
+// ---- The views of a run ---------------------------------------------------------------
+//
+// What every run the model can hold must give: a standings document that a JSON parser takes,
+// on one line for the event stream, whose figures agree with the classification (equal laps
+// ordered by the lap set first, no negative gap, each best lap the first of the fastest), and
+// a results sheet whose embedded document parses too.
+
+std::string checkDocument(const std::string& json, const char* what) {
+  if (json.find('\n') != std::string::npos) return std::string(what) + " holds a line end";
+  boost::system::error_code error;
+  const boost::json::value parsed = boost::json::parse(json, error);
+  if (error)
+    return std::string(what) + " is no JSON (" + error.message() + "): " + json.substr(0, 400);
+  if (!parsed.is_object() || !parsed.as_object().contains("cars"))
+    return std::string(what) + " has no cars";
+  return {};
+}
+
+std::string checkViews(const run::RunModel& model, const std::string& journalName) {
+  const standings::Standings standings = standings::computeStandings(model);
+  const bool practice = standings.classification.session.kind == run::SessionKind::kPractice;
+  const float clock = model.finished() ? model.finishClock() : model.startClock();
+  const std::string json =
+      page::standingsJson(standings, {journalName, journal::journalNameDate(journalName), clock});
+  if (std::string problem = checkDocument(json, "the standings document"); !problem.empty())
+    return problem;
+
+  const standings::CarStanding* ahead = nullptr;
+  for (const standings::CarStanding& car : standings.cars) {
+    const std::string name = "car " + std::to_string(car.car);
+    const std::vector<run::Hundredths> laps = run::lapHundredths(model.car(car.car));
+    if (static_cast<int>(car.lapTimes.size()) != car.laps ||
+        car.laps > static_cast<int>(laps.size())) {
+      return name + ": its lap list is not its laps";
+    }
+    for (std::size_t i = 0; i < car.lapTimes.size(); ++i) {
+      if (car.lapTimes[i].hundredths != laps[i] || laps[i] < 0)
+        return name + ": a lap is not its presses' difference";
+    }
+    if (car.laps > 0) {
+      if (!car.best || car.bestLap < 1 || car.bestLap > car.laps) return name + ": no best lap";
+      const run::Hundredths best = car.best->hundredths;
+      for (int lap = 1; lap <= car.laps; ++lap) {
+        const run::Hundredths time = laps[static_cast<std::size_t>(lap - 1)];
+        if (time < best || (time == best && lap < car.bestLap)) {
+          return name + ": lap " + std::to_string(lap) + " beats its best lap " +
+                 std::to_string(car.bestLap);
+        }
+      }
+      if (best != laps[static_cast<std::size_t>(car.bestLap - 1)])
+        return name + ": its best is not its best lap";
+    } else if (car.best || car.bestLap != 0) {
+      return name + ": a best without a lap";
+    }
+    for (const auto* gap : {&car.gap, &car.interval}) {
+      if (*gap && (gap->value().laps < 0 || gap->value().seconds.hundredths < 0)) {
+        return name + ": a negative gap " + gap->value().seconds.text;
+      }
+    }
+    if (practice && ahead != nullptr && ahead->best && car.best) {
+      const run::Hundredths mine = car.best->hundredths;
+      const run::Hundredths theirs = ahead->best->hundredths;
+      if (mine < theirs) return name + ": ranked behind a slower best lap";
+      if (mine == theirs) {
+        const auto setAt = [&](const standings::CarStanding& c) {
+          return run::hundredthsBetween(model.car(c.car).lap(c.bestLap).endClock,
+                                        model.startClock());
+        };
+        if (setAt(car) < setAt(*ahead)) return name + ": an equal best lap set first ranked behind";
+      }
+    }
+    if (practice && ahead != nullptr && !ahead->best && car.best)
+      return name + ": behind a car with no lap";
+    ahead = &car;
+  }
+
+  const std::string sheet = page::resultsSheet(model, journalName);
+  static constexpr std::string_view kOpen =
+      "<script id=\"korvelin-data\" type=\"application/json\">";
+  const std::size_t start = sheet.find(kOpen);
+  const std::size_t end = start == std::string::npos ? start : sheet.find("</script>", start);
+  if (end == std::string::npos) return "the results sheet holds no document";
+  const std::string embedded = sheet.substr(start + kOpen.size(), end - start - kOpen.size());
+  return checkDocument(embedded, "the results sheet's document");
+}
+
 std::string checkJournalReader(std::string_view input) {
   journal::JournalRun run;
   journal::JournalError error;
@@ -460,6 +556,10 @@ std::string checkJournalReader(std::string_view input) {
     laps += c.laps().size();
   }
   (void)report::reportText(run.model);
+  if (std::string problem = checkViews(run.model, "korvelin-journal-20261225-100000.txt");
+      !problem.empty()) {
+    return problem;
+  }
   const std::string csv = journal::lapTableCsv(run);
   if (static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) != laps + 1) {
     return "the CSV's rows are not one per lap";
@@ -476,6 +576,168 @@ std::string checkJournalReader(std::string_view input) {
     }
   }
   return {};
+}
+
+// ---- Run operations --------------------------------------------------------------------
+//
+// The input is a script of operations on one run, journaled by the program's own journal into
+// files in memory:
+//   byte 0         the units (bit 0) and the session (bits 1-2: practice, a timed race, a lap
+//                  race); byte 1 its length; bytes 2-4 the start's hundredths of the day
+//   then           per operation a byte, its low three bits the operation, the rest its car:
+//                  0 press after the next byte's hundredths (0: in the same tick), 1 withdraw,
+//                  2 split, 3 the identifier (a length byte, then the bytes), 4 the track
+//                  length as key 7 takes the text of a length byte and its bytes, 5 the clock
+//                  on by the next byte's seconds, 6 the finish, 7 a press after the next byte's
+//                  minutes.
+// The journal read back must be the run, and the run's views must hold (checkViews).
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+  bool empty() const { return at_ >= bytes_.size(); }
+  std::uint8_t next() { return empty() ? 0 : static_cast<std::uint8_t>(bytes_[at_++]); }
+  std::string_view take(std::size_t n) {
+    n = std::min(n, bytes_.size() - std::min(at_, bytes_.size()));
+    const std::string_view part = bytes_.substr(at_, n);
+    at_ += n;
+    return part;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+std::string sameBits(float a, float b) {
+  std::uint32_t x;
+  std::uint32_t y;
+  std::memcpy(&x, &a, 4);
+  std::memcpy(&y, &b, 4);
+  return x == y ? "" : std::to_string(a) + " read back as " + std::to_string(b);
+}
+
+// What differs between the run written and the run read, or nothing.
+std::string runDifference(const run::RunModel& written, const run::RunModel& read) {
+  const run::SetUp& a = written.setUp();
+  const run::SetUp& b = read.setUp();
+  if (a.units != b.units) return "the units";
+  if (std::string d = sameBits(a.trackLength, b.trackLength); !d.empty())
+    return "the track length " + d;
+  if (a.identifiers != b.identifiers) return "the identifiers";
+  if (!(a.session == b.session)) return "the session";
+  if (written.started() != read.started() || written.finished() != read.finished())
+    return "the start or finish";
+  if (std::string d = sameBits(written.startClock(), read.startClock()); !d.empty())
+    return "the start " + d;
+  if (std::string d = sameBits(written.finishClock(), read.finishClock()); !d.empty())
+    return "the finish " + d;
+  for (int car = 1; car <= run::kCars; ++car) {
+    const run::Car& x = written.car(car);
+    const run::Car& y = read.car(car);
+    const std::string name = "car " + std::to_string(car);
+    if (x.presses().size() != y.presses().size()) return name + ": the number of presses";
+    if (x.laps().size() != y.laps().size()) return name + ": the number of laps";
+    for (std::size_t i = 0; i < x.presses().size(); ++i) {
+      const run::Press& p = x.presses()[i];
+      const run::Press& q = y.presses()[i];
+      if (!sameBits(p.clock, q.clock).empty() || p.completedLap != q.completedLap ||
+          p.resumedBefore != q.resumedBefore) {
+        return name + ": press " + std::to_string(i + 1);
+      }
+    }
+    for (std::size_t i = 0; i < x.laps().size(); ++i) {
+      const run::Lap& p = x.laps()[i];
+      const run::Lap& q = y.laps()[i];
+      if (!sameBits(p.seconds, q.seconds).empty() || !sameBits(p.endClock, q.endClock).empty() ||
+          p.split != q.split || p.spansResume != q.spansResume) {
+        return name + ": lap " + std::to_string(i + 1);
+      }
+    }
+  }
+  return {};
+}
+
+std::string checkRunOperations(std::string_view input) {
+  ByteReader script(input);
+  const std::uint8_t kind = script.next();
+  const std::uint8_t length = script.next();
+  run::Hundredths now = (static_cast<run::Hundredths>(script.next()) << 16 |
+                         static_cast<run::Hundredths>(script.next()) << 8 | script.next()) %
+                        run::kHundredthsPerDay;
+  console::ScriptedClock clock;
+  console::ScriptedTerminal terminal(clock);
+  console::Console console(terminal, clock);
+  console::MemoryFileSystem files;
+  journal::Journal journal(console, files, [] { return std::time_t{1'798'200'000}; });
+  run::RunModel model;
+  model.addObserver(journal);
+  const auto tick = [&](run::Hundredths hundredths) {
+    now = (now + hundredths) % run::kHundredthsPerDay;
+    clock.set(static_cast<double>(now) / 100.0);
+  };
+  tick(0);
+  model.chooseUnits(kind & 1 ? run::Units::kEnglish : run::Units::kMetric);
+  switch (kind >> 1 & 3) {
+    case 1:
+      model.chooseSession({run::SessionKind::kTimedRace, 1 + length * 10, 0});
+      break;
+    case 2:
+      model.chooseSession({run::SessionKind::kLapRace, 0, 1 + length % 20});
+      break;
+    default:
+      break;
+  }
+  model.start(clock.clockSeconds());
+  while (!script.empty()) {
+    const std::uint8_t op = script.next();
+    const int car = (op >> 3) % run::kCars + 1;
+    switch (op & 7) {
+      case 0:
+        tick(script.next());
+        model.press(car, clock.clockSeconds());
+        break;
+      case 1:
+        model.withdraw(car);
+        break;
+      case 2:
+        model.split(car);
+        break;
+      case 3:
+        model.changeIdentifier(car, script.take(script.next() % 16));
+        break;
+      case 4: {
+        const std::optional<float> typed = console::readNumberItem(script.take(script.next() % 24));
+        if (typed) model.changeTrackLength(*typed);
+        break;
+      }
+      case 5:
+        tick(static_cast<run::Hundredths>(script.next()) * 100);
+        break;
+      case 6:
+        tick(script.next());
+        model.finish(clock.clockSeconds());
+        break;
+      default:
+        tick(static_cast<run::Hundredths>(script.next()) * 6000);
+        model.press(car, clock.clockSeconds());
+        break;
+    }
+  }
+  model.removeObserver(journal);
+  if (!journal.writing()) return "the journal stopped";
+  const auto written = files.files.find(journal.path());
+  if (written == files.files.end()) return "no journal at " + journal.path();
+  journal::JournalRun read;
+  journal::JournalError error;
+  if (!journal::readJournal(written->second, &read, &error)) {
+    return "the journal written is refused at line " + std::to_string(error.line) + ": " +
+           error.message;
+  }
+  if (std::string d = runDifference(model, read.model); !d.empty())
+    return "the journal read back differs: " + d;
+  const std::string name = journal.path().substr(journal.path().find_last_of("/\\") + 1);
+  return checkViews(model, name);
 }
 
 // ---- Race length ----------------------------------------------------------------------
@@ -509,11 +771,9 @@ std::string checkRaceLength(std::string_view input) {
 
 const std::vector<Target>& targets() {
   static const std::vector<Target> all{
-      {"key_decoder", checkKeyDecoder},
-      {"line_items", checkLineItems},
-      {"lap_seconds", checkLapSeconds},
-      {"journal_reader", checkJournalReader},
-      {"race_length", checkRaceLength},
+      {"key_decoder", checkKeyDecoder}, {"line_items", checkLineItems},
+      {"lap_seconds", checkLapSeconds}, {"journal_reader", checkJournalReader},
+      {"race_length", checkRaceLength}, {"run_operations", checkRunOperations},
   };
   return all;
 }

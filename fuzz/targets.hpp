@@ -37,6 +37,12 @@ std::string checkJournalReader(std::string_view input);
 /// anything but digits and unit letters.
 std::string checkRaceLength(std::string_view input);
 
+/// Plays the input as a script of operations on one run (the layout is in targets.cpp), with
+/// the program's journal following it, and checks that the journal reads back as the same run
+/// and that the run's standings document and results sheet parse as JSON and agree with its
+/// classification.
+std::string checkRunOperations(std::string_view input);
+
 /// One fuzz target: the name of its corpus folder and its check.
 struct Target {
   const char* name;

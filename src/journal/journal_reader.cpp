@@ -168,10 +168,7 @@ std::optional<float> Replay::trackLengthField(std::string_view field) {
     fail("the track length " + shownField(field) + " is not a number");
     return std::nullopt;
   }
-  if (*value < 0) {
-    fail("the track length " + shownField(field) + " is negative");
-    return std::nullopt;
-  }
+  // Any finite number key 7 takes, a negative one too: the reader takes what the writer wrote.
   return value;
 }
 

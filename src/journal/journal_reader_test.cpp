@@ -336,14 +336,14 @@ TEST(LapTableCsv, TheLastColumnMarksSuspectLaps) {
   ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
   EXPECT_EQ(lapTableCsv(outcome.run),
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Kart 14,1,1:00.000,60.000,10:01:00.00,\r\n"
-            "1,Kart 14,2,1:00.000,60.000,10:02:00.00,\r\n"
-            "1,Kart 14,3,1:00.000,60.000,10:03:00.00,\r\n"
-            "1,Kart 14,4,2:00.000,120.000,10:05:00.00,resumed\r\n"
-            "1,Kart 14,5,1:00.000,60.000,10:06:00.00,split\r\n"
-            "1,Kart 14,6,1:00.000,60.000,10:07:00.00,split\r\n"
-            "1,Kart 14,7,0:30.000,30.000,10:07:30.00,short\r\n"
-            "1,Kart 14,8,2:00.000,120.000,10:09:30.00,long\r\n");
+            "1,Kart 14,1,1:00.00,60.00,10:01:00.00,\r\n"
+            "1,Kart 14,2,1:00.00,60.00,10:02:00.00,\r\n"
+            "1,Kart 14,3,1:00.00,60.00,10:03:00.00,\r\n"
+            "1,Kart 14,4,2:00.00,120.00,10:05:00.00,resumed\r\n"
+            "1,Kart 14,5,1:00.00,60.00,10:06:00.00,split\r\n"
+            "1,Kart 14,6,1:00.00,60.00,10:07:00.00,split\r\n"
+            "1,Kart 14,7,0:30.00,30.00,10:07:30.00,short\r\n"
+            "1,Kart 14,8,2:00.00,120.00,10:09:30.00,long\r\n");
 }
 
 struct BadJournal {
@@ -405,14 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
                    kStart + "10:00:10.00 finish 36010\n10:00:11.00 press 1 36011\n", 5,
                    "after the run was finished"},
         BadJournal{"bad track length", kStart + "10:00:10.00 track fast\n", 4, "track length"},
-        BadJournal{"negative track length", kStart + "10:00:10.00 track -0.75\n", 4,
-                   "track length \"-0.75\" is negative"},
         BadJournal{"track length too large for a single", kStart + "10:00:10.00 track 4e38\n", 4,
                    "track length \"4e38\" is not a number"},
-        BadJournal{
-            "negative track length in the set-up",
-            headerLine() + "10:00:00.00 setup metric -1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice\n",
-            2, "track length \"-1\" is negative"},
         BadJournal{"negative clock", kStart + "10:00:10.00 press 1 -5\n", 4, "clock value \"-5\""},
         BadJournal{"clock far past midnight", kStart + "10:00:10.00 press 1 1e9\n", 4,
                    "clock value \"1e9\""},
@@ -518,9 +512,9 @@ TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
   const std::string csv = lapTableCsv(outcome.run);
   EXPECT_EQ(csv,
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Kart 14,1,1:12.339,72.339,10:01:12.84,\r\n"
-            "1,Kart 14,2,1:10.550,70.550,10:02:23.39,\r\n"
-            "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.000,661.000,10:11:02.00,\r\n");
+            "1,Kart 14,1,1:12.34,72.34,10:01:12.84,\r\n"
+            "1,Kart 14,2,1:10.55,70.55,10:02:23.39,\r\n"
+            "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.00,661.00,10:11:02.00,\r\n");
 
   // The lap times are the report's own lap lines.
   const std::string report = report::reportText(outcome.run.model);
@@ -533,7 +527,7 @@ TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
   ASSERT_TRUE(outcome.ok) << outcome.error.message;
   EXPECT_EQ(lapTableCsv(outcome.run),
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "3,\"K\"\"9\",1,1:00.000,60.000,10:01:10.00,\r\n");
+            "3,\"K\"\"9\",1,1:00.00,60.00,10:01:10.00,\r\n");
 }
 
 TEST(LapTableCsv, AnIdentifierThatReadsAsAFormulaIsWrittenAsText) {

@@ -7,8 +7,8 @@
 
 #include "console/input/cp437.hpp"
 #include "journal/journal_format.hpp"
+#include "run/hundredths.hpp"
 #include "run/lap_flags.hpp"
-#include "timing/time_text.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -40,19 +40,11 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-// The lap's time as the report shows it, without the blank in front.
-std::string lapTimeText(float seconds) {
-  std::string text = timing::timeText(seconds, 3);
-  text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
-// The same time in seconds with its three decimals: exactly what the time text says.
-std::string secondsText(float seconds) {
-  const timing::ShownTime shown = timing::shownTime(seconds);
-  const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
-  char text[40];
-  std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
+// The lap's time as the clock measured it, to the hundredth: "1:12.34", "0:59.99".
+std::string lapTimeText(run::Hundredths lap) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(lap / 6000),
+                static_cast<long long>(lap / 100 % 60), static_cast<long long>(lap % 100));
   return text;
 }
 
@@ -65,10 +57,12 @@ std::string lapTableCsv(const JournalRun& run) {
     const run::Car& c = run.model.car(car);
     const std::string identifier = csvField(identifierText(run.model.setUp().identifier(car)));
     const std::vector<run::LapFlag> flags = run::lapFlags(c);
+    const std::vector<run::Hundredths> laps = run::lapHundredths(c);
     for (int lap = 1; lap <= c.lapCount(); ++lap) {
       const run::Lap& l = c.lap(lap);
       csv += std::to_string(car) + "," + identifier + "," + std::to_string(lap) + "," +
-             lapTimeText(l.seconds) + "," + secondsText(l.seconds) + "," +
+             lapTimeText(laps[static_cast<std::size_t>(lap - 1)]) + "," +
+             run::hundredthsText(laps[static_cast<std::size_t>(lap - 1)]) + "," +
              timeOfDayText(l.endClock) + "," +
              std::string(run::lapFlagWord(flags[static_cast<std::size_t>(lap - 1)])) + "\r\n";
     }

@@ -11,10 +11,10 @@ namespace korvelin::journal {
 inline constexpr const char* kCsvHeader = "car,identifier,lap,lap_time,seconds,time_of_day,flag";
 
 /// One row per completed lap, car by car and lap by lap, after the header: the car, its
-/// identifier in UTF-8 (trailing blanks and NULs dropped), the lap number, the lap's time
-/// text as the report shows it, the same in seconds with three decimals, the time of day of
-/// the press that ended the lap, and the lap's suspect mark (short, long, resumed, split, or
-/// empty). RFC 4180: CR LF line ends, quotes where needed.
+/// identifier in UTF-8 (trailing blanks and NULs dropped), the lap number, the lap's time as
+/// the clock measured it to the hundredth ("1:12.34"), the same in seconds ("72.34"), the
+/// time of day of the press that ended the lap, and the lap's suspect mark (short, long, resumed,
+/// split, or empty). RFC 4180: CR LF line ends, quotes where needed.
 std::string lapTableCsv(const JournalRun& run);
 
 }  // namespace korvelin::journal

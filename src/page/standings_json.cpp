@@ -1,33 +1,47 @@
 #include "page/standings_json.hpp"
 
+#include <boost/json.hpp>
 #include <charconv>
-#include <cstdio>
+#include <cmath>
 
+#include "run/hundredths.hpp"
 #include "run/session.hpp"
 
 namespace korvelin::page {
 namespace {
 
+namespace json = boost::json;
 using standings::CarStanding;
 using standings::Gap;
 using standings::RunState;
 using standings::Seconds;
 
-// The shortest text that reads back as the same single: clock values and the track length.
-std::string floatText(float value) {
+// Seconds held as the exact quotient of their hundredths, which numberText writes with the
+// two decimals at most that the hundredths have.
+double secondsNumber(run::Hundredths hundredths) { return static_cast<double>(hundredths) / 100.0; }
+
+json::value secondsField(const std::optional<Seconds>& seconds) {
+  if (!seconds) return nullptr;
+  return secondsNumber(seconds->hundredths);
+}
+
+// A clock value as the reading it was made from: the time of day to the hundredth.
+json::value clockField(float clock) { return secondsNumber(run::clockHundredths(clock)); }
+
+// The track length as the journal writes it: the shortest decimal that reads back as the same
+// single, so 0.8 and not 0.800000011920929.
+json::value lengthField(float length) {
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, length);
+  double value = 0;
+  std::from_chars(buffer, result.ptr, value);
+  return value;
 }
 
-std::string fixedText(double value, int decimals) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
-
-std::string secondsField(const std::optional<Seconds>& seconds) {
-  return seconds ? seconds->text : "null";
+// A speed to the thousandth.
+json::value speedField(const std::optional<double>& speed) {
+  if (!speed) return nullptr;
+  return std::round(*speed * 1000.0) / 1000.0;
 }
 
 std::string_view stateWord(RunState state) {
@@ -43,53 +57,47 @@ std::string_view stateWord(RunState state) {
 }
 
 // "gap": seconds at equal laps, "gap_laps": the laps behind; both empty for the leader.
-void appendGap(std::string& json, std::string_view name, const std::optional<Gap>& gap) {
-  json += ",\"";
-  json += name;
-  json += "\":";
-  json += gap && gap->laps == 0 ? gap->seconds.text : "null";
-  json += ",\"";
-  json += name;
-  json += "_laps\":";
-  json += std::to_string(gap ? gap->laps : 0);
+void putGap(json::object& car, std::string_view name, const std::optional<Gap>& gap) {
+  car[name] = gap && gap->laps == 0 ? secondsNumber(gap->seconds.hundredths) : json::value(nullptr);
+  car[std::string(name) + "_laps"] = gap ? gap->laps : 0;
 }
 
-void appendCar(std::string& json, const CarStanding& car) {
-  json += "{\"position\":" + std::to_string(car.position);
-  json += ",\"car\":" + std::to_string(car.car);
-  json += ",\"identifier\":" + jsonString(car.identifier);
-  json += ",\"race_position\":" + std::to_string(car.racePosition);
-  json += ",\"best_position\":" + std::to_string(car.bestLapPosition);
-  json += ",\"laps\":" + std::to_string(car.laps);
-  json += ",\"total\":" + secondsField(car.total);
-  json += ",\"last\":" + secondsField(car.last);
-  json += ",\"best\":" + secondsField(car.best);
-  json += ",\"best_lap\":" + (car.bestLap > 0 ? std::to_string(car.bestLap) : "null");
-  json += ",\"average\":" + secondsField(car.average);
-  appendGap(json, "gap", car.gap);
-  appendGap(json, "interval", car.interval);
-  json += ",\"running_since\":" + (car.runningSince ? floatText(*car.runningSince) : "null");
-  json += ",\"best_speed\":" + (car.bestSpeed ? fixedText(*car.bestSpeed, 3) : "null");
-  json += ",\"finished\":";
-  json += car.finished ? "true" : "false";
-  json += ",\"finish_clock\":" + (car.finishClock ? floatText(*car.finishClock) : "null");
-  json += ",\"laps_list\":[";
-  for (std::size_t i = 0; i < car.lapTimes.size(); ++i) {
-    if (i > 0) json += ',';
-    json += car.lapTimes[i].text;
-  }
+json::value optionalInt(bool present, std::int64_t value) {
+  if (!present) return nullptr;
+  return value;
+}
+
+json::object carObject(const CarStanding& car) {
+  json::object o;
+  o["position"] = car.position;
+  o["car"] = car.car;
+  o["identifier"] = car.identifier;
+  o["race_position"] = car.racePosition;
+  o["best_position"] = car.bestLapPosition;
+  o["laps"] = car.laps;
+  o["total"] = secondsField(car.total);
+  o["last"] = secondsField(car.last);
+  o["best"] = secondsField(car.best);
+  o["best_lap"] = optionalInt(car.bestLap > 0, car.bestLap);
+  o["average"] = secondsField(car.average);
+  putGap(o, "gap", car.gap);
+  putGap(o, "interval", car.interval);
+  o["running_since"] = car.runningSince ? clockField(*car.runningSince) : json::value(nullptr);
+  o["best_speed"] = speedField(car.bestSpeed);
+  o["finished"] = car.finished;
+  o["finish_clock"] = car.finishClock ? clockField(*car.finishClock) : json::value(nullptr);
+  json::array laps;
+  for (const Seconds& lap : car.lapTimes) laps.push_back(secondsNumber(lap.hundredths));
+  o["laps_list"] = std::move(laps);
   // The suspect marks as the CSV's flag column words them, "" for none.
-  json += "],\"lap_flags\":[";
-  for (std::size_t i = 0; i < car.lapFlags.size(); ++i) {
-    if (i > 0) json += ',';
-    json += jsonString(run::lapFlagWord(car.lapFlags[i]));
-  }
-  json += "],\"positions\":[";
-  for (std::size_t i = 0; i < car.lapPositions.size(); ++i) {
-    if (i > 0) json += ',';
-    json += std::to_string(car.lapPositions[i]);
-  }
-  json += "]}";
+  json::array flags;
+  for (const run::LapFlag flag : car.lapFlags)
+    flags.push_back(json::string(run::lapFlagWord(flag)));
+  o["lap_flags"] = std::move(flags);
+  json::array positions;
+  for (const int position : car.lapPositions) positions.push_back(position);
+  o["positions"] = std::move(positions);
+  return o;
 }
 
 std::string_view kindWord(run::SessionKind kind) {
@@ -121,81 +129,135 @@ std::string_view flagWord(standings::Flag flag) {
 }
 
 // The session's kind and length, its flag and what is left of it at clock.
-void appendSession(std::string& json, const standings::Standings& standings, float clock) {
+void putSession(json::object& document, const standings::Standings& standings, float clock) {
   const standings::Classification& classification = standings.classification;
   const run::Session& session = classification.session;
   const standings::SessionClock now = standings::sessionClock(classification, clock);
-  json += ",\"session\":{\"kind\":";
-  json += jsonString(kindWord(session.kind));
-  json += ",\"length\":" + (session.kind == run::SessionKind::kPractice
-                                 ? std::string("null")
-                                 : jsonString(run::raceLengthText(session)));
-  json += ",\"seconds\":" +
-          (session.kind == run::SessionKind::kTimedRace ? std::to_string(session.seconds) : "null");
-  json += ",\"laps\":" +
-          (session.kind == run::SessionKind::kLapRace ? std::to_string(session.laps) : "null");
-  json += "},\"flag\":";
-  json += jsonString(flagWord(now.flag));
-  json += ",\"laps_to_go\":" + (now.lapsToGo ? std::to_string(*now.lapsToGo) : "null");
-  json += ",\"time_to_go\":" + (now.secondsToGo ? fixedText(*now.secondsToGo, 3) : "null");
-  json += ",\"winner\":" +
-          (classification.chequered ? std::to_string(classification.winner) : "null");
+  const bool timed = session.kind == run::SessionKind::kTimedRace;
+  const bool laps = session.kind == run::SessionKind::kLapRace;
+  json::object s;
+  s["kind"] = kindWord(session.kind);
+  s["length"] = session.kind == run::SessionKind::kPractice
+                    ? json::value(nullptr)
+                    : json::value(run::raceLengthText(session));
+  s["seconds"] = optionalInt(timed, session.seconds);
+  s["laps"] = optionalInt(laps, session.laps);
+  document["session"] = std::move(s);
+  document["flag"] = flagWord(now.flag);
+  document["laps_to_go"] = optionalInt(now.lapsToGo.has_value(), now.lapsToGo.value_or(0));
+  document["time_to_go"] =
+      now.timeToGo ? json::value(secondsNumber(*now.timeToGo)) : json::value(nullptr);
+  document["winner"] = optionalInt(classification.chequered, classification.winner);
+}
+
+// Writes value in the order its members were put, strings escaped by the library, every
+// number through numberText.
+void write(std::string& out, const json::value& value) {
+  switch (value.kind()) {
+    case json::kind::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& member : value.get_object()) {
+        if (!first) out += ',';
+        first = false;
+        out += json::serialize(json::string_view(member.key()));
+        out += ':';
+        write(out, member.value());
+      }
+      out += '}';
+      return;
+    }
+    case json::kind::array: {
+      out += '[';
+      bool first = true;
+      for (const json::value& element : value.get_array()) {
+        if (!first) out += ',';
+        first = false;
+        write(out, element);
+      }
+      out += ']';
+      return;
+    }
+    case json::kind::string:
+      out += json::serialize(value.get_string());
+      return;
+    case json::kind::double_:
+      out += numberText(value.get_double());
+      return;
+    case json::kind::int64:
+    case json::kind::uint64:
+    case json::kind::bool_:
+    case json::kind::null:
+      out += json::serialize(value);
+      return;
+  }
+}
+
+// '<', '>' and '&' stand only inside strings, where their \u escapes mean the same.
+std::string escapedForHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    switch (ch) {
+      case '<':
+        out += "\\u003c";
+        break;
+      case '>':
+        out += "\\u003e";
+        break;
+      case '&':
+        out += "\\u0026";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
+std::string numberText(double value) {
+  if (!std::isfinite(value)) return "null";
+  // The shortest digits that read back as the same double: written out, 72.34 and not
+  // Boost.JSON's 7.234E1, where they are few; far from 1, as 3e+38, where written out they
+  // would be the double's whole binary expansion.
+  const double magnitude = std::fabs(value);
+  const bool plain = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15);
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value,
+                    plain ? std::chars_format::fixed : std::chars_format::scientific);
+  if (result.ec != std::errc()) return "null";
+  return std::string(buffer, result.ptr);
+}
+
 std::string jsonString(std::string_view text) {
-  std::string json = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"':
-        json += "\\\"";
-        break;
-      case '\\':
-        json += "\\\\";
-        break;
-      case '\n':
-        json += "\\n";
-        break;
-      default:
-        if (byte < 0x20 || ch == '<' || ch == '>' || ch == '&') {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-          json += escape;
-        } else {
-          json += ch;
-        }
-    }
-  }
-  json += '"';
-  return json;
+  return escapedForHtml(json::serialize(json::string_view(text.data(), text.size())));
 }
 
 std::string standingsJson(const standings::Standings& standings, const DocumentInfo& info) {
-  std::string json = "{\"format\":" + jsonString(kJsonFormat);
-  json += ",\"version\":" + std::to_string(kJsonVersion);
-  json += ",\"journal\":" + (info.journal.empty() ? "null" : jsonString(info.journal));
-  json += ",\"date\":" + (info.date.empty() ? "null" : jsonString(info.date));
-  json += ",\"state\":";
-  json += jsonString(stateWord(standings.state));
-  json += ",\"units\":";
-  json += standings.metric ? "\"metric\"" : "\"english\"";
-  json += ",\"track_length\":" + floatText(standings.trackLength);
-  json += ",\"elapsed\":" + fixedText(standings::secondsSinceStart(standings, info.clock), 3);
-  json += ",\"clock\":" + floatText(info.clock);
+  json::object document;
+  document["format"] = kJsonFormat;
+  document["version"] = kJsonVersion;
+  document["journal"] = info.journal.empty() ? json::value(nullptr) : json::value(info.journal);
+  document["date"] = info.date.empty() ? json::value(nullptr) : json::value(info.date);
+  document["state"] = stateWord(standings.state);
+  document["units"] = standings.metric ? "metric" : "english";
+  document["track_length"] = lengthField(standings.trackLength);
+  document["elapsed"] = secondsNumber(standings::elapsedSinceStart(standings, info.clock));
+  document["clock"] = clockField(info.clock);
   const bool started = standings.state != RunState::kWaiting;
-  json += ",\"start_clock\":" + (started ? floatText(standings.startClock) : "null");
-  json += ",\"finish_clock\":" +
-          (standings.finishClock ? floatText(*standings.finishClock) : "null");
-  appendSession(json, standings, info.clock);
-  json += ",\"cars\":[";
-  for (std::size_t i = 0; i < standings.cars.size(); ++i) {
-    if (i > 0) json += ',';
-    appendCar(json, standings.cars[i]);
-  }
-  json += "]}";
-  return json;
+  document["start_clock"] = started ? clockField(standings.startClock) : json::value(nullptr);
+  document["finish_clock"] =
+      standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
+  putSession(document, standings, info.clock);
+  json::array cars;
+  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car));
+  document["cars"] = std::move(cars);
+  std::string out;
+  write(out, document);
+  return escapedForHtml(out);
 }
 
 }  // namespace korvelin::page

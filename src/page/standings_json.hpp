@@ -24,7 +24,11 @@ struct DocumentInfo {
 /// '<', '>' and '&' escaped so that it can stand inside an HTML script element as it is.
 std::string standingsJson(const standings::Standings& standings, const DocumentInfo& info);
 
-/// text as a JSON string, quotes included.
+/// value as a JSON number: the shortest decimal that reads back as the same double, without
+/// an exponent; "null" for a value that is not finite, which JSON has no number for.
+std::string numberText(double value);
+
+/// text as a JSON string, quotes included, with '<', '>' and '&' escaped.
 std::string jsonString(std::string_view text);
 
 }  // namespace korvelin::page

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "rmonitor/rmonitor_records.hpp"
-#include "run/clock.hpp"
+#include "run/hundredths.hpp"
 #include "run/session.hpp"
 
 namespace korvelin::rmonitor {
@@ -18,11 +18,12 @@ using standings::CarStanding;
 constexpr int kNoLapsToGo = 9999;
 constexpr int kClass = 1;
 
-long long thousandthsOf(const standings::Seconds& seconds) {
-  return std::llround(seconds.value * 1000.0);
-}
+// The protocol's thousandths of the clock's hundredths: the third decimal is always 0.
+long long thousandthsOf(run::Hundredths hundredths) { return hundredths * 10; }
 
-long long thousandthsOf(float duration) { return thousandthsOf(standings::secondsOf(duration)); }
+long long thousandthsOf(const standings::Seconds& seconds) {
+  return thousandthsOf(seconds.hundredths);
+}
 
 // "24 dec 26" from "2026-12-24".
 std::string protocolDate(const std::string& date) {
@@ -89,7 +90,7 @@ std::string Feed::update(const run::RunModel& run, standings::Standings standing
 
   // The crossings that count, each car's, and which of them are new since the last update.
   struct Passing {
-    float sinceStart;
+    run::Hundredths sinceStart;
     std::string record;
   };
   std::vector<Passing> passings;
@@ -108,10 +109,12 @@ std::string Feed::update(const run::RunModel& run, standings::Standings standing
     }
     int lapsBefore = 0;
     for (std::size_t i = 0; i < same; ++i) lapsBefore += presses[i].completedLap ? 1 : 0;
+    const std::vector<run::Hundredths> laps = run::lapHundredths(run.car(n));
     for (std::size_t i = same; i < crossings.size(); ++i) {
-      const float sinceStart = run::clockDifference(crossings[i], run.startClock());
+      const run::Hundredths sinceStart = run::hundredthsBetween(crossings[i], run.startClock());
       long long lap = 0;
-      if (presses[i].completedLap) lap = thousandthsOf(run.car(n).lap(++lapsBefore).seconds);
+      if (presses[i].completedLap)
+        lap = thousandthsOf(laps[static_cast<std::size_t>(lapsBefore++)]);
       passings.push_back({sinceStart, passingRecord(std::to_string(n), lap, thousandthsOf(sinceStart))});
     }
     sent.crossings = std::move(crossings);
@@ -121,7 +124,7 @@ std::string Feed::update(const run::RunModel& run, standings::Standings standing
 
   std::string text;
   if (newRun) {
-    text += initRecord(std::llround(static_cast<double>(facts.clock) * 1000.0), protocolDate(facts.date));
+    text += initRecord(thousandthsOf(run::clockHundredths(facts.clock)), protocolDate(facts.date));
   }
   if (newRun) {
     for (std::size_t i = 0; i < cars_.size(); ++i) {
@@ -160,7 +163,7 @@ std::string Feed::runRecords() const {
   const run::Session& session = standings_.classification.session;
   long number = 0;
   if (standings_.state != standings::RunState::kWaiting) {
-    const long seconds = std::lround(std::floor(static_cast<double>(standings_.startClock)));
+    const long seconds = static_cast<long>(run::clockHundredths(standings_.startClock) / 100);
     number = seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
   }
   char length[32];
@@ -196,10 +199,10 @@ std::string Feed::heartbeat(float clock) const {
     case standings::Flag::kNone:
       break;
   }
-  const long long toGo = now.secondsToGo ? static_cast<long long>(std::ceil(*now.secondsToGo)) : 0;
+  // Whole seconds: the time to go rounded up, so that 0 comes only once the time has passed.
+  const long long toGo = now.timeToGo ? (*now.timeToGo + 99) / 100 : 0;
   return heartbeatRecord(now.lapsToGo.value_or(kNoLapsToGo), toGo,
-                         static_cast<long long>(std::floor(static_cast<double>(clock))),
-                         static_cast<long long>(std::floor(now.elapsed)), flag);
+                         run::clockHundredths(clock) / 100, now.elapsed / 100, flag);
 }
 
 }  // namespace korvelin::rmonitor

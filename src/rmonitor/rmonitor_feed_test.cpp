@@ -100,6 +100,23 @@ void expectBoard(const RmonitorScoreboard& board, const std::vector<BoardCar>& c
   }
 }
 
+TEST(RmonitorFeedTest, EqualLapsAreEqualToTheHundredthLateInTheDay) {
+  // At 19:26:40 a single is up to 4 ms off its hundredth: 4.03 s from each car's own start,
+  // which single precision makes 4.03125 for car 1 and 4.0234375 for car 2.
+  FeedRun r({});
+  r.start(70000);
+  r.press(1, 70000.5f);
+  r.press(2, 70001.27f);
+  r.press(1, 70004.53f);
+  r.press(2, 70005.3f);
+  const std::string lap = "\"00:00:04.030\"";
+  EXPECT_NE(r.sent.find("$J,\"1\"," + lap + ",\"00:00:04.530\"\r\n"), std::string::npos) << r.sent;
+  EXPECT_NE(r.sent.find("$J,\"2\"," + lap + ",\"00:00:05.300\"\r\n"), std::string::npos) << r.sent;
+  // Equal best laps: the one set first is ahead.
+  EXPECT_NE(r.sent.find("$H,1,\"1\",1," + lap), std::string::npos) << r.sent;
+  EXPECT_NE(r.sent.find("$H,2,\"2\",1," + lap), std::string::npos) << r.sent;
+}
+
 TEST(RmonitorFeedTest, EveryPressIsAPassingAndTheBoardFollowsTheStandings) {
   FeedRun r({run::SessionKind::kLapRace, 0, 3});
   // Before the first run: the named cars as competitors, and no heartbeat.

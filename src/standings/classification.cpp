@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "run/clock.hpp"
-#include "standings/seconds.hpp"
+#include "run/hundredths.hpp"
 
 namespace korvelin::standings {
 namespace {
@@ -12,7 +11,7 @@ namespace {
 struct Crossing {
   int car = 0;
   int press = 0;  // Its index among the car's presses.
-  float sinceStart = 0;
+  run::Hundredths sinceStart = 0;
   bool completedLap = false;
 };
 
@@ -22,7 +21,7 @@ std::vector<Crossing> crossingsInOrder(const run::RunModel& run) {
     const auto& presses = run.car(car).presses();
     for (std::size_t i = 0; i < presses.size(); ++i) {
       crossings.push_back({car, static_cast<int>(i),
-                           run::clockDifference(presses[i].clock, run.startClock()),
+                           run::hundredthsBetween(presses[i].clock, run.startClock()),
                            presses[i].completedLap});
     }
   }
@@ -33,35 +32,67 @@ std::vector<Crossing> crossingsInOrder(const run::RunModel& run) {
   return crossings;
 }
 
-// Race order: more laps first, then the earlier crossing at that count, then the car.
-bool raceAhead(const CarResult& a, const CarResult& b) {
+// Each car's crossings at the end of its laps that count, in hundredths since F9, car 1 at
+// index 1.
+using LapCrossings = std::vector<std::vector<run::Hundredths>>;
+
+// Race order: more laps first, then the earlier crossing at that count; cars that crossed in
+// the same hundredth keep the order of their lap before (the earlier there ahead), and so on
+// back; then the car.
+bool raceAhead(const CarResult& a, const CarResult& b, const LapCrossings& crossings) {
   if (a.laps != b.laps) return a.laps > b.laps;
-  if (a.laps > 0 && a.lastCrossing != b.lastCrossing) return a.lastCrossing < b.lastCrossing;
+  const auto& mine = crossings[static_cast<std::size_t>(a.car)];
+  const auto& theirs = crossings[static_cast<std::size_t>(b.car)];
+  for (int lap = a.laps; lap > 0; --lap) {
+    const auto i = static_cast<std::size_t>(lap - 1);
+    if (mine[i] != theirs[i]) return mine[i] < theirs[i];
+  }
   return a.car < b.car;
 }
 
 // The crossing that takes the chequered flag, if one has: crossings are followed in the order
-// they happened, each car's laps counted, until one fits the session's end.
+// they happened, each car's laps counted, a hundredth at a time, until one fits the session's
+// end. Of the cars that cross in one hundredth the one ahead in race order is taken, so a
+// dead heat at the line goes to the car that was ahead a lap before.
 const Crossing* chequeredCrossing(const std::vector<Crossing>& crossings, const run::Session& session) {
   if (session.kind == run::SessionKind::kPractice) return nullptr;
   std::vector<CarResult> standing(run::kCars + 1);
-  for (const Crossing& crossing : crossings) {
-    CarResult& car = standing[static_cast<std::size_t>(crossing.car)];
-    car.car = crossing.car;
-    if (crossing.completedLap) {
-      ++car.laps;
-      car.lastCrossing = crossing.sinceStart;
+  LapCrossings lapCrossings(run::kCars + 1);
+  const run::Hundredths length = static_cast<run::Hundredths>(session.seconds) * 100;
+  for (std::size_t first = 0; first < crossings.size();) {
+    std::size_t end = first;
+    while (end < crossings.size() && crossings[end].sinceStart == crossings[first].sinceStart) {
+      const Crossing& crossing = crossings[end++];
+      CarResult& car = standing[static_cast<std::size_t>(crossing.car)];
+      car.car = crossing.car;
+      if (crossing.completedLap) {
+        ++car.laps;
+        car.lastCrossing = crossing.sinceStart;
+        lapCrossings[static_cast<std::size_t>(crossing.car)].push_back(crossing.sinceStart);
+      }
     }
-    if (!crossing.completedLap) continue;
-    if (session.kind == run::SessionKind::kLapRace) {
-      if (car.laps >= session.laps) return &crossing;
-      continue;
+    const Crossing* flag = nullptr;
+    for (std::size_t i = first; i < end; ++i) {
+      const Crossing& crossing = crossings[i];
+      if (!crossing.completedLap) continue;
+      const CarResult& car = standing[static_cast<std::size_t>(crossing.car)];
+      if (session.kind == run::SessionKind::kLapRace) {
+        if (car.laps < session.laps) continue;
+      } else {
+        if (crossing.sinceStart < length) continue;
+        const bool leads =
+            std::none_of(standing.begin() + 1, standing.end(), [&](const CarResult& other) {
+              return other.car != 0 && other.car != car.car && raceAhead(other, car, lapCrossings);
+            });
+        if (!leads) continue;
+      }
+      if (flag == nullptr ||
+          raceAhead(car, standing[static_cast<std::size_t>(flag->car)], lapCrossings)) {
+        flag = &crossing;
+      }
     }
-    if (crossing.sinceStart < static_cast<float>(session.seconds)) continue;
-    const bool leads = std::none_of(standing.begin() + 1, standing.end(), [&](const CarResult& other) {
-      return other.car != 0 && other.car != car.car && raceAhead(other, car);
-    });
-    if (leads) return &crossing;
+    if (flag != nullptr) return flag;
+    first = end;
   }
   return nullptr;
 }
@@ -91,15 +122,17 @@ Classification classify(const run::RunModel& run) {
     classification.chequeredAt = flag->sinceStart;
   }
 
+  LapCrossings lapCrossings(run::kCars + 1);
   for (int n = 1; n <= run::kCars; ++n) {
     const run::Car& car = run.car(n);
     if (car.presses().empty()) continue;
     CarResult result;
     result.car = n;
-    float bestSeconds = 0;
+    const std::vector<run::Hundredths> laps = run::lapHundredths(car);
+    auto& crossed = lapCrossings[static_cast<std::size_t>(n)];
     for (std::size_t i = 0; i < car.presses().size(); ++i) {
       const run::Press& press = car.presses()[i];
-      const float sinceStart = run::clockDifference(press.clock, run.startClock());
+      const run::Hundredths sinceStart = run::hundredthsBetween(press.clock, run.startClock());
       // The winner finishes at the flag itself; the others at their first crossing at or
       // after it.
       const bool finishing =
@@ -107,11 +140,13 @@ Classification classify(const run::RunModel& run) {
                                              : sinceStart >= flag->sinceStart);
       ++result.presses;
       if (press.completedLap) {
+        const run::Hundredths lap = laps[static_cast<std::size_t>(result.laps)];
         ++result.laps;
         result.lastCrossing = sinceStart;
-        const float seconds = static_cast<float>(secondsOf(car.lap(result.laps).seconds).value);
-        if (result.bestLap == 0 || seconds < bestSeconds) {
-          bestSeconds = seconds;
+        crossed.push_back(sinceStart);
+        // Strictly faster only: of equal laps the first stays the best.
+        if (result.bestLap == 0 || lap < result.best) {
+          result.best = lap;
           result.bestLap = result.laps;
         }
       }
@@ -125,26 +160,25 @@ Classification classify(const run::RunModel& run) {
   }
 
   std::vector<CarResult> byRace = classification.order;
-  std::sort(byRace.begin(), byRace.end(), raceAhead);
+  std::sort(byRace.begin(), byRace.end(),
+            [&](const CarResult& a, const CarResult& b) { return raceAhead(a, b, lapCrossings); });
   // By best lap, the one set first ahead at equal figures; cars without a lap last.
-  auto best = [&](const CarResult& r) {
-    return secondsOf(run.car(r.car).lap(r.bestLap).seconds).value;
-  };
   auto setAt = [&](const CarResult& r) {
-    return run::clockDifference(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
+    return run::hundredthsBetween(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
   };
   std::vector<CarResult> byBest = classification.order;
   std::sort(byBest.begin(), byBest.end(), [&](const CarResult& a, const CarResult& b) {
     if ((a.bestLap == 0) != (b.bestLap == 0)) return b.bestLap == 0;
     if (a.bestLap == 0) return a.car < b.car;
-    if (best(a) != best(b)) return best(a) < best(b);
+    if (a.best != b.best) return a.best < b.best;
     if (setAt(a) != setAt(b)) return setAt(a) < setAt(b);
     return a.car < b.car;
   });
   for (const CarResult& r : byRace) classification.raceOrder.push_back(r.car);
   for (const CarResult& r : byBest) classification.bestLapOrder.push_back(r.car);
   if (!byRace.empty() && byRace.front().laps > 0) {
-    classification.leaderPace = run.car(byRace.front().car).lap(byRace.front().laps).seconds;
+    classification.leaderPace = run::lapHundredths(
+        run.car(byRace.front().car))[static_cast<std::size_t>(byRace.front().laps - 1)];
   }
   classification.order =
       classification.session.kind == run::SessionKind::kPractice ? std::move(byBest) : std::move(byRace);
@@ -155,7 +189,7 @@ SessionClock sessionClock(const Classification& classification, float clock) {
   SessionClock result;
   if (!classification.started) return result;
   const float end = classification.finished ? classification.finishClock : clock;
-  result.elapsed = run::clockDifference(end, classification.startClock);
+  result.elapsed = run::hundredthsBetween(end, classification.startClock);
   const run::Session& session = classification.session;
   // The race's leader, in practice too: the car with the most laps.
   const CarResult* leader =
@@ -167,12 +201,13 @@ SessionClock sessionClock(const Classification& classification, float clock) {
     result.lapsToGo = std::max(0, session.laps - leaderLaps);
     lastLap = *result.lapsToGo <= 1;
   } else if (session.kind == run::SessionKind::kTimedRace) {
-    const double length = session.seconds;
-    result.secondsToGo = std::max(0.0, length - result.elapsed);
+    const run::Hundredths length = static_cast<run::Hundredths>(session.seconds) * 100;
+    result.timeToGo = std::max<run::Hundredths>(0, length - result.elapsed);
     lastLap = result.elapsed >= length;
     if (!lastLap && leaderLaps > 0) {
-      // At the pace of its latest lap the leader crosses next after the time has run out.
-      lastLap = static_cast<double>(leader->lastCrossing) + classification.leaderPace >= length;
+      // At the pace of its latest lap the leader's next crossing comes at or after the time,
+      // and a crossing at the time takes the flag.
+      lastLap = leader->lastCrossing + classification.leaderPace >= length;
     }
   }
 

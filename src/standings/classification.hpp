@@ -4,13 +4,18 @@
 // time since F9 has passed; in a lap race at the first crossing that completes the race's
 // laps. Every other car finishes at its first crossing after that, and whatever a car does
 // after its finish counts for nothing. Finished or not, race cars rank by the laps that count,
-// then by the time they crossed the line at the last of them. Practice ranks by best lap. F10
-// ends any session, flag or not.
+// then by the time they crossed the line at the last of them; cars that crossed in the same
+// hundredth keep the order of their lap before. Practice ranks by best lap. F10 ends any
+// session, flag or not.
+//
+// Every time here is the clock's own reading in whole hundredths, so that crossings in the
+// same hundredth are simultaneous and equal laps are equal.
 #pragma once
 
 #include <optional>
 #include <vector>
 
+#include "run/hundredths.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::standings {
@@ -20,13 +25,15 @@ struct CarResult {
   int car = 0;       ///< 1 to 8.
   int presses = 0;   ///< Its presses that count: every one up to and with its finish.
   int laps = 0;      ///< Its laps that count.
-  /// Seconds from F9 to the press that ended the last lap that counts; 0 without a lap.
-  float lastCrossing = 0;
+  /// Hundredths from F9 to the press that ended the last lap that counts; 0 without a lap.
+  run::Hundredths lastCrossing = 0;
   bool finished = false;  ///< It has taken the chequered flag.
   /// The clock value of its finishing crossing, once finished.
   std::optional<float> finishClock;
-  /// Practice: the lap its best is, 1 for the first; 0 without a lap.
+  /// The lap its best is, the first of equal ones, among the laps that count; 0 without a lap.
   int bestLap = 0;
+  /// That lap's hundredths; 0 without a lap.
+  run::Hundredths best = 0;
 };
 
 /// The order of a run's cars and where its session stands.
@@ -36,17 +43,18 @@ struct Classification {
   bool finished = false;  ///< F10 has ended the latest run.
   float startClock = 0;   ///< The clock value of F9.
   float finishClock = 0;  ///< The clock value of F10, once pressed.
-  /// The leader's latest lap that counts, in seconds; 0 while it has none.
-  float leaderPace = 0;
+  /// The leader's latest lap that counts, in hundredths; 0 while it has none.
+  run::Hundredths leaderPace = 0;
   bool chequered = false;  ///< The chequered flag has fallen.
   int winner = 0;          ///< The car that took it first; 0 before.
-  /// Seconds from F9 to the winner's finishing crossing; 0 before the flag.
-  float chequeredAt = 0;
+  /// Hundredths from F9 to the winner's finishing crossing; 0 before the flag.
+  run::Hundredths chequeredAt = 0;
   /// The cars with a press in the session's order: race order in a race, best-lap order in
   /// practice; the first leads.
   std::vector<CarResult> order;
   /// The same cars' numbers in race order (more laps first, then the earlier crossing at that
-  /// count), whatever the session.
+  /// count; crossings in the same hundredth in the order of the lap before), whatever the
+  /// session.
   std::vector<int> raceOrder;
   /// The same cars' numbers by best lap (the one set first ahead at equal figures, cars
   /// without a lap last in car order), whatever the session.
@@ -71,14 +79,15 @@ enum class Flag {
 /// What a session's clock says at one moment.
 struct SessionClock {
   Flag flag = Flag::kNone;
-  double elapsed = 0;                  ///< Seconds since F9; to F10 once ended.
-  std::optional<int> lapsToGo;         ///< A lap race's laps the leader has still to do.
-  std::optional<double> secondsToGo;   ///< A timed race's time left, 0 once it has passed.
+  run::Hundredths elapsed = 0;              ///< Hundredths since F9; to F10 once ended.
+  std::optional<int> lapsToGo;              ///< A lap race's laps the leader has still to do.
+  std::optional<run::Hundredths> timeToGo;  ///< A timed race's hundredths left, 0 once passed.
 };
 
 /// The session's clock when the clock of the time of day reads clock. In a lap race the white
 /// flag shows once the leader has one lap to go; in a timed race once its time has passed or
-/// once the leader, at its latest lap's pace, will not cross the line again before it does.
+/// once the leader, at its latest lap's pace, will not cross the line again before it does
+/// (its last crossing plus that lap reaches the race's time).
 SessionClock sessionClock(const Classification& classification, float clock);
 
 }  // namespace korvelin::standings

@@ -162,9 +162,9 @@ TEST(ClassificationTest, AFinishedCarsLaterPressesAreLeftOut) {
   ASSERT_NE(winner, nullptr);
   EXPECT_EQ(winner->presses, 2);
   EXPECT_EQ(winner->laps, 1);
-  EXPECT_FLOAT_EQ(winner->lastCrossing, 61);
+  EXPECT_EQ(winner->lastCrossing, 6100);
   EXPECT_FLOAT_EQ(*winner->finishClock, 1061);
-  EXPECT_FLOAT_EQ(classification.chequeredAt, 61);
+  EXPECT_EQ(classification.chequeredAt, 6100);
   const CarResult* second = classification.result(2);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->presses, 2);
@@ -181,7 +181,7 @@ TEST(ClassificationTest, TheSessionClockShowsWhatIsLeftAndTheFlag) {
     bool finish;  // F10 at that moment.
     Flag flag;
     std::optional<int> lapsToGo;
-    std::optional<double> secondsToGo;
+    std::optional<run::Hundredths> timeToGo;
   };
   const std::vector<Moment> moments = {
       {"waiting", kPractice, {}, -1, false, Flag::kNone, {}, {}},
@@ -191,13 +191,13 @@ TEST(ClassificationTest, TheSessionClockShowsWhatIsLeftAndTheFlag) {
        Flag::kWhite, 1, {}},
       {"laps: the flag", laps(3), {{1, 1}, {1, 61}, {1, 121}, {1, 181}}, 190, false,
        Flag::kChequered, 0, {}},
-      {"timed: time left", timed(600), {{1, 1}, {1, 61}}, 100, false, Flag::kGreen, {}, 500.0},
+      {"timed: time left", timed(600), {{1, 1}, {1, 61}}, 100, false, Flag::kGreen, {}, 50000},
       {"timed: the leader's pace ends the race on this lap", timed(150), {{1, 1}, {1, 61}, {1, 121}},
-       125, false, Flag::kWhite, {}, 25.0},
+       125, false, Flag::kWhite, {}, 2500},
       {"timed: the time has passed", timed(150), {{1, 1}, {1, 100}}, 151, false, Flag::kWhite,
-       {}, 0.0},
+       {}, 0},
       {"timed: F10 before the flag ends it", timed(600), {{1, 1}, {1, 61}}, 300, true,
-       Flag::kEnded, {}, 300.0},
+       Flag::kEnded, {}, 30000},
   };
   for (const Moment& m : moments) {
     SCOPED_TRACE(m.name);
@@ -208,12 +208,9 @@ TEST(ClassificationTest, TheSessionClockShowsWhatIsLeftAndTheFlag) {
     const SessionClock clock = sessionClock(classify(model), 1000 + m.after);
     EXPECT_EQ(clock.flag, m.flag);
     EXPECT_EQ(clock.lapsToGo, m.lapsToGo);
-    ASSERT_EQ(clock.secondsToGo.has_value(), m.secondsToGo.has_value());
-    if (m.secondsToGo) {
-      EXPECT_NEAR(*clock.secondsToGo, *m.secondsToGo, 1e-3);
-    }
+    EXPECT_EQ(clock.timeToGo, m.timeToGo);
     if (m.after >= 0) {
-      EXPECT_NEAR(clock.elapsed, m.after, 1e-3);
+      EXPECT_EQ(clock.elapsed, static_cast<run::Hundredths>(m.after * 100));
     }
   }
 }

@@ -1,19 +1,21 @@
-// A duration as every view of a run shows it: in seconds with three decimals, the digits of
-// the report's time text and of the lap table's CSV.
+// A duration as every view of ours shows it: the clock's whole hundredths, and the seconds
+// with their two decimals.
 #pragma once
 
 #include <string>
 
+#include "run/hundredths.hpp"
+
 namespace korvelin::standings {
 
-/// A duration in seconds with three decimals, as the lap table's CSV writes it: the value
-/// and the text it is written with, so that every view shows the same digits.
+/// A duration in whole hundredths and the text it is written with, so that every view shows
+/// the same digits.
 struct Seconds {
-  double value = 0;
-  std::string text;  ///< "72.340"
+  run::Hundredths hundredths = 0;
+  std::string text;  ///< "72.34"
 };
 
-/// The duration as the report's time text shows it (cut, never rounded, to the thousandth).
-Seconds secondsOf(float duration);
+/// The duration of hundredths.
+Seconds secondsOf(run::Hundredths hundredths);
 
 }  // namespace korvelin::standings

@@ -8,38 +8,38 @@
 #include <string_view>
 
 #include "console/input/cp437.hpp"
-#include "run/clock.hpp"
+#include "run/hundredths.hpp"
 #include "run/run.hpp"
-#include "report/report.hpp"
-#include "timing/time_text.hpp"
 
 namespace korvelin::standings {
 namespace {
 
 // The distance of a car behind one ahead of it in a race: seconds at equal laps, whole laps
-// otherwise.
-std::optional<Gap> gapBehind(const run::RunModel& run, const CarResult& front, const CarResult& car) {
+// otherwise. At equal laps the car behind crossed at or after the one ahead, so the seconds
+// are never negative.
+std::optional<Gap> gapBehind(const CarResult& front, const CarResult& car) {
   if (front.laps == 0) return std::nullopt;
   Gap gap;
   gap.laps = front.laps - car.laps;
-  if (gap.laps == 0) {
-    gap.seconds = secondsOf(run::clockDifference(run.car(car.car).lap(car.laps).endClock,
-                                                 run.car(front.car).lap(front.laps).endClock));
-  }
+  if (gap.laps == 0) gap.seconds = secondsOf(car.lastCrossing - front.lastCrossing);
   return gap;
 }
 
-// The distance in practice: how much slower its best lap is, on the laps' three-decimal
-// figures.
+// The distance in practice: how much slower its best lap is, in hundredths; the order puts
+// the faster ahead, so never negative.
 std::optional<Gap> bestLapBehind(const CarStanding& front, const CarStanding& car) {
   if (!front.best || !car.best) return std::nullopt;
-  const long thousandths = std::lround((car.best->value - front.best->value) * 1000.0);
   Gap gap;
-  gap.seconds.value = static_cast<double>(thousandths) / 1000.0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld.%03ld", thousandths / 1000, thousandths % 1000);
-  gap.seconds.text = text;
+  gap.seconds = secondsOf(car.best->hundredths - front.best->hundredths);
   return gap;
+}
+
+// The mean of laps to the nearest hundredth, a half rounded up.
+run::Hundredths meanOf(const std::vector<run::Hundredths>& laps, std::size_t count) {
+  run::Hundredths sum = 0;
+  for (std::size_t i = 0; i < count; ++i) sum += laps[i];
+  const auto n = static_cast<run::Hundredths>(count);
+  return (2 * sum + n) / (2 * n);
 }
 
 }  // namespace
@@ -53,14 +53,8 @@ std::string identifierText(std::string_view name) {
   return text;
 }
 
-// A duration as seconds with the three decimals its time text "M:SS.ddd" shows, the digits
-// of the lap table's CSV, so that a lap never differs by a thousandth between the views.
-Seconds secondsOf(float duration) {
-  const timing::ShownTime shown = timing::shownTime(duration);
-  const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
-  char text[40];
-  std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
-  return {std::strtod(text, nullptr), text};
+Seconds secondsOf(run::Hundredths hundredths) {
+  return {hundredths, run::hundredthsText(hundredths)};
 }
 
 Standings computeStandings(const run::RunModel& run) {
@@ -94,47 +88,26 @@ Standings computeStandings(const run::RunModel& run) {
       standing.runningSince = car.runningLapStart();
     }
     if (!practice && place > 0) {
-      standing.gap = gapBehind(run, classification.order.front(), result);
-      standing.interval = gapBehind(run, classification.order[place - 1], result);
+      standing.gap = gapBehind(classification.order.front(), result);
+      standing.interval = gapBehind(classification.order[place - 1], result);
     }
+    const std::vector<run::Hundredths> laps = run::lapHundredths(car);
     for (int lap = 1; lap <= result.laps; ++lap) {
-      standing.lapTimes.push_back(secondsOf(car.lap(lap).seconds));
+      standing.lapTimes.push_back(secondsOf(laps[static_cast<std::size_t>(lap - 1)]));
     }
     // Each lap's mark, for the laps the standings count.
     standing.lapFlags = run::lapFlags(car);
     standing.lapFlags.resize(standing.lapTimes.size());
-    if (result.laps == car.lapCount() && result.laps > 0) {
-      // The best lap, the average and the speed are the report's own statistics.
-      const report::LapStats stats = report::lapStats(car, standings.trackLength);
-      standing.average = secondsOf(stats.averageSeconds);
-      for (int lap = 1; lap <= result.laps && standing.bestLap == 0; ++lap) {
-        if (report::shownLapSeconds(car.lap(lap).seconds) == stats.fastestSeconds) {
-          standing.bestLap = lap;
-          standing.best = standing.lapTimes[static_cast<std::size_t>(lap - 1)];
-        }
-      }
-      if (standings.trackLength > 0 && stats.fastestSeconds > 0) {
-        standing.bestSpeed = stats.fastestSpeed;
-      }
-    } else if (result.laps > 0) {
-      // Laps after its finish count for nothing: the same arithmetic on the laps that count.
-      float sum = 0;
-      float fastest = 0;
-      for (int lap = 1; lap <= result.laps; ++lap) {
-        const float value = report::shownLapSeconds(car.lap(lap).seconds);
-        sum += value;
-        if (lap == 1 || value < fastest) {
-          fastest = value;
-          standing.bestLap = lap;
-          standing.best = standing.lapTimes[static_cast<std::size_t>(lap - 1)];
-        }
-      }
-      standing.average = secondsOf(sum / static_cast<float>(result.laps));
-      if (standings.trackLength > 0 && fastest > 0) {
-        standing.bestSpeed = standings.trackLength / fastest * 3600.0f;
-      }
-    }
     if (result.laps > 0) {
+      // The best lap is the classification's, so that the order and the figures agree.
+      standing.bestLap = result.bestLap;
+      standing.best = secondsOf(result.best);
+      standing.average = secondsOf(meanOf(laps, static_cast<std::size_t>(result.laps)));
+      if (standings.trackLength > 0 && result.best > 0) {
+        const double speed = static_cast<double>(standings.trackLength) /
+                             (static_cast<double>(result.best) / 100.0) * 3600.0;
+        if (std::isfinite(speed)) standing.bestSpeed = speed;
+      }
       standing.last = standing.lapTimes.back();
       standing.total = secondsOf(result.lastCrossing);
     }
@@ -151,12 +124,12 @@ Standings computeStandings(const run::RunModel& run) {
   for (CarStanding& standing : standings.cars) {
     const run::Car& car = run.car(standing.car);
     for (int lap = 1; lap <= standing.laps; ++lap) {
-      const float when = run::clockDifference(car.lap(lap).endClock, run.startClock());
+      const run::Hundredths when = run::hundredthsBetween(car.lap(lap).endClock, run.startClock());
       int position = 1;
       for (const CarResult& rival : classification.order) {
         if (rival.car == standing.car || rival.laps < lap) continue;
-        const float rivalWhen =
-            run::clockDifference(run.car(rival.car).lap(lap).endClock, run.startClock());
+        const run::Hundredths rivalWhen =
+            run::hundredthsBetween(run.car(rival.car).lap(lap).endClock, run.startClock());
         if (rivalWhen < when || (rivalWhen == when && rival.car < standing.car)) ++position;
       }
       standing.lapPositions.push_back(position);
@@ -165,10 +138,10 @@ Standings computeStandings(const run::RunModel& run) {
   return standings;
 }
 
-double secondsSinceStart(const Standings& standings, float clock) {
+run::Hundredths elapsedSinceStart(const Standings& standings, float clock) {
   if (standings.state == RunState::kWaiting) return 0;
   const float end = standings.finishClock ? *standings.finishClock : clock;
-  return run::clockDifference(end, standings.startClock);
+  return run::hundredthsBetween(end, standings.startClock);
 }
 
 }  // namespace korvelin::standings

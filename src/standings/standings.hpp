@@ -46,11 +46,12 @@ struct CarStanding {
   std::optional<Seconds> last;      ///< Its latest completed lap.
   std::optional<Seconds> best;      ///< Its fastest lap, the first of equal ones.
   int bestLap = 0;                  ///< Which lap that was, 1 for the first; 0 for none.
-  std::optional<Seconds> average;   ///< The mean of its laps that count, as the report takes it.
+  std::optional<Seconds> average;   ///< The mean of its laps that count, to the nearest hundredth.
   std::optional<Gap> gap;           ///< To the leader; none for the leader.
   std::optional<Gap> interval;      ///< To the car ahead; none for the leader.
   std::optional<float> runningSince;  ///< The clock value its running lap started at.
-  std::optional<double> bestSpeed;  ///< Of its best lap: km/h or mph; none without a track.
+  /// Of its best lap: km/h or mph; none without a track length or for a lap of no time.
+  std::optional<double> bestSpeed;
   std::vector<Seconds> lapTimes;    ///< Every completed lap, the first first.
   std::vector<run::LapFlag> lapFlags;  ///< The suspect mark of each of those laps.
   /// Its position at the end of each lap among the cars that completed that lap, by the
@@ -80,8 +81,8 @@ std::string identifierText(std::string_view name);
 /// The standings of run.
 Standings computeStandings(const run::RunModel& run);
 
-/// The run's elapsed seconds when the clock reads clock: from F9 to clock while it runs, to
+/// The run's elapsed hundredths when the clock reads clock: from F9 to clock while it runs, to
 /// F10 once finished, a day added across midnight; 0 while waiting.
-double secondsSinceStart(const Standings& standings, float clock);
+run::Hundredths elapsedSinceStart(const Standings& standings, float clock);
 
 }  // namespace korvelin::standings

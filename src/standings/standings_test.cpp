@@ -68,31 +68,31 @@ TEST(StandingsTest, RaceOrderGapsAndLapsInEveryKindOfRun) {
       {"equal laps: the earlier crossing leads",
        1000,
        {{1, 1001}, {3, 1002}, {3, 1062.5f}, {1, 1063}, {3, 1124}, {1, 1124.25f}},
-       {{3, 2, "61.500", "60.500", 1, "", ""}, {1, 2, "61.250", "61.250", 2, "+0.250", "+0.250"}}},
+       {{3, 2, "61.50", "60.50", 1, "", ""}, {1, 2, "61.25", "61.25", 2, "+0.25", "+0.25"}}},
       {"a lapped car: whole laps to the leader, seconds to the car it is level with",
        1000,
        {{1, 1001}, {2, 1002}, {4, 1003}, {1, 1061}, {4, 1064}, {2, 1070}, {1, 1121}, {4, 1126}},
-       {{1, 2, "60.000", "60.000", 1, "", ""},
-        {4, 2, "62.000", "61.000", 1, "+5.000", "+5.000"},
-        {2, 1, "68.000", "68.000", 1, "1 laps", "1 laps"}}},
+       {{1, 2, "60.00", "60.00", 1, "", ""},
+        {4, 2, "62.00", "61.00", 1, "+5.00", "+5.00"},
+        {2, 1, "68.00", "68.00", 1, "1 laps", "1 laps"}}},
       {"a car with one press comes after every car with a lap, in car order",
        1000,
        {{5, 1001}, {2, 1002}, {7, 1003}, {7, 1050}},
-       {{7, 1, "47.000", "47.000", 1, "", ""},
+       {{7, 1, "47.00", "47.00", 1, "", ""},
         {2, 0, "", "", 0, "1 laps", "1 laps"},
         {5, 0, "", "", 0, "1 laps", ""}}},
       {"a withdrawn press takes its lap and its place back",
        1000,
        {{1, 1001}, {2, 1002}, {2, 1050}, {1, 1055}, {2, kWithdraw}},
-       {{1, 1, "54.000", "54.000", 1, "", ""}, {2, 0, "", "", 0, "1 laps", "1 laps"}}},
+       {{1, 1, "54.00", "54.00", 1, "", ""}, {2, 0, "", "", 0, "1 laps", "1 laps"}}},
       {"across midnight the crossing before it leads the one after",
        86380,
        {{1, 86385}, {2, 86386}, {1, 86399}, {2, 2}},
-       {{1, 1, "14.000", "14.000", 1, "", ""}, {2, 1, "16.000", "16.000", 1, "+3.000", "+3.000"}}},
+       {{1, 1, "14.00", "14.00", 1, "", ""}, {2, 1, "16.00", "16.00", 1, "+3.00", "+3.00"}}},
       {"the finish ends the running laps and keeps the order",
        1000,
        {{1, 1001}, {1, 1031}, {0, 1040}},
-       {{1, 1, "30.000", "30.000", 1, "", ""}}},
+       {{1, 1, "30.00", "30.00", 1, "", ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,17 +131,19 @@ TEST(StandingsTest, FiguresOfACar) {
   const CarStanding& car = standings.cars.at(0);
   EXPECT_EQ(car.identifier, "K\xC3\xBChn");
   // F9 to the press that ended the last lap, not the laps' sum.
-  EXPECT_EQ(car.total->text, "133.500");
-  // The laps' seconds as the time text cuts them, never rounded up.
+  EXPECT_EQ(car.total->text, "133.50");
+  // The laps are the exact differences of the clock's hundredths, where single precision
+  // makes the first 62.339844.
   ASSERT_EQ(car.lapTimes.size(), 2u);
-  EXPECT_EQ(car.lapTimes[0].text, "62.339");
-  EXPECT_EQ(car.lapTimes[1].text, "61.160");
-  EXPECT_EQ(car.best->text, "61.160");
+  EXPECT_EQ(car.lapTimes[0].text, "62.34");
+  EXPECT_EQ(car.lapTimes[1].text, "61.16");
+  EXPECT_EQ(car.best->text, "61.16");
   EXPECT_EQ(car.bestLap, 2);
-  EXPECT_EQ(car.average->text, "61.749");
+  // (62.34 + 61.16) / 2, which is a hundredth exactly.
+  EXPECT_EQ(car.average->text, "61.75");
   EXPECT_NEAR(*car.bestSpeed, 0.75 / 61.16 * 3600, 1e-3);
   EXPECT_EQ(*car.runningSince, 36133.5f);
-  EXPECT_DOUBLE_EQ(secondsSinceStart(standings, 36200), 200);
+  EXPECT_EQ(elapsedSinceStart(standings, 36200), 20000);
 }
 
 TEST(StandingsTest, LapChartPositionsFollowTheCrossingsOfEachLap) {
@@ -181,7 +183,7 @@ TEST(StandingsTest, MoreThanTwoHundredLaps) {
   EXPECT_EQ(leader.car, 1);
   EXPECT_EQ(leader.laps, 250);
   EXPECT_EQ(leader.bestLap, 217);
-  EXPECT_EQ(leader.best->text, "29.500");
+  EXPECT_EQ(leader.best->text, "29.50");
   EXPECT_EQ(leader.lapPositions.size(), 250u);
   EXPECT_EQ(standings.cars[1].gap->laps, 1);
 }

@@ -332,13 +332,16 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
   ASSERT_EQ(csv.status, 0) << csv.describe();
   EXPECT_EQ(csv.out, "");
   const std::string table = fileText(fs::path(directory_) / "laps.csv");
+  // The CSV's laps are the exact differences of the presses' hundredths; the report's are
+  // single precision, 72.339 for the 72.34 between 36001 and 36073.34.
   EXPECT_EQ(table,
             "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Kart 14,1,1:12.339,72.339,10:01:13.34,\r\n"
-            "1,Kart 14,2,1:11.781,71.781,10:02:25.12,\r\n"
-            "1,Kart 14,3,1:04.878,64.878,10:03:30.00,\r\n"
-            "6,\"Bl\xC3\xBC, 7\",1,2:17.500,137.500,10:02:20.00,\r\n");
-  // Every row's lap stands in the report's lap table as the same lap line, on its row.
+            "1,Kart 14,1,1:12.34,72.34,10:01:13.34,\r\n"
+            "1,Kart 14,2,1:11.78,71.78,10:02:25.12,\r\n"
+            "1,Kart 14,3,1:04.88,64.88,10:03:30.00,\r\n"
+            "6,\"Bl\xC3\xBC, 7\",1,2:17.50,137.50,10:02:20.00,\r\n");
+  // Every row's lap stands in the report's lap table on its row, in the car's column, as a lap
+  // line whose time is the CSV's to within the report's rounding: under half a hundredth.
   const std::vector<std::string> lines = splitLines(report.out);
   for (const std::string& row : splitLines(table)) {
     if (row.rfind("car,", 0) == 0) continue;
@@ -358,13 +361,22 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
     fields.push_back(field);
     ASSERT_EQ(fields.size(), 7u) << row;
     const int lap = std::stoi(fields[2]);
-    std::string lapText = fields[3];
-    if (lapText.size() < 9) lapText.insert(0, 9 - lapText.size(), ' ');
+    const double seconds = std::stod(fields[4]);
     const std::size_t tableStart = car <= 4 ? 3 : 3 + 2 * 3 + 1;
     const std::string& line = lines.at(tableStart + 2 * static_cast<std::size_t>(lap) - 1);
-    EXPECT_NE(line.find(timing::lapLineText(lap, lapText)), std::string::npos)
-        << row << "\n"
-        << line;
+    std::string prefix = timing::lapLineText(lap, "");
+    prefix.pop_back();
+    bool found = false;
+    for (std::size_t at = line.find(prefix); at != std::string::npos && !found;
+         at = line.find(prefix, at + 1)) {
+      const std::string shown = line.substr(at + prefix.size(), 9);
+      const std::size_t colon = shown.find(':');
+      if (colon == std::string::npos) continue;
+      const double reported =
+          std::stod(shown.substr(0, colon)) * 60 + std::stod(shown.substr(colon + 1));
+      found = std::fabs(reported - seconds) < 0.005;
+    }
+    EXPECT_TRUE(found) << row << "\n" << line;
   }
   EXPECT_NE(report.out.find("Completed laps =  3 "), std::string::npos) << report.out;
   EXPECT_NE(report.out.find("Driver = Bl\x81, 7      \r\n  Total track time =  2:17.500       "

@@ -308,6 +308,28 @@ def check_page_comes_back_after_503(program, work, output):
         live.end()
 
 
+def check_results_sheet_of_edge_runs(program, driver, work):
+    """A run the model can hold at its edges renders: a double press (a lap of 0.00), a track
+    length typed negative and then near the largest number, a name that reads as markup."""
+    names = ['"</script>\\"& "', '"Blue 7      "'] + ['"%s"' % ("\\x00" * 12)] * 6
+    lines = ["korvelin-journal 2", "10:00:00.00 setup metric -0.75 %s practice" % " ".join(names),
+             "10:00:00.00 start 36000", "10:00:01.00 press 1 36001", "10:00:02.00 press 2 36002",
+             "10:01:00.00 press 2 36060", "10:01:01.00 press 1 36061", "10:01:01.00 press 1 36061",
+             "10:01:10.00 track 3e+38", "10:02:00.00 finish 36120"]
+    journal = os.path.join(work, "edges.txt")
+    with open(journal, "w") as out:
+        out.write("\n".join(lines) + "\n")
+    sheet = os.path.join(work, "edges.html")
+    subprocess.run([program, "--results", journal, "-o", sheet], check=True)
+    driver.get("file://" + sheet)
+    wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 2;")
+    # The 0.00 lap is car 1's best and ranks it first; car 2 is 58.00 slower, never less.
+    assert cell(driver, 1, "position") == "1", cell(driver, 1, "position")
+    assert cell(driver, 1, "best") == "0.00", cell(driver, 1, "best")
+    assert cell(driver, 2, "gap") == "+58.00", cell(driver, 2, "gap")
+    assert cell(driver, 1, "identifier") == '</script>"&', cell(driver, 1, "identifier")
+
+
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -360,7 +382,7 @@ def main():
         wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '1';")
         # The same row element, changed in place, with its lap in the last and best cells.
         assert driver.execute_script("return document.querySelector('#standings tr[data-car=\"1\"]') === arguments[0];", row)
-        assert re.fullmatch(r"1\.\d\d\d", cell(driver, 1, "last")), cell(driver, 1, "last")
+        assert re.fullmatch(r"1\.\d\d", cell(driver, 1, "last")), cell(driver, 1, "last")
         assert cell(driver, 1, "best") == cell(driver, 1, "last")
         assert cell(driver, 2, "gap") == "+1 lap", cell(driver, 2, "gap")
         time.sleep(0.3)
@@ -368,8 +390,8 @@ def main():
         car2_lap_started = time.monotonic()
         wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"laps\"]').textContent === '1';")
         assert cell(driver, 2, "position") == "2"
-        assert re.fullmatch(r"\+\d\.\d\d\d", cell(driver, 2, "gap")), cell(driver, 2, "gap")
-        assert re.fullmatch(r"\+\d\.\d\d\d", cell(driver, 2, "interval"))
+        assert re.fullmatch(r"\+\d\.\d\d", cell(driver, 2, "gap")), cell(driver, 2, "gap")
+        assert re.fullmatch(r"\+\d\.\d\d", cell(driver, 2, "interval"))
 
         times = timed_presses(timer, driver, 1, bench if bench else 5, "F1")
         if bench:
@@ -418,6 +440,7 @@ def main():
         pdf = driver.print_page()
         assert len(pdf) > 1000
         check_results_sheet_prints_on_one_a4_page(program, driver, work, output)
+        check_results_sheet_of_edge_runs(program, driver, work)
         check_page_comes_back_after_503(program, work, output)
         print("browser test passed; screenshot " + screenshot)
         return 0

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <boost/json.hpp>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -80,12 +81,22 @@ std::string field(const std::string& json, const std::string& name, int nth = 0)
   return json.substr(start, json.find_first_of(",}", start) - start);
 }
 
+// Whether text parses as one JSON object, by a real parser.
+::testing::AssertionResult isJsonObject(const std::string& text) {
+  boost::system::error_code error;
+  const boost::json::value value = boost::json::parse(text, error);
+  if (error) return ::testing::AssertionFailure() << error.message() << ": " << text;
+  if (!value.is_object()) return ::testing::AssertionFailure() << "not an object: " << text;
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   LiveProcess& live = start();
   const support::Response json = request(live.port(), "GET", "/standings.json");
   ASSERT_EQ(json.status, 200);
   EXPECT_EQ(json.header("Content-Type"), "application/json");
   const std::string& body = json.body;
+  EXPECT_TRUE(isJsonObject(body));
   EXPECT_EQ(field(body, "format"), "\"korvelin-standings\"");
   EXPECT_EQ(field(body, "version"), "2");
   EXPECT_EQ(field(body, "journal"), std::string("\"") + kJournal + "\"");
@@ -105,10 +116,16 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   for (std::sregex_iterator it(csv.out.begin(), csv.out.end(), row), end; it != end; ++it) {
     csvSeconds[std::stoi((*it)[1])].push_back((*it)[2]);
   }
+  // The same hundredths: the JSON writes 65.5 where the CSV writes 65.50.
+  auto numbers = [](const std::vector<std::string>& texts) {
+    std::vector<double> values;
+    for (const std::string& text : texts) values.push_back(std::stod(text));
+    return values;
+  };
   EXPECT_EQ(field(body, "car", 0), "1");
-  EXPECT_EQ(arrayField(body, "laps_list", 0), csvSeconds[1]);
+  EXPECT_EQ(numbers(arrayField(body, "laps_list", 0)), numbers(csvSeconds[1]));
   EXPECT_EQ(field(body, "car", 1), "2");
-  EXPECT_EQ(arrayField(body, "laps_list", 1), csvSeconds[2]);
+  EXPECT_EQ(numbers(arrayField(body, "laps_list", 1)), numbers(csvSeconds[2]));
   // A version 1 journal is practice: the gap is how much slower car 2's best lap is, its
   // 66.25 s (36072.25 to 36140.5) against car 1's 63.25 s (36070.5 to 36133.75).
   EXPECT_EQ(field(body, "kind"), "\"practice\"");
@@ -116,7 +133,8 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   EXPECT_DOUBLE_EQ(std::stod(field(body, "best", 1)), 66.25);
   EXPECT_NEAR(std::stod(field(body, "gap", 1)), 3.0, 1e-9);
 
-  // The report's fast and average laps, "M:SS.ddd", are the JSON's best and average.
+  // The report's fast and average laps, "M:SS.ddd" in single precision, are the JSON's best
+  // and average in exact hundredths to within the report's rounding.
   const e2e::CommandResult report = e2e::runCommand({KORVELIN_BINARY, "--report", journal().string()});
   const std::regex fast(R"(Fast laptime = +(\d+):(\d\d\.\d\d\d))");
   const std::regex average(R"(Average laptime = +(\d+):(\d\d\.\d\d\d))");
@@ -134,10 +152,13 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
     averages.push_back(seconds(*it));
   }
   ASSERT_EQ(fastest.size(), 2u);
-  EXPECT_EQ(field(body, "best", 0), fastest[0]);
-  EXPECT_EQ(field(body, "best", 1), fastest[1]);
-  EXPECT_EQ(field(body, "average", 0), averages[0]);
-  EXPECT_EQ(field(body, "average", 1), averages[1]);
+  ASSERT_EQ(averages.size(), 2u);
+  for (int car = 0; car < 2; ++car) {
+    EXPECT_NEAR(std::stod(field(body, "best", car)),
+                std::stod(fastest[static_cast<std::size_t>(car)]), 0.005);
+    EXPECT_NEAR(std::stod(field(body, "average", car)),
+                std::stod(averages[static_cast<std::size_t>(car)]), 0.006);
+  }
 }
 
 TEST_F(LiveServerTest, ThePageAndHeadAndEverythingElseRefused) {
@@ -313,6 +334,17 @@ TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRu
   seen = events.size();
   appendTo(directory_ / "korvelin-journal-20240501-110000.txt", support::journalOpening());
   ASSERT_TRUE(stream.readUntil(events, "korvelin-journal-20240501-110000.txt", seen));
+  ASSERT_TRUE(stream.readUntil(events, "\n\n", seen));
+
+  // Every message's data is one JSON object on its line.
+  int messages = 0;
+  for (std::size_t at = events.find("\ndata: "); at != std::string::npos;
+       at = events.find("\ndata: ", at + 1)) {
+    const std::size_t start = at + 7;
+    EXPECT_TRUE(isJsonObject(events.substr(start, events.find('\n', start) - start)));
+    ++messages;
+  }
+  EXPECT_GE(messages, 3);
 }
 
 TEST_F(LiveServerTest, WithoutAJournalItWaitsAndEndsWithItsParent) {

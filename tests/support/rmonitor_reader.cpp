@@ -241,7 +241,7 @@ std::string differencesFromStandings(const RmonitorScoreboard& board,
     return value ? std::to_string(std::lround(*value * 1000)) : "no time '" + field + "'";
   };
   auto thousandths = [](const std::optional<standings::Seconds>& value) {
-    return std::to_string(value ? std::lround(value->value * 1000) : 0);
+    return std::to_string(value ? value->hundredths * 10 : 0);
   };
   if (standings.cars.empty()) differences += "the standings have no car\n";
   for (const standings::CarStanding& car : standings.cars) {

@@ -1,0 +1,40 @@
+#include "run/hundredths.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace korvelin::run {
+
+Hundredths clockHundredths(float clock) {
+  return static_cast<Hundredths>(std::llround(static_cast<double>(clock) * 100.0));
+}
+
+Hundredths hundredthsBetween(float later, float earlier) {
+  Hundredths difference = clockHundredths(later) - clockHundredths(earlier);
+  if (difference < 0) difference += kHundredthsPerDay;
+  return difference;
+}
+
+std::vector<Hundredths> lapHundredths(const Car& car) {
+  std::vector<Hundredths> laps;
+  laps.reserve(car.laps().size());
+  const std::vector<Press>& presses = car.presses();
+  // A press that completed a lap ended the lap the press before it started.
+  for (std::size_t i = 1; i < presses.size(); ++i) {
+    if (presses[i].completedLap)
+      laps.push_back(hundredthsBetween(presses[i].clock, presses[i - 1].clock));
+  }
+  return laps;
+}
+
+std::string hundredthsText(Hundredths hundredths) {
+  const bool negative = hundredths < 0;
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                                : static_cast<unsigned long long>(hundredths);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "", magnitude / 100,
+                magnitude % 100);
+  return text;
+}
+
+}  // namespace korvelin::run
