@@ -12,12 +12,13 @@
 #include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
+#include "figures/lap_stats.hpp"
+#include "figures/time_text.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "report/report.hpp"
 #include "run/session.hpp"
 #include "timing/lap_timing.hpp"
-#include "timing/time_text.hpp"
 
 namespace korvelin::fuzz {
 namespace {
@@ -347,14 +348,14 @@ std::string checkLapLine(std::uint32_t lapBits, std::uint32_t secondsBits) {
   // A lap lasts at most a day: the clock starts again at midnight.
   if (!(seconds >= 0 && seconds <= 86400)) return {};
   const int lap = static_cast<int>(1 + lapBits % 99999);
-  const std::string lapText = timing::timeText(seconds, 3);
-  const std::string line = timing::lapLineText(lap, lapText);
+  const std::string lapText = figures::timeText(seconds, 3);
+  const std::string line = figures::lapLineText(lap, lapText);
   const float read = lapSecondsReadBack(line);
-  if (read != lapSecondsReadBack(timing::lapLineText(1, lapText))) {
+  if (read != lapSecondsReadBack(figures::lapLineText(1, lapText))) {
     return "the lap number changes the seconds read from " + shown(line);
   }
-  if (report::shownLapSeconds(seconds) != read) {
-    return "the report counts " + std::to_string(report::shownLapSeconds(seconds)) +
+  if (figures::shownLapSeconds(seconds) != read) {
+    return "the report counts " + std::to_string(figures::shownLapSeconds(seconds)) +
            " for the lap line " + shown(line);
   }
   // The time text keeps three decimals, cut off; both conversions round to single.

@@ -6,16 +6,17 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "journal/journal_format.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program.hpp"
+#include "system/clock.hpp"
+#include "system/files.hpp"
 
 using namespace korvelin;
 
 int main(int argc, char* argv[]) {
-  console::FileSystem& files = console::systemFileSystem();
+  system::FileSystem& files = system::systemFileSystem();
   // No file of the program's ever takes the place of a run journal.
   files.keepFilesStartingWith(std::string(journal::kJournalSignature));
   shell::CommandLine command;
@@ -47,7 +48,7 @@ int main(int argc, char* argv[]) {
   }
   try {
     const auto terminal = console::openSystemTerminal();
-    console::SystemClock clock;
+    system::SystemClock clock;
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
                              command.livePort, command.session, command.feedPort.value_or(0));
   } catch (const std::exception& error) {

@@ -1,13 +1,13 @@
-#include "report/report.hpp"
-#include "timing/time_text.hpp"
+#include "figures/lap_stats.hpp"
+#include "figures/time_text.hpp"
 
-namespace korvelin::report {
+namespace korvelin::figures {
 
 float shownLapSeconds(float seconds) {
   // The seconds part read as the nearest single to its decimal text, which for the
   // thousandths of a minute is the nearest single to their value; then one expression,
   // carried out in double and rounded once.
-  const timing::ShownTime shown = timing::shownTime(seconds);
+  const figures::ShownTime shown = figures::shownTime(seconds);
   const auto secondsPart = static_cast<float>(shown.thousandths / 1000.0);
   return static_cast<float>(static_cast<double>(shown.minutes) * 60.0 +
                             static_cast<double>(secondsPart));
@@ -45,4 +45,4 @@ LapStats lapStats(const run::Car& car, float trackLength) {
   return stats;
 }
 
-}  // namespace korvelin::report
+}  // namespace korvelin::figures

@@ -3,16 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "report/report.hpp"
+#include "figures/lap_stats.hpp"
 #include "run/run.hpp"
 #include "support/expected_report.hpp"
 #include "support/report_fixtures.hpp"
 
-namespace korvelin::report {
+namespace korvelin::figures {
 namespace {
 
-using testing::lapLineOf;
-using testing::RunBuilder;
+using report::testing::lapLineOf;
+using report::testing::RunBuilder;
 
 TEST(ShownLapSeconds, AreWhatTheLapsTimeTextSays) {
   const struct {
@@ -141,4 +141,4 @@ TEST(LapStats, CountsLapsBeyondTheFirstThousand) {
 }
 
 }  // namespace
-}  // namespace korvelin::report
+}  // namespace korvelin::figures

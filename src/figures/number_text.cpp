@@ -1,10 +1,10 @@
-#include "console/number_text.hpp"
+#include "figures/number_text.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-namespace korvelin::console {
+namespace korvelin::figures {
 namespace {
 
 // A non-zero magnitude as seven significant digits: value = mantissa * 10^(exponent - 6),
@@ -148,4 +148,4 @@ std::string formatNumberField(std::string_view format, float value) {
   return text;
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::figures

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvelin::console {
+namespace korvelin::figures {
 
 /// The text of a single-precision number: a sign character (blank or "-"), then at most seven
 /// significant digits (half up on the eighth) with trailing fraction zeros dropped and no 0
@@ -22,4 +22,4 @@ std::string wholeNumberText(float value);
 /// Examples: (" ##", 1) gives "  1", (" ##", 100) gives " %100", ("###.###", 0.5) "  0.500".
 std::string formatNumberField(std::string_view format, float value);
 
-}  // namespace korvelin::console
+}  // namespace korvelin::figures

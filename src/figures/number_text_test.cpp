@@ -1,4 +1,4 @@
-#include "console/number_text.hpp"
+#include "figures/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-namespace korvelin::console {
+namespace korvelin::figures {
 namespace {
 
 struct TextCase {
@@ -109,4 +109,4 @@ INSTANTIATE_TEST_SUITE_P(
                   "  Average lap speed = %1234.500 kph"}));
 
 }  // namespace
-}  // namespace korvelin::console
+}  // namespace korvelin::figures

@@ -1,13 +1,13 @@
-#include "timing/time_text.hpp"
+#include "figures/time_text.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 
-#include "console/number_text.hpp"
+#include "figures/number_text.hpp"
 
-namespace korvelin::timing {
+namespace korvelin::figures {
 namespace {
 
 // The whole minutes of a duration and the single-precision seconds after them. The floor
@@ -27,7 +27,7 @@ MinutesAndRest splitMinutes(float seconds) {
 
 // A whole number as every number the program shows: up to seven digits as they are, beyond
 // that the exponent form of its seven significant digits ("1E+07").
-std::string wholeText(int value) { return console::wholeNumberText(static_cast<float>(value)); }
+std::string wholeText(int value) { return figures::wholeNumberText(static_cast<float>(value)); }
 
 }  // namespace
 
@@ -86,4 +86,4 @@ std::string lapLine(const run::Car& car, int n) {
   return lapLineText(n, timeText(car.lap(n).seconds, 3));
 }
 
-}  // namespace korvelin::timing
+}  // namespace korvelin::figures

@@ -7,7 +7,7 @@
 
 #include "run/run.hpp"
 
-namespace korvelin::timing {
+namespace korvelin::figures {
 
 /// Minutes, ":", two-digit seconds, "." and `decimals` (0 to 6) decimal digits, cut off and
 /// never rounded; no hours field (an hour is "60:00."). Zero or negative minutes show as " 0".
@@ -30,4 +30,4 @@ std::string lapLineText(int lapNumber, std::string_view lapText);
 /// The lap line of the car's lap n, or the empty text for a lap it has not completed.
 std::string lapLine(const run::Car& car, int n);
 
-}  // namespace korvelin::timing
+}  // namespace korvelin::figures

@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/timestamped_files.hpp"
 #include "journal/journal_format.hpp"
 #include "journal/journal_name.hpp"
+#include "system/timestamped_files.hpp"
 
 namespace korvelin::journal {
 namespace {
 
 // The widest notice that fits the row it is shown on.
 constexpr std::size_t kNoticeWidth = 79;
-// Row 2 stays blank under the header line on every screen of the program.
-constexpr int kNoticeRow = 2;
 
 std::string fittedNotice(const std::string& lead, const std::string& path) {
   if (lead.size() + path.size() <= kNoticeWidth) return lead + path;
@@ -23,12 +21,12 @@ std::string fittedNotice(const std::string& lead, const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
+std::vector<std::string> journalsNewestFirst(system::FileSystem& files,
                                              const std::string& directory) {
   std::vector<std::string> names;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!files.listDirectory(directory, &names, &failure)) return {};
-  std::vector<std::pair<console::TimestampedName, std::string>> found;
+  std::vector<std::pair<system::TimestampedName, std::string>> found;
   for (const std::string& name : names) {
     if (auto read = journalNameOrder(name))
       found.emplace_back(std::move(*read), files.pathIn(directory, name));
@@ -40,9 +38,9 @@ std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
   return paths;
 }
 
-Journal::Journal(console::Console& console, console::FileSystem& files,
+Journal::Journal(system::Clock& clock, system::FileSystem& files,
                  std::function<std::time_t()> now)
-    : console_(console), files_(files), now_(std::move(now)) {
+    : clock_(clock), files_(files), now_(std::move(now)) {
   if (!now_) now_ = [] { return std::time(nullptr); };
 }
 
@@ -65,12 +63,12 @@ void Journal::runStarted(const run::RunModel& run) {
 
   // A place that takes the name but not the first lines (a full disk, a quota) is no place
   // for the journal either: the empty file goes and the next place is tried.
-  const auto create = [this, &opening](const std::string& path, console::FileFailure* failure) {
+  const auto create = [this, &opening](const std::string& path, system::FileFailure* failure) {
     auto file = files_.createAppendFile(path, failure);
     if (!file) return false;
     if (!file->append(opening, failure)) {
       file.reset();
-      console::FileFailure removal = console::FileFailure::kNone;
+      system::FileFailure removal = system::FileFailure::kNone;
       files_.removeFile(path, &removal);
       return false;
     }
@@ -78,10 +76,10 @@ void Journal::runStarted(const run::RunModel& run) {
     return true;
   };
   std::string path;
-  console::FileFailure failure = console::FileFailure::kNone;
-  if (!console::createTimestampedFile(files_, console::timestampedStem(kJournalNamePrefix, now_()),
+  system::FileFailure failure = system::FileFailure::kNone;
+  if (!system::createTimestampedFile(files_, system::timestampedStem(kJournalNamePrefix, now_()),
                                       create, &path, &failure)) {
-    notice_ = "Journal not created: " + std::string(console::fileFailureMessage(failure)) +
+    notice_ = "Journal not created: " + std::string(system::fileFailureMessage(failure)) +
               " - the laps stay in memory";
     return;
   }
@@ -96,13 +94,13 @@ void Journal::carPressed(const run::RunModel&, int car, float clock) {
 }
 
 void Journal::pressWithdrawn(const run::RunModel&, int car, float clock) {
-  append(eventLine(console_.clockSeconds(), event::kWithdraw,
+  append(eventLine(clock_.clockSeconds(), event::kWithdraw,
                    std::to_string(car) + " " + numberField(clock)));
 }
 
 void Journal::lapSplit(const run::RunModel&, int car, float clock) {
   // The midpoint is the model's to work out, on replay as live: only the lap is named.
-  append(eventLine(console_.clockSeconds(), event::kSplit,
+  append(eventLine(clock_.clockSeconds(), event::kSplit,
                    std::to_string(car) + " " + numberField(clock)));
 }
 
@@ -112,34 +110,34 @@ void Journal::runFinished(const run::RunModel& run) {
 }
 
 void Journal::identifierChanged(const run::RunModel& run, int car) {
-  append(eventLine(console_.clockSeconds(), event::kName,
+  append(eventLine(clock_.clockSeconds(), event::kName,
                    std::to_string(car) + " " + quotedField(run.setUp().identifier(car))));
 }
 
 void Journal::trackLengthChanged(const run::RunModel& run) {
-  append(eventLine(console_.clockSeconds(), event::kTrack, numberField(run.setUp().trackLength)));
+  append(eventLine(clock_.clockSeconds(), event::kTrack, numberField(run.setUp().trackLength)));
 }
 
 void Journal::reportSaved(const std::string& name) {
-  append(eventLine(console_.clockSeconds(), event::kSaved, quotedField(name)));
+  append(eventLine(clock_.clockSeconds(), event::kSaved, quotedField(name)));
 }
 
 void Journal::programQuit() {
-  append(eventLine(console_.clockSeconds(), event::kQuit));
+  append(eventLine(clock_.clockSeconds(), event::kQuit));
   sync();
 }
 
 bool Journal::continueJournal(const std::string& path, bool tornLastLine,
-                              std::unique_ptr<console::AppendFile> file) {
-  console::FileFailure failure = console::FileFailure::kNone;
+                              std::unique_ptr<system::AppendFile> file) {
+  system::FileFailure failure = system::FileFailure::kNone;
   file_ = file ? std::move(file) : files_.openAppendFile(path, &failure);
   if (!file_) {
-    notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
+    notice_ = "Journal stopped: " + std::string(system::fileFailureMessage(failure)) +
               " - the laps stay in memory";
     return false;
   }
   path_ = path;
-  const float clock = console_.clockSeconds();
+  const float clock = clock_.clockSeconds();
   // Appended as it stands, the cut-off line would run into the next one and make a line that
   // might even read as an event.
   append((tornLastLine ? "\n" + eventLine(clock, event::kTorn) : std::string()) +
@@ -149,7 +147,7 @@ bool Journal::continueJournal(const std::string& path, bool tornLastLine,
 
 void Journal::append(const std::string& line) {
   if (!file_) return;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!file_->append(line, &failure)) {
     stop(failure);
     return;
@@ -161,13 +159,13 @@ void Journal::sync() {
   if (!file_ || !unsynced_) return;
   unsynced_ = false;
   ++syncs_;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!file_->sync(&failure)) stop(failure);
 }
 
-void Journal::stop(console::FileFailure failure) {
+void Journal::stop(system::FileFailure failure) {
   file_.reset();
-  notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
+  notice_ = "Journal stopped: " + std::string(system::fileFailureMessage(failure)) +
             " - the laps stay in memory, key 8 saves them";
   if (notice_.size() > kNoticeWidth) notice_.resize(kNoticeWidth);
 }
@@ -178,10 +176,9 @@ std::string Journal::takeNotice() {
   return notice;
 }
 
-void Journal::beforeBlocking() {
+std::string Journal::beforeBlocking() {
   sync();
-  if (notice_.empty()) return;
-  console_.screen().putText(kNoticeRow, 1, takeNotice());
+  return takeNotice();
 }
 
 }  // namespace korvelin::journal

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/input/cp437.hpp"
+#include "figures/time_text.hpp"
 #include "journal/journal_format.hpp"
 #include "run/lap_flags.hpp"
-#include "timing/time_text.hpp"
+#include "text/cp437.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -18,7 +18,7 @@ std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   std::string text;
   for (const char ch : name)
-    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    text::appendUtf8(text, text::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   return text;
 }
 
@@ -36,14 +36,14 @@ std::string csvField(std::string_view text) {
 
 // The lap's time as the report shows it, without the blank in front.
 std::string lapTimeText(float seconds) {
-  std::string text = timing::timeText(seconds, 3);
+  std::string text = figures::timeText(seconds, 3);
   text.erase(0, text.find_first_not_of(' '));
   return text;
 }
 
 // The same time in seconds with its three decimals: exactly what the time text says.
 std::string secondsText(float seconds) {
-  const timing::ShownTime shown = timing::shownTime(seconds);
+  const figures::ShownTime shown = figures::shownTime(seconds);
   const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
   char text[40];
   std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);

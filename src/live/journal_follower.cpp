@@ -18,7 +18,7 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-JournalFollower::JournalFollower(console::FileSystem& files, std::string directory)
+JournalFollower::JournalFollower(system::FileSystem& files, std::string directory)
     : files_(&files), directory_(std::move(directory)) {}
 
 std::string JournalFollower::date() const { return journal::journalNameDate(name_); }
@@ -40,7 +40,7 @@ bool JournalFollower::look() {
   }
   const std::string& path = journals.front();
   std::string text;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   // A journal that cannot be read just now (being replaced by a new run's, a passing fault)
   // keeps the run shown until the next change.
   if (!files_->readFile(path, journal::kMaxJournalBytes, &text, &failure)) return false;

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "console/files.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::live {
 
 class JournalFollower {
  public:
   /// Follows the journals of directory (empty: the working directory), read through files.
-  JournalFollower(console::FileSystem& files, std::string directory);
+  JournalFollower(system::FileSystem& files, std::string directory);
 
   /// Looks at the directory again: true when the journal followed or its content changed.
   bool look();
@@ -33,7 +33,7 @@ class JournalFollower {
   const std::string& error() const { return error_; }
 
  private:
-  console::FileSystem* files_;
+  system::FileSystem* files_;
   std::string directory_;
   std::string name_;
   std::string text_;

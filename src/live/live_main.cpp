@@ -10,9 +10,6 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "console/command_options.hpp"
-#include "console/files.hpp"
-#include "console/system_terminal.hpp"
 #include "live/directory_watch.hpp"
 #include "live/feed_server.hpp"
 #include "live/journal_follower.hpp"
@@ -23,6 +20,9 @@
 #include "page/standings_json.hpp"
 #include "rmonitor/rmonitor_feed.hpp"
 #include "standings/standings.hpp"
+#include "system/clock.hpp"
+#include "system/command_options.hpp"
+#include "system/files.hpp"
 
 namespace {
 
@@ -80,12 +80,12 @@ bool readWhole(const std::string& text, long low, long high, long& value) {
 
 // The settings, or an exit status: 0 after --help or --version, 2 for a wrong command line.
 int readSettings(int argc, char* argv[], Settings& settings) {
-  static const std::vector<console::OptionDef> options = {
+  static const std::vector<system::OptionDef> options = {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
       {"version", 'V', false},     {"rmonitor", 0, false, true}};
-  const console::CommandOptions given =
-      console::readCommandOptions(console::commandArguments(argc, argv), options);
+  const system::CommandOptions given =
+      system::readCommandOptions(system::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
   for (const auto& option : given.given) {
     long value = 0;
@@ -148,8 +148,8 @@ int main(int argc, char* argv[]) {
   live::prepareProcess();
 
   asio::io_context io(1);
-  console::SystemClock clock;
-  live::JournalFollower follower(console::systemFileSystem(), settings.directory);
+  system::SystemClock clock;
+  live::JournalFollower follower(system::systemFileSystem(), settings.directory);
   follower.look();
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.

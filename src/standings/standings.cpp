@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/input/cp437.hpp"
+#include "figures/lap_stats.hpp"
+#include "figures/time_text.hpp"
 #include "run/clock.hpp"
 #include "run/run.hpp"
-#include "report/report.hpp"
-#include "timing/time_text.hpp"
+#include "text/cp437.hpp"
 
 namespace korvelin::standings {
 namespace {
@@ -48,7 +48,7 @@ std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   std::string text;
   for (const char ch : name) {
-    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    text::appendUtf8(text, text::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   }
   return text;
 }
@@ -56,7 +56,7 @@ std::string identifierText(std::string_view name) {
 // A duration as seconds with the three decimals its time text "M:SS.ddd" shows, the digits
 // of the lap table's CSV, so that a lap never differs by a thousandth between the views.
 Seconds secondsOf(float duration) {
-  const timing::ShownTime shown = timing::shownTime(duration);
+  const figures::ShownTime shown = figures::shownTime(duration);
   const long long whole = static_cast<long long>(shown.minutes) * 60 + shown.thousandths / 1000;
   char text[40];
   std::snprintf(text, sizeof text, "%lld.%03d", whole, shown.thousandths % 1000);
@@ -105,10 +105,10 @@ Standings computeStandings(const run::RunModel& run) {
     standing.lapFlags.resize(standing.lapTimes.size());
     if (result.laps == car.lapCount() && result.laps > 0) {
       // The best lap, the average and the speed are the report's own statistics.
-      const report::LapStats stats = report::lapStats(car, standings.trackLength);
+      const figures::LapStats stats = figures::lapStats(car, standings.trackLength);
       standing.average = secondsOf(stats.averageSeconds);
       for (int lap = 1; lap <= result.laps && standing.bestLap == 0; ++lap) {
-        if (report::shownLapSeconds(car.lap(lap).seconds) == stats.fastestSeconds) {
+        if (figures::shownLapSeconds(car.lap(lap).seconds) == stats.fastestSeconds) {
           standing.bestLap = lap;
           standing.best = standing.lapTimes[static_cast<std::size_t>(lap - 1)];
         }
@@ -121,7 +121,7 @@ Standings computeStandings(const run::RunModel& run) {
       float sum = 0;
       float fastest = 0;
       for (int lap = 1; lap <= result.laps; ++lap) {
-        const float value = report::shownLapSeconds(car.lap(lap).seconds);
+        const float value = figures::shownLapSeconds(car.lap(lap).seconds);
         sum += value;
         if (lap == 1 || value < fastest) {
           fastest = value;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 class ChildProcess {
  public:
@@ -33,4 +33,4 @@ std::string programBeside(const std::string& name);
 /// The running program's process id.
 long currentProcessId();
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -1,10 +1,10 @@
 // The command line read with getopt_long, which the C runtimes of both platforms have (glibc,
 // mingw-w64), over the arguments the platform gives as UTF-8.
-#include "console/command_options.hpp"
+#include "system/command_options.hpp"
 
 #include <getopt.h>
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 CommandOptions readCommandOptions(std::vector<std::string> arguments,
                                   const std::vector<OptionDef>& defs) {
@@ -72,4 +72,4 @@ CommandOptions readCommandOptions(std::vector<std::string> arguments,
   return result;
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

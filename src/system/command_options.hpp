@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 /// One option the program takes.
 struct OptionDef {
@@ -34,4 +34,4 @@ std::vector<std::string> commandArguments(int argc, char* argv[]);
 CommandOptions readCommandOptions(std::vector<std::string> arguments,
                                   const std::vector<OptionDef>& defs);
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

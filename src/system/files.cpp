@@ -1,6 +1,6 @@
-#include "console/files.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 std::string_view fileFailureMessage(FileFailure failure) {
   switch (failure) {
@@ -58,4 +58,4 @@ bool FileSystem::replaceFile(const std::string& name, std::string_view text,
   return replaceWhole(name, text, failure);
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

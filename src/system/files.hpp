@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 /// What went wrong with a file, in the operator's terms. Each platform maps its own error
 /// codes (errno, GetLastError) onto these, so every platform shows the same messages.
@@ -132,4 +132,4 @@ class FileSystem {
 /// The machine's own files.
 FileSystem& systemFileSystem();
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

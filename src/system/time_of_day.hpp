@@ -2,9 +2,9 @@
 // at 0 at midnight.
 #pragma once
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 /// Seconds in a day: what the clock falls back by at midnight.
 inline constexpr int kSecondsPerDay = 86400;
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

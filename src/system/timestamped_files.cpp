@@ -1,8 +1,8 @@
-#include "console/timestamped_files.hpp"
+#include "system/timestamped_files.hpp"
 
 #include <vector>
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 constexpr int kMaxNameTries = 100;
@@ -79,4 +79,4 @@ bool createTimestampedFile(FileSystem& files, std::string_view stem,
   return false;
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

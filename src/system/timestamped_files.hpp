@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 /// prefix and the local time of moment: prefix + "YYYYMMDD-HHMMSS".
 std::string timestampedStem(std::string_view prefix, std::time_t moment);
@@ -40,4 +40,4 @@ bool createTimestampedFile(FileSystem& files, std::string_view stem,
                            const std::function<bool(const std::string&, FileFailure*)>& create,
                            std::string* path, FileFailure* failure);
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -1,4 +1,4 @@
-#include "console/timestamped_files.hpp"
+#include "system/timestamped_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/memory_file_system.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 TEST(TimestampedNames, ANameReadsBackAsWhatMadeIt) {
@@ -69,4 +69,4 @@ TEST(CreateTimestampedFile, ATakenNameGoesOnFromTwoAndAFailingPlaceToTheStateDir
 }
 
 }  // namespace
-}  // namespace korvelin::console
+}  // namespace korvelin::system

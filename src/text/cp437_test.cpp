@@ -1,4 +1,4 @@
-#include "console/input/cp437.hpp"
+#include "text/cp437.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "console/input/key_decoder.hpp"
 
-namespace korvelin::console {
+namespace korvelin::text {
 namespace {
 
 TEST(Cp437, GlyphsOfTheCodePage) {
@@ -55,7 +55,7 @@ TEST(Cp437, TextBecomesUtf8AsFileNamesNeed) {
   // Every position above 127 becomes the one well-formed character of its glyph.
   for (int b = 128; b < 256; ++b) {
     const std::string utf8 = cp437ToUtf8(std::string(1, static_cast<char>(b)));
-    const Utf8Result decoded = decodeUtf8(utf8);
+    const console::Utf8Result decoded = console::decodeUtf8(utf8);
     EXPECT_TRUE(decoded.valid) << b;
     EXPECT_EQ(decoded.length, utf8.size()) << b;
     EXPECT_EQ(decoded.codePoint, cp437ToUnicode(static_cast<std::uint8_t>(b))) << b;
@@ -63,4 +63,4 @@ TEST(Cp437, TextBecomesUtf8AsFileNamesNeed) {
 }
 
 }  // namespace
-}  // namespace korvelin::console
+}  // namespace korvelin::text

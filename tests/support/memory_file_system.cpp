@@ -1,6 +1,6 @@
 #include "support/memory_file_system.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 bool done(FileFailure* failure, FileFailure result) {
@@ -160,4 +160,4 @@ bool MemoryFileSystem::listDirectory(const std::string& directory, std::vector<s
   return done(failure, FileFailure::kNone);
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

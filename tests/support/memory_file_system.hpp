@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/files.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -71,4 +71,4 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string> held_;
 };
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

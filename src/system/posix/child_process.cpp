@@ -1,6 +1,6 @@
 // Child processes on Unix: posix_spawn with the output on a non-blocking pipe, in a process
 // group of its own so that the terminal's signals reach only the timer.
-#include "console/child_process.hpp"
+#include "system/child_process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 class PosixChild final : public ChildProcess {
@@ -119,4 +119,4 @@ std::string programBeside(const std::string& name) {
 
 long currentProcessId() { return static_cast<long>(::getpid()); }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "console/files.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 struct CodeFailure {
@@ -478,4 +478,4 @@ FileSystem& systemFileSystem() {
   return files;
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

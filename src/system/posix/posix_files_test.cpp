@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/files.hpp"
 #include "support/file_results.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 namespace fs = std::filesystem;
@@ -463,4 +463,4 @@ TEST(StateDirectory, FollowsXdgStateHomeThenHome) {
 }
 
 }  // namespace
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -1,9 +1,9 @@
 // The system clock of Unix: the local time of day from CLOCK_REALTIME.
 #include <ctime>
 
-#include "console/system_terminal.hpp"
+#include "system/clock.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 float SystemClock::clockSeconds() {
   timespec now{};
@@ -16,4 +16,4 @@ float SystemClock::clockSeconds() {
                     static_cast<int>(now.tv_nsec / 10'000'000));
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -1,11 +1,11 @@
 // Child processes on Windows: CreateProcessW with the output on an anonymous pipe, no window
 // of its own, and in a job that ends it when the timer's last handle to the job closes,
 // however the timer ends.
-#include "console/child_process.hpp"
+#include "system/child_process.hpp"
 
 #include <windows.h>
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 std::wstring wide(const std::string& text) {
@@ -138,4 +138,4 @@ std::string programBeside(const std::string& name) {
 
 long currentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

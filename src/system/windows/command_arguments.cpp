@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "console/command_options.hpp"
+#include "system/command_options.hpp"
 
 // The C runtime's wide arguments (msvcrt.dll), without shell32, whose user32 would keep log-off
 // and shutdown from the console control handler.
@@ -19,7 +19,7 @@ extern "C" __declspec(dllimport) int __cdecl __wgetmainargs(int* argc, wchar_t**
                                                             int expandWildcards,
                                                             WideStartupInfo* startup);
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 std::string utf8Of(const wchar_t* wide) {
@@ -65,4 +65,4 @@ const BinaryStandardStreams kBinaryStandardStreams;
 
 }  // namespace
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -1,9 +1,9 @@
 // The system clock of Windows: the local time of day.
 #include <windows.h>
 
-#include "console/system_terminal.hpp"
+#include "system/clock.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 float SystemClock::clockSeconds() {
   SYSTEMTIME now{};
@@ -11,4 +11,4 @@ float SystemClock::clockSeconds() {
   return clockValue(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10);
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

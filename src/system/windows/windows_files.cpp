@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/files.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 // Missing from mingw-w64's headers.
@@ -411,4 +411,4 @@ FileSystem& systemFileSystem() {
   return files;
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/files.hpp"
 #include "support/file_results.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,4 +224,4 @@ TEST(StateDirectory, IsTheKorvelinFolderOfLocalAppData) {
 }
 
 }  // namespace
-}  // namespace korvelin::console
+}  // namespace korvelin::system
