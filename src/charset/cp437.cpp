@@ -1,10 +1,10 @@
-#include "text/cp437.hpp"
+#include "charset/cp437.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace korvelin::text {
+namespace korvelin::charset {
 namespace {
 
 // Positions 0 to 31 and 127 to 255; 32 to 126 are ASCII.
@@ -92,4 +92,4 @@ std::string cp437ToUtf8(std::string_view text) {
   return utf8;
 }
 
-}  // namespace korvelin::text
+}  // namespace korvelin::charset

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvelin::text {
+namespace korvelin::charset {
 
 /// The Unicode character that shows the code page 437 byte b on a Unicode terminal; NUL shows
 /// as a blank, the other control positions as the PC's graphic symbols (1 is a smiling face).
@@ -25,4 +25,4 @@ void appendUtf8(std::string& out, char32_t c);
 /// stay the control characters they are, never the PC symbols shown for them.
 std::string cp437ToUtf8(std::string_view text);
 
-}  // namespace korvelin::text
+}  // namespace korvelin::charset

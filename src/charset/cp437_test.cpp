@@ -1,4 +1,4 @@
-#include "text/cp437.hpp"
+#include "charset/cp437.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "console/input/key_decoder.hpp"
 
-namespace korvelin::text {
+namespace korvelin::charset {
 namespace {
 
 TEST(Cp437, GlyphsOfTheCodePage) {
@@ -63,4 +63,4 @@ TEST(Cp437, TextBecomesUtf8AsFileNamesNeed) {
 }
 
 }  // namespace
-}  // namespace korvelin::text
+}  // namespace korvelin::charset

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "charset/cp437.hpp"
 #include "figures/time_text.hpp"
 #include "journal/journal_format.hpp"
 #include "run/lap_flags.hpp"
-#include "text/cp437.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -18,7 +18,7 @@ std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   std::string text;
   for (const char ch : name)
-    text::appendUtf8(text, text::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    charset::appendUtf8(text, charset::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   return text;
 }
 

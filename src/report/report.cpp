@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "charset/cp437.hpp"
 #include "figures/lap_stats.hpp"
 #include "figures/number_text.hpp"
 #include "figures/time_text.hpp"
 #include "frame/main_screens.hpp"
 #include "report/report_file.hpp"
 #include "report/write_report.hpp"
-#include "text/cp437.hpp"
 
 namespace korvelin::report {
 namespace {
@@ -101,7 +101,7 @@ bool writeReport(console::Console& console, system::FileSystem& files, const run
   const std::string typed = console.inputText(kFileNamePrompt);
   // The keyboard types code page 437; every other program reads the file system's names as
   // UTF-8, so a typed é must reach it as é and not as the code page's byte 0x82.
-  const std::string utf8Name = text::cp437ToUtf8(typed);
+  const std::string utf8Name = charset::cp437ToUtf8(typed);
 
   std::string failure;
   if (typed.find_first_not_of(' ') == std::string::npos) {

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "charset/cp437.hpp"
 #include "figures/lap_stats.hpp"
 #include "figures/time_text.hpp"
 #include "run/clock.hpp"
 #include "run/run.hpp"
-#include "text/cp437.hpp"
 
 namespace korvelin::standings {
 namespace {
@@ -48,7 +48,7 @@ std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   std::string text;
   for (const char ch : name) {
-    text::appendUtf8(text, text::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    charset::appendUtf8(text, charset::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   }
   return text;
 }

@@ -14,10 +14,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "charset/cp437.hpp"
 #include "console/input/key_event.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_core.hpp"
-#include "text/cp437.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -60,7 +60,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
 }
 
-WCHAR glyphOf(std::uint8_t b) { return static_cast<WCHAR>(text::cp437ToUnicode(b)); }
+WCHAR glyphOf(std::uint8_t b) { return static_cast<WCHAR>(charset::cp437ToUnicode(b)); }
 
 // The console's own bell, written as BEL, which leaves the cursor where it is. Not
 // MessageBeep: user32 in the process would keep log-off and shutdown from the handler.
