@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/console.hpp"
-#include "console/number_text.hpp"
+#include "figures/number_text.hpp"
 #include "support/scripted_terminal.hpp"
 
 namespace korvelin::console {
@@ -28,7 +28,7 @@ void BM_NumberText(benchmark::State& state) {
   const float values[] = {73.125f, 0.5f, 1234.567f, 12.0f, 1.5e-8f, 65536.0078f};
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(numberText(values[i++ % 6]));
+    benchmark::DoNotOptimize(figures::numberText(values[i++ % 6]));
   }
 }
 BENCHMARK(BM_NumberText);
@@ -38,7 +38,7 @@ void BM_FormatNumberFieldSpeed(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        formatNumberField("     Fast lap speed = ###.### mph", values[i++ % 6]));
+        figures::formatNumberField("     Fast lap speed = ###.### mph", values[i++ % 6]));
   }
 }
 BENCHMARK(BM_FormatNumberFieldSpeed);
@@ -46,7 +46,7 @@ BENCHMARK(BM_FormatNumberFieldSpeed);
 void BM_FormatNumberFieldLapNumber(benchmark::State& state) {
   float lap = 1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(formatNumberField(" ##", lap));
+    benchmark::DoNotOptimize(figures::formatNumberField(" ##", lap));
     lap = lap >= 120 ? 1 : lap + 1;
   }
 }

@@ -385,7 +385,7 @@ struct JournalFigures {
 constexpr double kFloodSeconds = 3;
 
 std::vector<std::string> journalsIn(const std::string& folder) {
-  return korvelin::journal::journalsNewestFirst(korvelin::console::systemFileSystem(), folder);
+  return korvelin::journal::journalsNewestFirst(korvelin::system::systemFileSystem(), folder);
 }
 
 long journalBytes(const std::string& folder) {

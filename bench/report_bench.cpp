@@ -50,7 +50,7 @@ void BM_SaveFile(benchmark::State& bench) {
   const std::string name = std::string(dir) + "/report.txt";
   for (auto _ : bench) {
     std::string error;
-    if (!report::saveFile(console::systemFileSystem(), name, text, &error))
+    if (!report::saveFile(system::systemFileSystem(), name, text, &error))
       bench.SkipWithError("save failed");
   }
   unlink(name.c_str());

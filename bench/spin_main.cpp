@@ -6,6 +6,7 @@
 #include "console/system_terminal.hpp"
 #include "shell/program.hpp"
 #include "spinning_terminal.hpp"
+#include "system/clock.hpp"
 
 using namespace korvelin;
 
@@ -16,9 +17,9 @@ int main() {
   }
   try {
     const auto terminal = console::openSystemTerminal();
-    console::SystemClock clock;
+    system::SystemClock clock;
     console::SpinningTerminal spinning(*terminal);
-    return shell::runProgram(*terminal, spinning, clock, console::systemFileSystem());
+    return shell::runProgram(*terminal, spinning, clock, system::systemFileSystem());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return 255;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "figures/time_text.hpp"
 #include "run/run.hpp"
 #include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
-#include "timing/time_text.hpp"
 
 namespace {
 
@@ -131,7 +131,7 @@ BENCHMARK(BM_WithdrawLastPress)->Arg(10)->Arg(200)->Arg(1500);
 void BM_TimeTextThreeDecimals(benchmark::State& bench) {
   float seconds = 65.25f;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(timing::timeText(seconds, 3));
+    benchmark::DoNotOptimize(figures::timeText(seconds, 3));
     seconds += 0.125f;
   }
 }
@@ -140,7 +140,7 @@ BENCHMARK(BM_TimeTextThreeDecimals);
 void BM_TimeTextNoDecimals(benchmark::State& bench) {
   float seconds = 65.25f;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(timing::timeText(seconds, 0));
+    benchmark::DoNotOptimize(figures::timeText(seconds, 0));
     seconds += 1;
   }
 }

@@ -14,6 +14,8 @@
 #include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
+#include "figures/lap_stats.hpp"
+#include "figures/time_text.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_name.hpp"
 #include "journal/journal_reader.hpp"
@@ -27,7 +29,6 @@
 #include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
 #include "timing/lap_timing.hpp"
-#include "timing/time_text.hpp"
 
 namespace korvelin::fuzz {
 namespace {
@@ -357,14 +358,14 @@ std::string checkLapLine(std::uint32_t lapBits, std::uint32_t secondsBits) {
   // A lap lasts at most a day: the clock starts again at midnight.
   if (!(seconds >= 0 && seconds <= 86400)) return {};
   const int lap = static_cast<int>(1 + lapBits % 99999);
-  const std::string lapText = timing::timeText(seconds, 3);
-  const std::string line = timing::lapLineText(lap, lapText);
+  const std::string lapText = figures::timeText(seconds, 3);
+  const std::string line = figures::lapLineText(lap, lapText);
   const float read = lapSecondsReadBack(line);
-  if (read != lapSecondsReadBack(timing::lapLineText(1, lapText))) {
+  if (read != lapSecondsReadBack(figures::lapLineText(1, lapText))) {
     return "the lap number changes the seconds read from " + shown(line);
   }
-  if (report::shownLapSeconds(seconds) != read) {
-    return "the report counts " + std::to_string(report::shownLapSeconds(seconds)) +
+  if (figures::shownLapSeconds(seconds) != read) {
+    return "the report counts " + std::to_string(figures::shownLapSeconds(seconds)) +
            " for the lap line " + shown(line);
   }
   // The time text keeps three decimals, cut off; both conversions round to single.
@@ -666,10 +667,8 @@ std::string checkRunOperations(std::string_view input) {
                          static_cast<run::Hundredths>(script.next()) << 8 | script.next()) %
                         run::kHundredthsPerDay;
   console::ScriptedClock clock;
-  console::ScriptedTerminal terminal(clock);
-  console::Console console(terminal, clock);
-  console::MemoryFileSystem files;
-  journal::Journal journal(console, files, [] { return std::time_t{1'798'200'000}; });
+  system::MemoryFileSystem files;
+  journal::Journal journal(clock, files, [] { return std::time_t{1'798'200'000}; });
   run::RunModel model;
   model.addObserver(journal);
   const auto tick = [&](run::Hundredths hundredths) {

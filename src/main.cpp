@@ -6,16 +6,17 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "journal/journal_reader.hpp"
 #include "shell/command_line.hpp"
 #include "shell/program.hpp"
+#include "system/clock.hpp"
+#include "system/files.hpp"
 
 using namespace korvelin;
 
 int main(int argc, char* argv[]) {
-  console::FileSystem& files = console::systemFileSystem();
+  system::FileSystem& files = system::systemFileSystem();
   // No file of the program's ever takes the place of a run journal: of whatever the journal
   // reader would take for one.
   files.keepFiles(journal::readsAsJournal, journal::kMaxJournalBytes);
@@ -48,7 +49,7 @@ int main(int argc, char* argv[]) {
   }
   try {
     const auto terminal = console::openSystemTerminal();
-    console::SystemClock clock;
+    system::SystemClock clock;
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
                              command.livePort, command.session, command.feedPort);
   } catch (const std::exception& error) {

@@ -209,7 +209,7 @@ TEST(DayLongRace, ReportOfEightCarsOverTwentyFourHoursAcrossMidnight) {
   console::ScriptedClock clock(scriptSeconds(kScriptStart));
   console::ScriptedTerminal terminal(clock);
   console::Console console(terminal, clock);
-  shell::Shell shell(console, console::systemFileSystem());
+  shell::Shell shell(console, system::systemFileSystem());
 
   terminal.at(scriptSeconds(kScriptStart + 100)).line("i");
   terminal.type("7").line("0.5");  // replaced after the race: the report must use the latest

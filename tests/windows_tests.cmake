@@ -17,7 +17,7 @@ endforeach()
 
 get_property(unit_tests GLOBAL PROPERTY KORVELIN_UNIT_TESTS)
 # The report's save and rescue tests make a full disk with fork and a POSIX file size limit;
-# the Win32 file access has its own tests in console/windows.
+# the Win32 file access has its own tests in system/windows.
 list(FILTER unit_tests EXCLUDE REGEX "/report/(rescue|write_report)_test\\.cpp$")
 add_executable(korvelin_unit_tests
   ${unit_tests}

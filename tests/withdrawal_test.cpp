@@ -137,7 +137,7 @@ void expectSameRun(const run::RunModel& got, const run::RunModel& want) {
 
 // The rescue report of the run as it stands.
 std::string rescueText(const run::RunModel& run) {
-  console::MemoryFileSystem files;
+  system::MemoryFileSystem files;
   std::string path;
   std::string error;
   EXPECT_TRUE(report::writeRescueReport(files, run, 1'800'000'000, &path, &error)) << error;

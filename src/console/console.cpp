@@ -2,7 +2,7 @@
 
 namespace korvelin::console {
 
-Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+Console::Console(Terminal& terminal, system::Clock& clock) : terminal_(terminal), clock_(clock) {}
 
 void Console::pollTerminal() {
   arrived_.clear();

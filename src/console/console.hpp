@@ -40,7 +40,7 @@ class Console {
   static constexpr std::size_t kLineLength = LineInput::kLineLength;
   static_assert(kQueueLength > kLineLength + 1, "a pasted line with its Enter fits the queue");
 
-  Console(Terminal& terminal, Clock& clock);
+  Console(Terminal& terminal, system::Clock& clock);
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -151,7 +151,7 @@ class Console {
   void wait(double timeoutSeconds);
 
   Terminal& terminal_;
-  Clock& clock_;
+  system::Clock& clock_;
   Screen screen_;
   KeyDispatch dispatch_;
   Keyboard keyboard_{dispatch_, terminal_, clock_};

@@ -658,10 +658,10 @@ TEST_F(SplitTest, UntrappedInsertIsAnOrdinaryKey) {
 
 TEST_F(ConsoleTest, TheScriptedClockRunsAcrossMidnight) {
   clock_.set(86399.99);
-  EXPECT_EQ(console_.clockSeconds(), clockValue(23, 59, 59, 99));
+  EXPECT_EQ(console_.clockSeconds(), system::clockValue(23, 59, 59, 99));
   EXPECT_LT(console_.clockSeconds(), 86400.0f);
   clock_.set(86400.01);
-  EXPECT_EQ(console_.clockSeconds(), clockValue(0, 0, 0, 1));
+  EXPECT_EQ(console_.clockSeconds(), system::clockValue(0, 0, 0, 1));
   clock_.set(2 * 86400.0 + 60.5);
   EXPECT_EQ(console_.clockSeconds(), 60.5f);
 }

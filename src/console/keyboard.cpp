@@ -1,7 +1,7 @@
 #include "console/keyboard.hpp"
 
 #include "console/screen.hpp"
-#include "console/time_of_day.hpp"
+#include "system/time_of_day.hpp"
 
 namespace korvelin::console {
 
@@ -12,12 +12,12 @@ int labelKey(const Key& key) {
   return 0;
 }
 
-Keyboard::Keyboard(KeyDispatch& dispatch, Terminal& terminal, Clock& clock)
+Keyboard::Keyboard(KeyDispatch& dispatch, Terminal& terminal, system::Clock& clock)
     : dispatch_(dispatch), terminal_(terminal), clock_(clock) {}
 
 bool Keyboard::withinPrefixTime(float now) const {
   float since = now - prefixAt_;
-  if (since < 0) since += kSecondsPerDay;  // the clock passed midnight since the prefix key
+  if (since < 0) since += system::kSecondsPerDay;  // the clock passed midnight since the prefix key
   return since <= kPrefixSeconds;
 }
 

@@ -30,7 +30,7 @@ class Keyboard {
   /// How long after a prefix key the trapped key it applies to may come.
   static constexpr float kPrefixSeconds = 3;
 
-  Keyboard(KeyDispatch& dispatch, Terminal& terminal, Clock& clock);
+  Keyboard(KeyDispatch& dispatch, Terminal& terminal, system::Clock& clock);
 
   /// Takes in keystrokes in the order typed.
   void takeIn(const std::vector<Key>& keys);
@@ -80,7 +80,7 @@ class Keyboard {
 
   KeyDispatch& dispatch_;
   Terminal& terminal_;
-  Clock& clock_;
+  system::Clock& clock_;
   std::deque<Key> queue_;
   std::string labelTyping_;
   std::array<Prefix, 2> prefixes_{

@@ -66,7 +66,7 @@ class ClockValueTable : public ::testing::TestWithParam<ClockCase> {};
 
 TEST_P(ClockValueTable, RoundsOnceToSingle) {
   const ClockCase& c = GetParam();
-  EXPECT_EQ(clockValue(c.hours, c.minutes, c.seconds, c.hundredths), c.value);
+  EXPECT_EQ(system::clockValue(c.hours, c.minutes, c.seconds, c.hundredths), c.value);
 }
 
 // Above 32768 seconds a single holds steps of 1/256, above 65536 steps of 1/128.
@@ -88,7 +88,7 @@ TEST(ClockValue, EveryHundredthOfTheDayIsTheNearestSingle) {
     const int m = total / 6000 % 60;
     const int s = total / 100 % 60;
     const int hs = total % 100;
-    const float value = clockValue(h, m, s, hs);
+    const float value = system::clockValue(h, m, s, hs);
     ASSERT_EQ(value, static_cast<float>(total) / 100.0f) << h << ':' << m << ':' << s << '.' << hs;
     ASSERT_GE(value, previous);
     previous = value;

@@ -1,4 +1,4 @@
-// The terminal and the clock of the machine the program runs on. This header is the same on
+// The terminal of the machine the program runs on. This header is the same on
 // every platform; each platform's folder (posix/ on Unix) implements it, and the build picks
 // the implementation by the library it links.
 #pragma once
@@ -32,11 +32,5 @@ bool standardStreamsAreTerminal();
 /// Takes over the terminal on standard input and output; throws std::runtime_error when it
 /// cannot (an unknown terminal type).
 std::unique_ptr<SystemTerminal> openSystemTerminal();
-
-/// The local time of day from the system clock, in hundredths of a second.
-class SystemClock : public Clock {
- public:
-  float clockSeconds() override;
-};
 
 }  // namespace korvelin::console

@@ -1,9 +1,11 @@
-// The two things of the outside world the console needs: a terminal and a clock.
+// The place the console shows its screen and reads its keys; the clock it reads is
+// system/clock.hpp's.
 #pragma once
 
 #include <vector>
 
 #include "console/keys.hpp"
+#include "system/clock.hpp"
 
 namespace korvelin::console {
 
@@ -29,18 +31,5 @@ class Terminal {
   /// wait returns at once from then on.
   virtual bool stopRequested() const { return false; }
 };
-
-/// The time of day, the one time base of the program.
-class Clock {
- public:
-  virtual ~Clock() = default;
-
-  /// Seconds since midnight as a single-precision number; returns to 0 at midnight.
-  virtual float clockSeconds() = 0;
-};
-
-/// The clock value of a time of day: ((h * 60 + m) * 60 + s) * 100 + hundredths, divided by 100
-/// in extended precision and rounded once to single precision.
-float clockValue(int hours, int minutes, int seconds, int hundredths);
 
 }  // namespace korvelin::console

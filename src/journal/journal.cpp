@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/timestamped_files.hpp"
 #include "journal/journal_format.hpp"
 #include "journal/journal_name.hpp"
 #include "journal/journal_reader.hpp"
+#include "system/timestamped_files.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -17,8 +17,6 @@ constexpr std::string_view kContinuationNote = "# The run of ";
 
 // The widest notice that fits the row it is shown on.
 constexpr std::size_t kNoticeWidth = 79;
-// Row 2 stays blank under the header line on every screen of the program.
-constexpr int kNoticeRow = 2;
 
 std::string fittedNotice(const std::string& lead, const std::string& path) {
   if (lead.size() + path.size() <= kNoticeWidth) return lead + path;
@@ -28,12 +26,12 @@ std::string fittedNotice(const std::string& lead, const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
+std::vector<std::string> journalsNewestFirst(system::FileSystem& files,
                                              const std::string& directory) {
   std::vector<std::string> names;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!files.listDirectory(directory, &names, &failure)) return {};
-  std::vector<std::pair<console::TimestampedName, std::string>> found;
+  std::vector<std::pair<system::TimestampedName, std::string>> found;
   for (const std::string& name : names) {
     if (auto read = journalNameOrder(name))
       found.emplace_back(std::move(*read), files.pathIn(directory, name));
@@ -50,7 +48,7 @@ std::string_view continuedText(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-std::string journalHoldingRun(console::FileSystem& files, const std::string& path,
+std::string journalHoldingRun(system::FileSystem& files, const std::string& path,
                               std::string_view text) {
   std::string holding = path;
   std::string held(continuedText(text));
@@ -62,7 +60,7 @@ std::string journalHoldingRun(console::FileSystem& files, const std::string& pat
     for (const std::string& directory : directories) {
       for (const std::string& candidate : journalsNewestFirst(files, directory)) {
         std::string other;
-        console::FileFailure failure = console::FileFailure::kNone;
+        system::FileFailure failure = system::FileFailure::kNone;
         if (candidate == holding ||
             !files.readFile(candidate, kMaxJournalBytes, &other, &failure)) {
           continue;
@@ -82,9 +80,9 @@ std::string journalHoldingRun(console::FileSystem& files, const std::string& pat
   return holding;
 }
 
-Journal::Journal(console::Console& console, console::FileSystem& files,
+Journal::Journal(system::Clock& clock, system::FileSystem& files,
                  std::function<std::time_t()> now)
-    : console_(console), files_(files), now_(std::move(now)) {
+    : clock_(clock), files_(files), now_(std::move(now)) {
   if (!now_) now_ = [] { return std::time(nullptr); };
 }
 
@@ -105,9 +103,9 @@ void Journal::runStarted(const run::RunModel& run) {
   const std::string opening = headerLine() + eventLine(start, event::kSetup, fields) +
                               eventLine(start, event::kStart, numberField(start));
 
-  console::FileFailure failure = console::FileFailure::kNone;
-  if (!createJournal(console::timestampedStem(kJournalNamePrefix, now_()), opening, &failure)) {
-    notice_ = "Journal not created: " + std::string(console::fileFailureMessage(failure)) +
+  system::FileFailure failure = system::FileFailure::kNone;
+  if (!createJournal(system::timestampedStem(kJournalNamePrefix, now_()), opening, &failure)) {
+    notice_ = "Journal not created: " + std::string(system::fileFailureMessage(failure)) +
               " - the laps stay in memory";
     return;
   }
@@ -117,15 +115,15 @@ void Journal::runStarted(const run::RunModel& run) {
 }
 
 bool Journal::createJournal(const std::string& stem, const std::string& opening,
-                            console::FileFailure* failure) {
+                            system::FileFailure* failure) {
   // A place that takes the name but not the first lines (a full disk, a quota) is no place
   // for the journal either: the empty file goes and the next place is tried.
-  const auto create = [this, &opening](const std::string& path, console::FileFailure* failed) {
+  const auto create = [this, &opening](const std::string& path, system::FileFailure* failed) {
     auto file = files_.createAppendFile(path, failed);
     if (!file) return false;
     if (!file->append(opening, failed)) {
       file.reset();
-      console::FileFailure removal = console::FileFailure::kNone;
+      system::FileFailure removal = system::FileFailure::kNone;
       files_.removeFile(path, &removal);
       return false;
     }
@@ -133,7 +131,7 @@ bool Journal::createJournal(const std::string& stem, const std::string& opening,
     return true;
   };
   std::string path;
-  if (!console::createTimestampedFile(files_, stem, create, &path, failure)) {
+  if (!system::createTimestampedFile(files_, stem, create, &path, failure)) {
     return false;
   }
   path_ = path;
@@ -145,13 +143,13 @@ void Journal::carPressed(const run::RunModel&, int car, float clock) {
 }
 
 void Journal::pressWithdrawn(const run::RunModel&, int car, float clock) {
-  append(eventLine(console_.clockSeconds(), event::kWithdraw,
+  append(eventLine(clock_.clockSeconds(), event::kWithdraw,
                    std::to_string(car) + " " + numberField(clock)));
 }
 
 void Journal::lapSplit(const run::RunModel&, int car, float clock) {
   // The midpoint is the model's to work out, on replay as live: only the lap is named.
-  append(eventLine(console_.clockSeconds(), event::kSplit,
+  append(eventLine(clock_.clockSeconds(), event::kSplit,
                    std::to_string(car) + " " + numberField(clock)));
 }
 
@@ -161,36 +159,36 @@ void Journal::runFinished(const run::RunModel& run) {
 }
 
 void Journal::identifierChanged(const run::RunModel& run, int car) {
-  append(eventLine(console_.clockSeconds(), event::kName,
+  append(eventLine(clock_.clockSeconds(), event::kName,
                    std::to_string(car) + " " + quotedField(run.setUp().identifier(car))));
 }
 
 void Journal::trackLengthChanged(const run::RunModel& run) {
-  append(eventLine(console_.clockSeconds(), event::kTrack, numberField(run.setUp().trackLength)));
+  append(eventLine(clock_.clockSeconds(), event::kTrack, numberField(run.setUp().trackLength)));
 }
 
 void Journal::reportSaved(const std::string& name) {
-  append(eventLine(console_.clockSeconds(), event::kSaved, quotedField(name)));
+  append(eventLine(clock_.clockSeconds(), event::kSaved, quotedField(name)));
 }
 
 void Journal::programQuit() {
-  append(eventLine(console_.clockSeconds(), event::kQuit));
+  append(eventLine(clock_.clockSeconds(), event::kQuit));
   sync();
 }
 
 bool Journal::continueJournal(const std::string& path, bool tornLastLine,
-                              std::unique_ptr<console::AppendFile> file) {
-  console::FileFailure failure = console::FileFailure::kNone;
+                              std::unique_ptr<system::AppendFile> file) {
+  system::FileFailure failure = system::FileFailure::kNone;
   file_ = file ? std::move(file) : files_.openAppendFile(path, &failure);
   // Another program timing the run is the one to go on with it.
-  if (!file_ && failure == console::FileFailure::kLocked) {
-    notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
+  if (!file_ && failure == system::FileFailure::kLocked) {
+    notice_ = "Journal stopped: " + std::string(system::fileFailureMessage(failure)) +
               " - the laps stay in memory";
     return false;
   }
   if (!file_) return continueElsewhere(path, failure);
   path_ = path;
-  const float clock = console_.clockSeconds();
+  const float clock = clock_.clockSeconds();
   // Appended as it stands, the cut-off line would run into the next one and make a line that
   // might even read as an event.
   const std::string lines = (tornLastLine ? "\n" + eventLine(clock, event::kTorn) : std::string()) +
@@ -203,13 +201,13 @@ bool Journal::continueJournal(const std::string& path, bool tornLastLine,
   return true;
 }
 
-bool Journal::continueElsewhere(const std::string& path, console::FileFailure why) {
+bool Journal::continueElsewhere(const std::string& path, system::FileFailure why) {
   path_.clear();
   // The journal as it stands on the disk, whatever part of the resumed line reached it: its
   // whole lines are the run so far, and a continuation that starts with them is how --resume
   // knows that the run went on there.
   std::string text;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!files_.readFile(path, kMaxJournalBytes, &text, &failure)) failure = why;
   const std::string_view before = continuedText(text);
   if (before.empty()) {
@@ -220,15 +218,15 @@ bool Journal::continueElsewhere(const std::string& path, console::FileFailure wh
   std::string name = path;
   for (char& ch : name) ch = ch == '\r' || ch == '\n' ? '?' : ch;
   const std::string note = std::string(kContinuationNote) + name + " goes on here: that journal could not be " +
-                           "written (" + std::string(console::fileFailureMessage(why)) + ")\n";
+                           "written (" + std::string(system::fileFailureMessage(why)) + ")\n";
   // Named after the run's F9 where the journal's name tells it, so that the question at start
   // and the page give the run's own date and time, and it sorts after the journal it continues.
-  std::string stem = console::timestampedStem(kJournalNamePrefix, now_());
+  std::string stem = system::timestampedStem(kJournalNamePrefix, now_());
   const std::size_t slash = path.find_last_of("/\\");
   if (const auto read = journalNameOrder(slash == std::string::npos ? path : path.substr(slash + 1))) {
     stem = std::string(kJournalNamePrefix) + read->stamp;
   }
-  if (!createJournal(stem, std::string(before) + note + eventLine(console_.clockSeconds(), event::kResumed),
+  if (!createJournal(stem, std::string(before) + note + eventLine(clock_.clockSeconds(), event::kResumed),
                      &failure)) {
     stop(failure);
     return false;
@@ -240,7 +238,7 @@ bool Journal::continueElsewhere(const std::string& path, console::FileFailure wh
 
 void Journal::append(const std::string& line) {
   if (!file_) return;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!file_->append(line, &failure)) {
     stop(failure);
     return;
@@ -252,13 +250,13 @@ void Journal::sync() {
   if (!file_ || !unsynced_) return;
   unsynced_ = false;
   ++syncs_;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!file_->sync(&failure)) stop(failure);
 }
 
-void Journal::stop(console::FileFailure failure) {
+void Journal::stop(system::FileFailure failure) {
   file_.reset();
-  notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
+  notice_ = "Journal stopped: " + std::string(system::fileFailureMessage(failure)) +
             " - the laps stay in memory, key 8 saves them";
   if (notice_.size() > kNoticeWidth) notice_.resize(kNoticeWidth);
 }
@@ -269,10 +267,9 @@ std::string Journal::takeNotice() {
   return notice;
 }
 
-void Journal::beforeBlocking() {
+std::string Journal::beforeBlocking() {
   sync();
-  if (notice_.empty()) return;
-  console_.screen().putText(kNoticeRow, 1, takeNotice());
+  return takeNotice();
 }
 
 }  // namespace korvelin::journal

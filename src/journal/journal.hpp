@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/files.hpp"
 #include "run/run.hpp"
+#include "system/clock.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::journal {
 
@@ -20,10 +20,14 @@ namespace korvelin::journal {
 /// "-3" ... before ".txt" for a second and third run started in the same second.
 inline constexpr std::string_view kJournalNamePrefix = "korvelin-journal-";
 
+/// The screen row of the journal's notices (from column 1), which no screen of the program
+/// uses.
+inline constexpr int kNoticeRow = 2;
+
 /// The journals in a directory ("" for the working directory), newest first: by the date and
 /// time of their names, then by the number after a taken name. A file that is not named as a
 /// journal is not listed.
-std::vector<std::string> journalsNewestFirst(console::FileSystem& files,
+std::vector<std::string> journalsNewestFirst(system::FileSystem& files,
                                              const std::string& directory);
 
 /// The part of a journal's text that a continuation starts with: all of it up to its last
@@ -34,7 +38,7 @@ std::string_view continuedText(std::string_view text);
 /// in the working or the state directory (made by a resume that could not append to it: the
 /// whole lines of text, then a note naming the journal it continues, then the later events),
 /// followed to the last of such continuations; path itself when none goes on from it.
-std::string journalHoldingRun(console::FileSystem& files, const std::string& path,
+std::string journalHoldingRun(system::FileSystem& files, const std::string& path,
                               std::string_view text);
 
 /// The journal of the current run, an observer of the run model's operations. Every event is
@@ -42,11 +46,11 @@ std::string journalHoldingRun(console::FileSystem& files, const std::string& pat
 /// leaves a notice, and timing goes on.
 class Journal final : public run::RunObserver {
  public:
-  /// A journal that reads the console's clock for the events that carry no clock value of
-  /// their own and shows its notices there; new journals go to the working directory, or to
-  /// the state directory of files when it takes none. now gives the calendar time that names
-  /// a new journal (the system's when empty).
-  Journal(console::Console& console, console::FileSystem& files,
+  /// A journal that reads clock (the console's) for the events that carry no clock value of
+  /// their own; new journals go to the working directory, or to the state directory of files
+  /// when it takes none. now gives the calendar time that names a new journal (the system's
+  /// when empty).
+  Journal(system::Clock& clock, system::FileSystem& files,
           std::function<std::time_t()> now = {});
 
   /// A new journal with the set-up and the start: the run's units, track length,
@@ -71,7 +75,7 @@ class Journal final : public run::RunObserver {
   /// and the resumed line, with a notice of where it is. False (and a notice) when there is
   /// no journal to go on in.
   bool continueJournal(const std::string& path, bool tornLastLine = false,
-                       std::unique_ptr<console::AppendFile> file = nullptr);
+                       std::unique_ptr<system::AppendFile> file = nullptr);
 
   /// Makes the lines written since the last sync durable; nothing when none were written.
   void sync();
@@ -87,25 +91,25 @@ class Journal final : public run::RunObserver {
   /// it stopped), taken out; empty when there is none.
   std::string takeNotice();
 
-  /// What the console's wait does before it blocks: sync, then show a waiting notice on row 2,
-  /// which no screen of the program uses, without moving the cursor.
-  void beforeBlocking();
+  /// What the console's wait does before it blocks: sync, then give the waiting notice (empty
+  /// when there is none), which the caller shows at kNoticeRow without moving the cursor.
+  std::string beforeBlocking();
 
  private:
   void append(const std::string& line);
-  void stop(console::FileFailure failure);
+  void stop(system::FileFailure failure);
   // Makes a new journal under a name of stem that starts with opening; false with failure
   // set when no place takes it.
   bool createJournal(const std::string& stem, const std::string& opening,
-                     console::FileFailure* failure);
+                     system::FileFailure* failure);
   // Goes on with the run of the journal at path, which could not be appended to (why), in a
   // continuation; false when none could be made.
-  bool continueElsewhere(const std::string& path, console::FileFailure why);
+  bool continueElsewhere(const std::string& path, system::FileFailure why);
 
-  console::Console& console_;
-  console::FileSystem& files_;
+  system::Clock& clock_;
+  system::FileSystem& files_;
   std::function<std::time_t()> now_;
-  std::unique_ptr<console::AppendFile> file_;
+  std::unique_ptr<system::AppendFile> file_;
   std::string path_;
   std::string notice_;
   bool unsynced_ = false;

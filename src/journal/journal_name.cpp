@@ -4,8 +4,8 @@
 
 namespace korvelin::journal {
 
-std::optional<console::TimestampedName> journalNameOrder(const std::string& name) {
-  return console::readTimestampedName(name, kJournalNamePrefix);
+std::optional<system::TimestampedName> journalNameOrder(const std::string& name) {
+  return system::readTimestampedName(name, kJournalNamePrefix);
 }
 
 std::string journalNameDate(const std::string& name) {

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "console/timestamped_files.hpp"
+#include "system/timestamped_files.hpp"
 
 namespace korvelin::journal {
 
 /// The order of a journal's name among others: its date and time, then the number after a
 /// name that was taken; nothing when name is no journal's.
-std::optional<console::TimestampedName> journalNameOrder(const std::string& name);
+std::optional<system::TimestampedName> journalNameOrder(const std::string& name);
 
 /// The date in a journal's name as YYYY-MM-DD; empty when name is no journal's.
 std::string journalNameDate(const std::string& name);

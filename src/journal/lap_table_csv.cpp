@@ -5,7 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/input/cp437.hpp"
+#include "charset/cp437.hpp"
+#include "figures/time_text.hpp"
 #include "journal/journal_format.hpp"
 #include "run/hundredths.hpp"
 #include "run/lap_flags.hpp"
@@ -18,7 +19,7 @@ std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   std::string text;
   for (const char ch : name)
-    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    charset::appendUtf8(text, charset::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   return text;
 }
 

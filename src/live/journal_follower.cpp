@@ -21,7 +21,7 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-JournalFollower::JournalFollower(console::FileSystem& files, std::vector<std::string> directories)
+JournalFollower::JournalFollower(system::FileSystem& files, std::vector<std::string> directories)
     : files_(&files), directories_(std::move(directories)) {}
 
 std::string JournalFollower::date() const { return journal::journalNameDate(name_); }
@@ -57,13 +57,13 @@ bool JournalFollower::look() {
   std::string firstError;
   for (const Candidate& candidate : candidates) {
     std::string text;
-    console::FileFailure failure = console::FileFailure::kNone;
+    system::FileFailure failure = system::FileFailure::kNone;
     const std::string name = fileNameOf(candidate.path);
     // A journal that cannot be read just now (being replaced, a passing fault, a file that
     // only has a journal's name) gives way to the one written before it.
     if (!files_->readFile(candidate.path, journal::kMaxJournalBytes, &text, &failure)) {
       if (firstError.empty()) {
-        firstError = name + ": " + std::string(console::fileFailureMessage(failure));
+        firstError = name + ": " + std::string(system::fileFailureMessage(failure));
       }
       continue;
     }

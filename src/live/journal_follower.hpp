@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "console/files.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::live {
 
 class JournalFollower {
  public:
   /// Follows the journals of directories ("" is the working directory), read through files.
-  JournalFollower(console::FileSystem& files, std::vector<std::string> directories);
+  JournalFollower(system::FileSystem& files, std::vector<std::string> directories);
 
   /// Looks at the directories again: true when the journal followed or its content changed.
   /// The journal followed is the one written to last that can be read (of equal times, the
@@ -38,7 +38,7 @@ class JournalFollower {
   const std::string& error() const { return error_; }
 
  private:
-  console::FileSystem* files_;
+  system::FileSystem* files_;
   std::vector<std::string> directories_;
   std::string path_;
   std::string name_;

@@ -12,9 +12,6 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "console/command_options.hpp"
-#include "console/files.hpp"
-#include "console/system_terminal.hpp"
 #include "live/directory_watch.hpp"
 #include "live/feed_server.hpp"
 #include "live/journal_follower.hpp"
@@ -25,6 +22,9 @@
 #include "page/standings_json.hpp"
 #include "rmonitor/rmonitor_feed.hpp"
 #include "standings/standings.hpp"
+#include "system/clock.hpp"
+#include "system/command_options.hpp"
+#include "system/files.hpp"
 
 namespace {
 
@@ -89,13 +89,13 @@ bool readWhole(const std::string& text, long low, long high, long& value) {
 
 // The settings, or an exit status: 0 after --help or --version, 2 for a wrong command line.
 int readSettings(int argc, char* argv[], Settings& settings) {
-  static const std::vector<console::OptionDef> options = {
+  static const std::vector<system::OptionDef> options = {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
       {"version", 'V', false},     {"rmonitor", 0, false, true},
       {"max-per-address", 0, true}, {"max-feed-clients", 0, true}};
-  const console::CommandOptions given =
-      console::readCommandOptions(console::commandArguments(argc, argv), options);
+  const system::CommandOptions given =
+      system::readCommandOptions(system::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
   for (const auto& option : given.given) {
     long value = 0;
@@ -170,14 +170,14 @@ int main(int argc, char* argv[]) {
   live::prepareProcess();
 
   asio::io_context io(1);
-  console::SystemClock clock;
+  system::SystemClock clock;
   // The state directory too: the timer's journal goes there when the working directory takes
   // none, and so does a resumed run whose journal can no longer be written.
-  console::FileSystem& files = console::systemFileSystem();
+  system::FileSystem& files = system::systemFileSystem();
   std::vector<std::string> directories = {settings.directory};
   if (const std::string state = files.stateDirectory();
       !state.empty() && state != settings.directory) {
-    console::FileFailure ignored = console::FileFailure::kNone;
+    system::FileFailure ignored = system::FileFailure::kNone;
     if (files.makeDirectories(state, &ignored)) directories.push_back(state);
   }
   live::JournalFollower follower(files, directories);

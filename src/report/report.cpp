@@ -2,11 +2,13 @@
 
 #include <string>
 
-#include "console/input/cp437.hpp"
-#include "console/number_text.hpp"
+#include "charset/cp437.hpp"
+#include "figures/lap_stats.hpp"
+#include "figures/number_text.hpp"
+#include "figures/time_text.hpp"
 #include "frame/main_screens.hpp"
 #include "report/report_file.hpp"
-#include "timing/time_text.hpp"
+#include "report/write_report.hpp"
 
 namespace korvelin::report {
 namespace {
@@ -23,39 +25,39 @@ void appendLapTable(std::string& text, const run::RunModel& run, int firstCar, i
   for (int lap = 1; lap <= rows; ++lap) {
     for (int car = firstCar; car < firstCar + 4; ++car) {
       if (car != firstCar) text += "   ";
-      text += timing::lapLine(run.car(car), lap);
+      text += figures::lapLine(run.car(car), lap);
     }
     text += kLineEnd;
     text += kLineEnd;
   }
 }
 
-void appendCarBlock(std::string& text, const std::string& carName, const LapStats& stats,
+void appendCarBlock(std::string& text, const std::string& carName, const figures::LapStats& stats,
                     std::string_view unit) {
   auto speedLine = [unit](std::string format, float speed) {
     format += unit;
-    return console::formatNumberField(format, speed);
+    return figures::formatNumberField(format, speed);
   };
   text += kLineEnd;
   text += "                          Driver = ";
   text += carName;
   text += kLineEnd;
   text += "  Total track time = ";
-  text += timing::timeText(stats.totalSeconds, 3);
+  text += figures::timeText(stats.totalSeconds, 3);
   text += "       Completed laps = ";
-  text += console::numberText(static_cast<float>(stats.lapsCounted));
+  text += figures::numberText(static_cast<float>(stats.lapsCounted));
   text += ' ';
   text += kLineEnd;
   text += "      Fast laptime = ";
-  text += timing::timeText(stats.fastestSeconds, 3);
+  text += figures::timeText(stats.fastestSeconds, 3);
   text += speedLine("     Fast lap speed = ###.### ", stats.fastestSpeed);
   text += kLineEnd;
   text += "      Slow laptime = ";
-  text += timing::timeText(stats.slowestSeconds, 3);
+  text += figures::timeText(stats.slowestSeconds, 3);
   text += speedLine("     Slow lap speed = ###.### ", stats.slowestSpeed);
   text += kLineEnd;
   text += "   Average laptime = ";
-  text += timing::timeText(stats.averageSeconds, 3);
+  text += figures::timeText(stats.averageSeconds, 3);
   text += speedLine("  Average lap speed = ###.### ", stats.averageSpeed);
   text += kLineEnd;
 }
@@ -87,19 +89,19 @@ std::string reportText(const run::RunModel& run) {
 
   const std::string_view unit = run.setUp().units == run::Units::kMetric ? "kph" : "mph";
   for (int car = 1; car <= run::kCars; ++car) {
-    const LapStats stats = lapStats(run.car(car), run.setUp().trackLength);
+    const figures::LapStats stats = figures::lapStats(run.car(car), run.setUp().trackLength);
     if (stats.hasLaps) appendCarBlock(text, run.setUp().identifier(car), stats, unit);
   }
   return text;
 }
 
-bool writeReport(console::Console& console, console::FileSystem& files, const run::RunModel& run,
+bool writeReport(console::Console& console, system::FileSystem& files, const run::RunModel& run,
                  std::string* name) {
   console.moveCursor(10, 1);
   const std::string typed = console.inputText(kFileNamePrompt);
   // The keyboard types code page 437; every other program reads the file system's names as
   // UTF-8, so a typed é must reach it as é and not as the code page's byte 0x82.
-  const std::string utf8Name = console::cp437ToUtf8(typed);
+  const std::string utf8Name = charset::cp437ToUtf8(typed);
 
   std::string failure;
   if (typed.find_first_not_of(' ') == std::string::npos) {

@@ -2,11 +2,11 @@
 
 namespace korvelin::report {
 
-bool saveFile(console::FileSystem& files, const std::string& name, std::string_view text,
+bool saveFile(system::FileSystem& files, const std::string& name, std::string_view text,
               std::string* error) {
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (files.replaceFile(name, text, &failure)) return true;
-  *error = std::string(console::fileFailureMessage(failure));
+  *error = std::string(system::fileFailureMessage(failure));
   return false;
 }
 

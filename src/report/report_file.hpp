@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::report {
 
@@ -13,7 +13,7 @@ namespace korvelin::report {
 /// added; it may name a device. An existing report is replaced only by a complete new one,
 /// and a run journal never. False with the failure's message in error when it could not; a
 /// failure leaves any file of that name as it was.
-bool saveFile(console::FileSystem& files, const std::string& name, std::string_view text,
+bool saveFile(system::FileSystem& files, const std::string& name, std::string_view text,
               std::string* error);
 
 }  // namespace korvelin::report

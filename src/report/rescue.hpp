@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.hpp"
 #include "run/run.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::report {
 
@@ -20,7 +20,7 @@ inline constexpr std::string_view kRescueNamePrefix = "korvelin-rescue-";
 /// further one gets "-2", "-3" ... before ".txt"). path is the file written, left empty when
 /// the run has no lap to write. False with the failure's message in error when no place took
 /// the file.
-bool writeRescueReport(console::FileSystem& files, const run::RunModel& run, std::time_t now,
+bool writeRescueReport(system::FileSystem& files, const run::RunModel& run, std::time_t now,
                        std::string* path, std::string* error);
 
 }  // namespace korvelin::report

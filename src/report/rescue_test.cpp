@@ -41,7 +41,7 @@ class RescueTest : public ::testing::Test {
   }
   Rescue rescue() { return rescue(run_); }
 
-  console::MemoryFileSystem files_;
+  system::MemoryFileSystem files_;
   testing::RunBuilder run_{run::Units::kEnglish, 0};
 };
 

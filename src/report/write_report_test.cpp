@@ -15,6 +15,7 @@
 #include "console/console.hpp"
 #include "frame/main_screens.hpp"
 #include "report/report.hpp"
+#include "report/write_report.hpp"
 #include "support/report_fixtures.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -66,7 +67,7 @@ class WriteReportTest : public ::testing::Test {
     frame::drawHeader(console_);
     frame::drawMainMenu(console_);
     std::string name;
-    writeReport(console_, console::systemFileSystem(), run_.finished(), &name);
+    writeReport(console_, system::systemFileSystem(), run_.finished(), &name);
   }
 
   std::string path(std::string_view name) const { return (dir_ / name).string(); }

@@ -2,11 +2,11 @@
 // midnight.
 #pragma once
 
-#include "console/time_of_day.hpp"
+#include "system/time_of_day.hpp"
 
 namespace korvelin::run {
 
-using console::kSecondsPerDay;
+using system::kSecondsPerDay;
 
 /// The seconds from the clock value earlier to the clock value later, in single precision.
 /// A difference that comes out negative spans midnight and gets a day added, so it is the

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/command_options.hpp"
 #include "journal/journal.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "page/results_sheet.hpp"
@@ -12,6 +11,7 @@
 #include "report/report_file.hpp"
 #include "run/session.hpp"
 #include "shell/live_link.hpp"
+#include "system/command_options.hpp"
 
 namespace korvelin::shell {
 namespace {
@@ -64,8 +64,8 @@ enum Option {
   kRmonitorOption
 };
 
-const std::vector<console::OptionDef>& optionDefs() {
-  static const std::vector<console::OptionDef> defs = {
+const std::vector<system::OptionDef>& optionDefs() {
+  static const std::vector<system::OptionDef> defs = {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
       {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
@@ -81,26 +81,26 @@ bool refused(std::string* error, std::string why) {
 }
 
 // What the operator is told of a journal that could not be read.
-std::string readFailureText(console::FileFailure failure) {
+std::string readFailureText(system::FileFailure failure) {
   switch (failure) {
-    case console::FileFailure::kPathNotFound:
+    case system::FileFailure::kPathNotFound:
       return "cannot be read: no such file";
-    case console::FileFailure::kNotAFile:
+    case system::FileFailure::kNotAFile:
       return "is not a regular file (a folder, a pipe or a device is no journal)";
-    case console::FileFailure::kTooLarge:
+    case system::FileFailure::kTooLarge:
       return "is larger than " + std::to_string(journal::kMaxJournalBytes >> 20) +
              " MiB, far more than a journal, and was not read";
     default:
-      return "cannot be read: " + std::string(console::fileFailureMessage(failure));
+      return "cannot be read: " + std::string(system::fileFailureMessage(failure));
   }
 }
 
 // Reads the journal at path into run; false with the message that names the file and, for a
 // bad line, the line. warning tells of an incomplete last line that was left out.
-bool loadJournal(console::FileSystem& files, const std::string& path, journal::JournalRun* run,
+bool loadJournal(system::FileSystem& files, const std::string& path, journal::JournalRun* run,
                  std::string* warning, std::string* error) {
   std::string text;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!files.readFile(path, journal::kMaxJournalBytes, &text, &failure)) {
     *error = path + ": " + readFailureText(failure);
     return false;
@@ -118,21 +118,21 @@ bool loadJournal(console::FileSystem& files, const std::string& path, journal::J
 // The journal that holds the run of the journal at path: a continuation of it where a resume
 // could not append to it, otherwise path itself (also when it cannot be read: the caller
 // tells of that).
-std::string holdingRun(console::FileSystem& files, const std::string& path) {
+std::string holdingRun(system::FileSystem& files, const std::string& path) {
   std::string text;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   if (!files.readFile(path, journal::kMaxJournalBytes, &text, &failure)) return path;
   return journal::journalHoldingRun(files, path, text);
 }
 
 // Takes the journal at path for this program's appends: locked, then read under the lock, so
 // that no other program's press can come between the reading and the going on.
-bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoint* point,
+bool takeJournal(system::FileSystem& files, const std::string& path, ResumePoint* point,
                  std::string* error) {
   if (!loadJournal(files, path, &point->run, &point->warning, error)) return false;
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   point->file = files.openAppendFile(path, &failure);
-  if (!point->file && failure == console::FileFailure::kLocked) {
+  if (!point->file && failure == system::FileFailure::kLocked) {
     *error = path + ": another KORVELIN is timing this run (the journal is locked)";
     return false;
   }
@@ -149,8 +149,8 @@ bool takeJournal(console::FileSystem& files, const std::string& path, ResumePoin
 }  // namespace
 
 bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error) {
-  const console::CommandOptions options =
-      console::readCommandOptions(console::commandArguments(argc, argv), optionDefs());
+  const system::CommandOptions options =
+      system::readCommandOptions(system::commandArguments(argc, argv), optionDefs());
   if (!options.error.empty()) return refused(error, options.error);
 
   CommandLine command;
@@ -254,7 +254,7 @@ int refuseCommandLine(const std::string& error, std::ostream& err) {
   return 2;
 }
 
-int runTool(const CommandLine& command, console::FileSystem& files, std::ostream& out,
+int runTool(const CommandLine& command, system::FileSystem& files, std::ostream& out,
             std::ostream& err) {
   switch (command.mode) {
     case CommandLine::Mode::kHelp:
@@ -302,7 +302,7 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
   return 0;
 }
 
-bool findResumePoint(console::FileSystem& files, const std::string& named, ResumePoint* point,
+bool findResumePoint(system::FileSystem& files, const std::string& named, ResumePoint* point,
                      std::string* error) {
   if (!named.empty()) {
     // A journal whose run went on in a continuation goes on there.
@@ -335,7 +335,7 @@ bool findResumePoint(console::FileSystem& files, const std::string& named, Resum
   return false;
 }
 
-bool findInterruptedRun(console::FileSystem& files, ResumePoint* point) {
+bool findInterruptedRun(system::FileSystem& files, ResumePoint* point) {
   // What would stop --resume stops the question: the program then starts as it always did.
   std::string error;
   if (!findResumePoint(files, "", point, &error)) {

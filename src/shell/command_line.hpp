@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "console/files.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::shell {
 
@@ -47,7 +47,7 @@ int refuseCommandLine(const std::string& error, std::ostream& err);
 /// sheet. Returns the exit status: 0, 1 when the output cannot be written, 2 for a journal
 /// that cannot be read.
 /// The journal is read through files, and so is the output file written.
-int runTool(const CommandLine& command, console::FileSystem& files, std::ostream& out,
+int runTool(const CommandLine& command, system::FileSystem& files, std::ostream& out,
             std::ostream& err);
 
 /// A journal taken for --resume: its path, its run, and the file held open (and locked) for
@@ -56,7 +56,7 @@ int runTool(const CommandLine& command, console::FileSystem& files, std::ostream
 struct ResumePoint {
   std::string path;
   journal::JournalRun run;
-  std::unique_ptr<console::AppendFile> file;
+  std::unique_ptr<system::AppendFile> file;
   std::string warning;  ///< Set when an incomplete last line was left out.
   /// Found at a start without options: the operator is asked before the run goes on.
   bool offered = false;
@@ -69,13 +69,13 @@ struct ResumePoint {
 /// journal another program is appending to is refused, and so is the newest one when it
 /// cannot be read or taken: the operator is asked to name the journal instead. False with
 /// the lines for standard error in error when there is none.
-bool findResumePoint(console::FileSystem& files, const std::string& named, ResumePoint* point,
+bool findResumePoint(system::FileSystem& files, const std::string& named, ResumePoint* point,
                      std::string* error);
 
 /// At a start without options: the journal of an interrupted run to offer, the one --resume
 /// would take (the newest not ended by the quit question), taken and held locked while the
 /// operator is asked. False, with nothing held, when there is none or it cannot be taken: it
 /// cannot be read, or another KORVELIN is timing it.
-bool findInterruptedRun(console::FileSystem& files, ResumePoint* point);
+bool findInterruptedRun(system::FileSystem& files, ResumePoint* point);
 
 }  // namespace korvelin::shell

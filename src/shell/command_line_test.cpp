@@ -40,7 +40,7 @@ class ResumeSearch : public ::testing::Test {
     return findResumePoint(files_, named, &point_, &error_);
   }
 
-  console::MemoryFileSystem files_;
+  system::MemoryFileSystem files_;
   ResumePoint point_;
   std::string error_;
 };
@@ -167,7 +167,7 @@ class Tools : public ::testing::Test {
     return runTool(command, files_, out_, err_);
   }
 
-  console::MemoryFileSystem files_;
+  system::MemoryFileSystem files_;
   std::ostringstream out_;
   std::ostringstream err_;
 };

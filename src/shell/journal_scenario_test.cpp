@@ -22,10 +22,10 @@ namespace korvelin::shell {
 namespace {
 
 using console::charKey;
-using console::FileFailure;
+using system::FileFailure;
 using console::functionKey;
 
-using MemoryDisk = console::MemoryFileSystem;
+using MemoryDisk = system::MemoryFileSystem;
 
 std::string row(const console::Console& console, int r) {
   std::string text = console.screen().rowText(r);
@@ -36,8 +36,11 @@ std::string row(const console::Console& console, int r) {
 // One program over the scripted terminal, journaling to a memory disk.
 struct Program {
   explicit Program(MemoryDisk& disk, double start = 36000)
-      : clock(start), disk(disk), journal(console, disk, [] { return std::time_t{1800000000}; }) {
-    console.setBeforeBlocking([this] { journal.beforeBlocking(); });
+      : clock(start), disk(disk), journal(clock, disk, [] { return std::time_t{1800000000}; }) {
+    console.setBeforeBlocking([this] {
+      const std::string notice = journal.beforeBlocking();
+      if (!notice.empty()) console.screen().putText(journal::kNoticeRow, 1, notice);
+    });
   }
 
   // Runs until the script ends; false when the program ended by itself.

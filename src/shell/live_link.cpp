@@ -18,15 +18,15 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-LiveLink::LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError)
+LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError)
     : child_(std::move(child)), failure_(std::move(startError)) {}
 
 std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort) {
   std::string error;
   std::vector<std::string> arguments = {"--port", std::to_string(port), "--parent",
-                                        std::to_string(console::currentProcessId())};
+                                        std::to_string(system::currentProcessId())};
   if (feedPort) arguments.push_back("--rmonitor=" + std::to_string(*feedPort));
-  auto child = console::startChildProcess(console::programBeside("korvelin-live"), arguments, &error);
+  auto child = system::startChildProcess(system::programBeside("korvelin-live"), arguments, &error);
   auto link = std::make_unique<LiveLink>(std::move(child), error);
   link->showFeed_ = feedPort == 0;
   return link;

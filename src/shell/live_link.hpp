@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "console/child_process.hpp"
 #include "console/screen.hpp"
+#include "system/child_process.hpp"
 
 namespace korvelin::shell {
 
@@ -21,7 +21,7 @@ inline constexpr int kDefaultFeedPort = 50000;
 class LiveLink {
  public:
   /// Follows child, or tells why there is none (startError).
-  LiveLink(std::unique_ptr<console::ChildProcess> child, std::string startError);
+  LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError);
 
   /// Starts korvelin-live from the program's folder on port, following the working directory
   /// and ending with this process; with feedPort it also serves the RMonitor feed on that
@@ -38,7 +38,7 @@ class LiveLink {
   void show(console::Screen& screen);
 
  private:
-  std::unique_ptr<console::ChildProcess> child_;
+  std::unique_ptr<system::ChildProcess> child_;
   std::string output_;   // what the server wrote and is not yet a whole line
   std::string address_;  // its "Live: ..." line
   std::string feed_;     // its "RMonitor: ..." line

@@ -6,7 +6,7 @@ namespace korvelin::shell {
 namespace {
 
 // A child whose output and end the test decides.
-struct FakeChild : console::ChildProcess {
+struct FakeChild : system::ChildProcess {
   std::string* output;
   bool* alive;
   FakeChild(std::string* o, bool* a) : output(o), alive(a) {}

@@ -20,7 +20,7 @@ constexpr double kLiveCheckSeconds = 0.5;
 // Before the program goes down for any reason but its own quit question, the current run is
 // written to a new file in the working directory, or in the state directory when the working
 // directory takes none.
-void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemTerminal& terminal) {
+void rescueLaps(const Shell& shell, system::FileSystem& files, console::SystemTerminal& terminal) {
   std::string path;
   std::string error;
   const bool written =
@@ -35,17 +35,19 @@ void rescueLaps(const Shell& shell, console::FileSystem& files, console::SystemT
 
 }  // namespace
 
-int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               console::FileSystem& files, ResumePoint* resume, std::optional<int> livePort,
-               const run::Session& session, std::optional<int> feedPort) {
+int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
+               system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
+               std::optional<int> livePort, const run::Session& session,
+               std::optional<int> feedPort) {
   console::Console console(display, clock);
-  journal::Journal journal(console, files);
+  journal::Journal journal(clock, files);
   const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each. The live page's line
   // is brought up to date at the same moment.
   console.setBeforeBlocking([&journal, &console, &live] {
-    journal.beforeBlocking();
+    const std::string notice = journal.beforeBlocking();
+    if (!notice.empty()) console.screen().putText(journal::kNoticeRow, 1, notice);
     if (live) live->show(console.screen());
   });
   // The live line follows the server within a second also where the program waits for a key.
@@ -61,21 +63,21 @@ int runProgram(console::SystemTerminal& system, console::Terminal& display, cons
     } else {
       status = shell.resume(resume->run, resume->path, std::move(resume->file));
     }
-    system.restore();
+    systemTerminal.restore();
     return status;
   } catch (const console::ProgramExit& exit) {
-    system.restore();
+    systemTerminal.restore();
     return exit.status;
   } catch (const console::StopRequested&) {
     // Told to end from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT, or the terminal closed).
-    rescueLaps(shell, files, system);
-    return system.stopExitStatus();
+    rescueLaps(shell, files, systemTerminal);
+    return systemTerminal.stopExitStatus();
   } catch (const std::exception& error) {
-    rescueLaps(shell, files, system);
+    rescueLaps(shell, files, systemTerminal);
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return console::kFatalExitStatus;
   } catch (...) {
-    rescueLaps(shell, files, system);
+    rescueLaps(shell, files, systemTerminal);
     std::fputs("korvelin: unexpected error\n", stderr);
     return console::kFatalExitStatus;
   }

@@ -4,22 +4,22 @@
 
 #include <optional>
 
-#include "console/files.hpp"
 #include "console/system_terminal.hpp"
 #include "shell/command_line.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::shell {
 
-/// Runs the program on system, showing it through display (system itself, or a terminal that
-/// wraps it), and returns the exit status: the shell's own, a fatal error's, the platform's for
-/// a stop from outside, or console::kFatalExitStatus after an unexpected error. The terminal
-/// is restored on every way out. Every file goes through files. Every run is journaled; with resume
-/// the program goes on with that journal's run, after asking when the run was offered at a start
-/// without options. With livePort korvelin-live runs beside the program on that port, its address
-/// on row 2. A new program's runs are of session; a resumed run keeps its journal's. With feedPort
-/// korvelin-live also serves the RMonitor feed there (0: on a port the system picks).
-int runProgram(console::SystemTerminal& system, console::Terminal& display, console::Clock& clock,
-               console::FileSystem& files, ResumePoint* resume = nullptr,
+/// Runs the program on systemTerminal, showing it through display (systemTerminal itself, or a
+/// terminal that wraps it), and returns the exit status: the shell's own, a fatal error's, the
+/// platform's for a stop from outside, or console::kFatalExitStatus after an unexpected error. The
+/// terminal is restored on every way out. Every file goes through files. Every run is journaled;
+/// with resume the program goes on with that journal's run, after asking when the run was offered
+/// at a start without options. With livePort korvelin-live runs beside the program on that port,
+/// its address on row 2. A new program's runs are of session; a resumed run keeps its journal's.
+/// With feedPort korvelin-live also serves the RMonitor feed there (0: on a port the system picks).
+int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
+               system::Clock& clock, system::FileSystem& files, ResumePoint* resume = nullptr,
                std::optional<int> livePort = std::nullopt, const run::Session& session = {},
                std::optional<int> feedPort = std::nullopt);
 

@@ -6,10 +6,11 @@
 #include "help/help.hpp"
 #include "journal/journal_name.hpp"
 #include "report/report.hpp"
+#include "report/write_report.hpp"
 
 namespace korvelin::shell {
 
-Shell::Shell(console::Console& console, console::FileSystem& files, journal::Journal* journal)
+Shell::Shell(console::Console& console, system::FileSystem& files, journal::Journal* journal)
     : console_(console), files_(files), journal_(journal), lapTiming_(console, run_) {
   if (journal_ != nullptr) run_.addObserver(*journal_);
 }
@@ -21,7 +22,7 @@ int Shell::run() {
 }
 
 int Shell::resume(const journal::JournalRun& run, const std::string& path,
-                  std::unique_ptr<console::AppendFile> file) {
+                  std::unique_ptr<system::AppendFile> file) {
   // The journal already holds the run's events: it follows only what comes after them.
   run_ = run.model;
   unitsChosen_ = true;
@@ -37,7 +38,7 @@ int Shell::resume(const journal::JournalRun& run, const std::string& path,
 }
 
 int Shell::offerResume(const journal::JournalRun& run, const std::string& path,
-                       std::unique_ptr<console::AppendFile> file) {
+                       std::unique_ptr<system::AppendFile> file) {
   if (askResume(journal::journalStartText(path), run.model.largestLapCount())) {
     return resume(run, path, std::move(file));
   }

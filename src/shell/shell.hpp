@@ -6,10 +6,10 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
+#include "system/files.hpp"
 #include "timing/lap_timing.hpp"
 
 namespace korvelin::shell {
@@ -19,7 +19,7 @@ class Shell {
  public:
   /// The program over console, its reports saved through files; with a journal, every run
   /// is journaled there: it observes the program's run model.
-  Shell(console::Console& console, console::FileSystem& files, journal::Journal* journal = nullptr);
+  Shell(console::Console& console, system::FileSystem& files, journal::Journal* journal = nullptr);
 
   /// Start-up and the main menu until the quit question is answered yes; returns the exit
   /// status (0).
@@ -31,7 +31,7 @@ class Shell {
   /// takes the further events, through file when it is open already. Returns the exit
   /// status (0).
   int resume(const journal::JournalRun& run, const std::string& path,
-             std::unique_ptr<console::AppendFile> file = nullptr);
+             std::unique_ptr<system::AppendFile> file = nullptr);
 
   /// At a start without options, before the units question: offers to go on with the run of
   /// a journal whose program ended without its quit question, the run started at startedAt
@@ -44,7 +44,7 @@ class Shell {
   /// leading car's laps; Y goes on as resume does, N lets the journal go as it was and starts
   /// as run does. Returns the exit status (0).
   int offerResume(const journal::JournalRun& run, const std::string& path,
-                  std::unique_ptr<console::AppendFile> file);
+                  std::unique_ptr<system::AppendFile> file);
 
   /// The session of the runs to come (before run()); resume() takes the journal's.
   void chooseSession(const run::Session& session) { run_.chooseSession(session); }
@@ -62,7 +62,7 @@ class Shell {
 
  private:
   console::Console& console_;
-  console::FileSystem& files_;
+  system::FileSystem& files_;
   journal::Journal* journal_;
   run::RunModel run_;
   timing::LapTiming lapTiming_;

@@ -62,7 +62,7 @@ class ShellTest : public ::testing::Test {
   console::ScriptedClock clock_{36000};
   console::ScriptedTerminal terminal_{clock_};
   console::Console console_{terminal_, clock_};
-  console::MemoryFileSystem files_;
+  system::MemoryFileSystem files_;
   Shell shell_{console_, files_};
   int status_ = -1;
 };
@@ -99,7 +99,7 @@ TEST_F(ShellTest, UnitsAnswersTable) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
-    console::MemoryFileSystem files;
+    system::MemoryFileSystem files;
     Shell shell{console, files};
     terminal.line(c.answer);
     EXPECT_THROW(shell.run(), console::ScriptEnded);
@@ -161,7 +161,7 @@ TEST_F(ShellTest, TrackLengthKeepsTheLatestEntryAndAnEmptyOneIsZero) {
   console::ScriptedClock clock{0};
   console::ScriptedTerminal terminal{clock};
   console::Console console{terminal, clock};
-  console::MemoryFileSystem files;
+  system::MemoryFileSystem files;
   Shell shell{console, files};
   terminal.line("m").type("7").line("1.2").type("7").line("");
   EXPECT_THROW(shell.run(), console::ScriptEnded);
@@ -183,7 +183,7 @@ TEST_F(ShellTest, QuitQuestionAnswers) {
     console::ScriptedClock clock{0};
     console::ScriptedTerminal terminal{clock};
     console::Console console{terminal, clock};
-    console::MemoryFileSystem files;
+    system::MemoryFileSystem files;
     Shell shell{console, files};
     terminal.line("m").press(charKey(27)).line(c.answer);
     if (c.quits) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/input/cp437.hpp"
+#include "charset/cp437.hpp"
 #include "run/hundredths.hpp"
 #include "run/run.hpp"
 
@@ -48,7 +48,7 @@ std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   std::string text;
   for (const char ch : name) {
-    console::appendUtf8(text, console::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    charset::appendUtf8(text, charset::cp437ToUnicode(static_cast<std::uint8_t>(ch)));
   }
   return text;
 }

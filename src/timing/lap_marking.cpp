@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "console/number_text.hpp"
+#include "figures/number_text.hpp"
+#include "figures/time_text.hpp"
 #include "timing/lap_timing.hpp"
-#include "timing/time_text.hpp"
 #include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
@@ -26,9 +26,9 @@ void LapTiming::markLap(int car) {
   const int row = layout::lapRow(car, laps);
   const int column = layout::carColumn(car);
   console_.moveCursor(row, column - layout::kLapNumberOffset);
-  console_.printText(console::formatNumberField(" ##", static_cast<float>(laps)));
+  console_.printText(figures::formatNumberField(" ##", static_cast<float>(laps)));
   console_.moveCursor(row, column);
-  console_.printText(timeText(c.lap(laps).seconds, 3));
+  console_.printText(figures::timeText(c.lap(laps).seconds, 3));
 }
 
 void LapTiming::withdrawLastPress(int car) {

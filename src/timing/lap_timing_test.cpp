@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/time_text.hpp"
 #include "frame/main_screens.hpp"
 #include "support/expected_screen.hpp"
 #include "support/scripted_terminal.hpp"
-#include "timing/time_text.hpp"
 #include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
@@ -20,6 +20,9 @@ using console::charKey;
 using console::extendedKey;
 using console::functionKey;
 using console::Screen;
+using figures::lapLine;
+using figures::lapLineText;
+using figures::timeText;
 namespace scan = console::scan;
 
 constexpr double kTen = 36000;  // 10:00:00, where most scenarios begin

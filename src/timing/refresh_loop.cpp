@@ -5,12 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "figures/time_text.hpp"
 #include "timing/lap_timing.hpp"
 #include "timing/run_clock.hpp"
-#include "timing/time_text.hpp"
 #include "timing/timing_layout.hpp"
 
 namespace korvelin::timing {
+
+using figures::lapLine;
+using figures::timeText;
+
 namespace {
 
 constexpr int kFunctionKeys = 10;

@@ -19,10 +19,10 @@
 
 #include "e2e/command.hpp"
 #include "e2e/session_steps.hpp"
+#include "figures/time_text.hpp"
 #include "report/report.hpp"
 #include "run/run.hpp"
 #include "support/pty_session.hpp"
-#include "timing/time_text.hpp"
 
 namespace korvelin::e2e {
 namespace {
@@ -364,7 +364,7 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
     const double seconds = std::stod(fields[4]);
     const std::size_t tableStart = car <= 4 ? 3 : 3 + 2 * 3 + 1;
     const std::string& line = lines.at(tableStart + 2 * static_cast<std::size_t>(lap) - 1);
-    std::string prefix = timing::lapLineText(lap, "");
+    std::string prefix = figures::lapLineText(lap, "");
     prefix.pop_back();
     bool found = false;
     for (std::size_t at = line.find(prefix); at != std::string::npos && !found;
@@ -534,7 +534,7 @@ TEST(JournalE2e, AWorkingDirectoryThatTakesNoFileUsesTheStateDirectory) {
       rescued.push_back(entry);
   }
   ASSERT_EQ(rescued.size(), 1u);
-  EXPECT_NE(fileText(rescued[0]).find(timing::lapLineText(1, shown.lapTexts[1][0])),
+  EXPECT_NE(fileText(rescued[0]).find(figures::lapLineText(1, shown.lapTexts[1][0])),
             std::string::npos);
   if (!::testing::Test::HasFailure()) fs::remove_all(state);
 }

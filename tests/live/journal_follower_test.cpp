@@ -38,7 +38,7 @@ class FollowerTest : public ::testing::Test {
 
   void SetUp() override { files_.directories.insert("/state"); }
 
-  console::MemoryFileSystem files_;
+  system::MemoryFileSystem files_;
   JournalFollower follower_{files_, {"", "/state"}};
 };
 

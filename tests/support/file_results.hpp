@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 inline FileFailure replaceFile(const std::string& name, std::string_view text) {
   FileFailure failure = FileFailure::kDeviceIoError;
@@ -56,4 +56,4 @@ inline FileFailure readRegularFile(const std::string& name, std::size_t maxBytes
   return failure;
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

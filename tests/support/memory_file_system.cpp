@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvelin::console {
+namespace korvelin::system {
 namespace {
 
 bool done(FileFailure* failure, FileFailure result) {
@@ -181,4 +181,4 @@ bool MemoryFileSystem::listDirectory(const std::string& directory, std::vector<s
   return done(failure, FileFailure::kNone);
 }
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/files.hpp"
+#include "system/files.hpp"
 
-namespace korvelin::console {
+namespace korvelin::system {
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -81,4 +81,4 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string> held_;
 };
 
-}  // namespace korvelin::console
+}  // namespace korvelin::system

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "figures/time_text.hpp"
 #include "run/clock.hpp"
 #include "run/run.hpp"
-#include "timing/time_text.hpp"
 
 namespace korvelin::report::testing {
 
 /// The lap line that lap marking shows for lap n of that many seconds.
 inline std::string lapLineOf(int lap, float seconds) {
-  return timing::lapLineText(lap, timing::timeText(seconds, 3));
+  return figures::lapLineText(lap, figures::timeText(seconds, 3));
 }
 
 /// A run made by the model's own operations: the set-up, a start, and for each car the

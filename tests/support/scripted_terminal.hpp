@@ -17,7 +17,7 @@ struct ScriptEnded {};
 
 /// A clock that a test sets by hand. It counts seconds from the midnight that begins the
 /// script and gives the time of day, so a script can run past midnight.
-class ScriptedClock : public Clock {
+class ScriptedClock : public system::Clock {
  public:
   explicit ScriptedClock(double start = 0) : now_(start) {}
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/files.hpp"
 #include "journal/journal.hpp"
 #include "report/report_file.hpp"
 #include "run/run.hpp"
 #include "support/scripted_terminal.hpp"
 #include "support/temporary_directory.hpp"
+#include "system/files.hpp"
 
 namespace {
 
@@ -103,7 +103,7 @@ class FileSyncTest : public ::testing::Test {
     return shown;
   }
 
-  console::FileSystem& files_ = console::systemFileSystem();
+  system::FileSystem& files_ = system::systemFileSystem();
   fs::path dir_;
   fs::path before_ = fs::current_path();
 };
@@ -112,7 +112,7 @@ using Calls = std::vector<std::string>;
 
 TEST_F(FileSyncTest, AReportIsOnTheDiskBeforeItsRenameAndTheRenameAfterIt) {
   const std::string report = path("report.txt");
-  console::FileFailure failure = console::FileFailure::kDeviceIoError;
+  system::FileFailure failure = system::FileFailure::kDeviceIoError;
   ASSERT_TRUE(files_.replaceFile(report, "old report\r\n", &failure));
   EXPECT_EQ(seen(), (Calls{"fsync DIR/TMP", "rename DIR/TMP DIR/report.txt", "fsync DIR"}));
   EXPECT_EQ(fileText(report), "old report\r\n");
@@ -120,7 +120,7 @@ TEST_F(FileSyncTest, AReportIsOnTheDiskBeforeItsRenameAndTheRenameAfterIt) {
 
 TEST_F(FileSyncTest, AReportWhoseSyncFailsIsNotSavedAndTheOldOneStays) {
   const std::string report = path("report.txt");
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   ASSERT_TRUE(files_.replaceFile(report, "old report\r\n", &failure));
   calls.clear();
   failNext = "fsync";
@@ -133,14 +133,14 @@ TEST_F(FileSyncTest, AReportWhoseSyncFailsIsNotSavedAndTheOldOneStays) {
 }
 
 TEST_F(FileSyncTest, ANewFileIsSyncedAndThenItsDirectory) {
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   ASSERT_TRUE(files_.createNewFile(path("rescue.txt"), "laps", &failure));
   EXPECT_EQ(seen(), (Calls{"fsync DIR/rescue.txt", "fsync DIR"}));
 }
 
 TEST_F(FileSyncTest, EveryDirectoryMadeIsSyncedIntoItsParent) {
   fs::create_directory(dir_ / "home");
-  console::FileFailure failure = console::FileFailure::kNone;
+  system::FileFailure failure = system::FileFailure::kNone;
   ASSERT_TRUE(files_.makeDirectories(path("home/.local/state/korvelin"), &failure));
   EXPECT_EQ(seen(),
             (Calls{"fsync DIR/home", "fsync DIR/home/.local", "fsync DIR/home/.local/state"}));
@@ -154,9 +154,7 @@ TEST_F(FileSyncTest, EveryDirectoryMadeIsSyncedIntoItsParent) {
 TEST_F(FileSyncTest, TheJournalIsSyncedBeforeEachWaitAndStopsWhenASyncFails) {
   fs::current_path(dir_);
   console::ScriptedClock clock(36000);
-  console::ScriptedTerminal terminal(clock);
-  console::Console console(terminal, clock);
-  journal::Journal journal(console, files_, [] { return std::time_t{1800000000}; });
+  journal::Journal journal(clock, files_, [] { return std::time_t{1800000000}; });
   run::RunModel run;
   run.addObserver(journal);
   run.start(36000);
@@ -176,13 +174,11 @@ TEST_F(FileSyncTest, TheJournalIsSyncedBeforeEachWaitAndStopsWhenASyncFails) {
   calls.clear();
   ASSERT_TRUE(run.press(1, 36070));
   failNext = "fdatasync";
-  journal.beforeBlocking();
+  const std::string notice = journal.beforeBlocking();
   EXPECT_EQ(seen(), Calls{"fdatasync DIR/" + name});
   EXPECT_FALSE(journal.writing());
-  EXPECT_EQ(console.screen().rowText(2).rfind(
-                "Journal stopped: Device I/O error - the laps stay in memory, key 8 saves them", 0),
-            0u)
-      << console.screen().rowText(2);
+  EXPECT_EQ(notice,
+            "Journal stopped: Device I/O error - the laps stay in memory, key 8 saves them");
   // What was written stays on the disk; nothing more is.
   ASSERT_TRUE(run.press(2, 36071));
   const std::string text = fileText(dir_ / name);

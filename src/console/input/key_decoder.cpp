@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/input/cp437.hpp"
+#include "charset/cp437.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -374,7 +374,7 @@ std::size_t KeyDecoder::stepCharacter(std::string_view p, bool final,
       cp = r.codePoint;
     }
   }
-  const auto byte = valid ? unicodeToCp437(cp) : std::nullopt;
+  const auto byte = valid ? charset::unicodeToCp437(cp) : std::nullopt;
   if (byte) {
     out.push_back({charKey(*byte)});
   } else {

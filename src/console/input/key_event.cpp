@@ -1,6 +1,6 @@
 #include "console/input/key_event.hpp"
 
-#include "console/input/cp437.hpp"
+#include "charset/cp437.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -145,7 +145,7 @@ TranslatedKey KeyEventTranslator::translate(const ConsoleKeyEvent& event) {
     result.key = charKey(8);
   } else if (c < 0x80) {
     result.key = charKey(static_cast<std::uint8_t>(c));
-  } else if (const auto byte = unicodeToCp437(c)) {
+  } else if (const auto byte = charset::unicodeToCp437(c)) {
     result.key = charKey(*byte);
   } else {
     result.refused = true;

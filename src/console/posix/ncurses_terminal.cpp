@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/input/cp437.hpp"
+#include "charset/cp437.hpp"
 #include "console/input/key_decoder.hpp"
 #include "console/posix/fatal_signals.hpp"
 #include "console/screen.hpp"
@@ -269,7 +269,7 @@ NcursesTerminal::NcursesTerminal() : state_(std::make_unique<State>()) {
   }
 
   for (int b = 0; b < 256; ++b) {
-    wchar_t glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    wchar_t glyph = static_cast<wchar_t>(charset::cp437ToUnicode(static_cast<std::uint8_t>(b)));
     if (!utf8) {
       // A glyph the locale's character set cannot show becomes a question mark.
       std::mbstate_t state{};

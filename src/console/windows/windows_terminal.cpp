@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/input/cp437.hpp"
+#include "charset/cp437.hpp"
 #include "console/input/key_event.hpp"
 #include "console/screen.hpp"
 #include "console/terminal_core.hpp"
@@ -60,7 +60,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
 }
 
-WCHAR glyphOf(std::uint8_t b) { return static_cast<WCHAR>(cp437ToUnicode(b)); }
+WCHAR glyphOf(std::uint8_t b) { return static_cast<WCHAR>(charset::cp437ToUnicode(b)); }
 
 // The console's own bell, written as BEL, which leaves the cursor where it is. Not
 // MessageBeep: user32 in the process would keep log-off and shutdown from the handler.
