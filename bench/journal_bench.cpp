@@ -19,7 +19,7 @@ std::string withdrawalJournal(int presses) {
     names += " " + journal::quotedField(std::string(run::kIdentifierLength, ' '));
   }
   std::string text = journal::headerLine() +
-                     eventLine(36000, journal::event::kSetup, "metric 1" + names) +
+                     eventLine(36000, journal::event::kSetup, "metric 1" + names + " practice") +
                      eventLine(36000, journal::event::kStart, numberField(36000));
   for (int i = 0; i < presses; ++i) {
     const auto clock = static_cast<float>(36001 + i);
