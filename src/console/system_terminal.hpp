@@ -33,10 +33,24 @@ bool standardStreamsAreTerminal();
 /// cannot (an unknown terminal type).
 std::unique_ptr<SystemTerminal> openSystemTerminal();
 
-/// The local time of day from the system clock, in hundredths of a second.
+/// The local time of day in hundredths of a second: the system's time of day when it was
+/// last taken (made, F9, a resume), carried on by the system's clock that is never set
+/// (CLOCK_BOOTTIME, which also counts a suspend; the performance counter on Windows).
 class SystemClock : public Clock {
  public:
+  SystemClock();
   float clockSeconds() override;
+  void takeTimeOfDay(float notBefore = -1) override;
+
+ private:
+  // The counter of the clock that is never set, in its ticks; the ticks in a second; the
+  // system's local time of day in those ticks since midnight.
+  static long long counterTicks();
+  static long long ticksPerSecond();
+  static long long systemDayTicks();
+
+  long long dayTicks_ = 0;      // the time of day taken, in ticks since midnight
+  long long counterTicks_ = 0;  // the counter when it was taken
 };
 
 }  // namespace korvelin::console

@@ -37,6 +37,14 @@ class Clock {
 
   /// Seconds since midnight as a single-precision number; returns to 0 at midnight.
   virtual float clockSeconds() = 0;
+
+  /// Takes the time of day afresh from the system, as a run starts (F9) or goes on after a
+  /// restart; notBefore (when >= 0) is the run's latest clock value, and a time of day that
+  /// lies less than half a day behind it counts as a system clock set back since, so the clock
+  /// goes on from notBefore instead. Between two such moments the clock counts on by a clock
+  /// that is never set, so no step of the system's time of day reaches a lap. A clock that
+  /// is its own time of day (a script) does nothing.
+  virtual void takeTimeOfDay(float notBefore = -1) { (void)notBefore; }
 };
 
 /// The clock value of a time of day: ((h * 60 + m) * 60 + s) * 100 + hundredths, divided by 100

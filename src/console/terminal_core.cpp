@@ -1,11 +1,14 @@
 #include "console/terminal_core.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <limits>
 
 #include "console/system_terminal.hpp"
+#include "console/time_of_day.hpp"
 
 namespace korvelin::console {
 namespace {
@@ -39,8 +42,43 @@ std::string sizeNotice(std::string_view place, int columns, int rows) {
   return notice;
 }
 
+float carriedClockValue(long long dayTicks, long long elapsedTicks, long long ticksPerSecond) {
+  const long long day = static_cast<long long>(kSecondsPerDay) * ticksPerSecond;
+  const long long ticks = (dayTicks + elapsedTicks) % day;
+  // Ticks to whole hundredths without an overflow: seconds first, then the rest.
+  const long long hundredths =
+      ticks / ticksPerSecond * 100 + ticks % ticksPerSecond * 100 / ticksPerSecond;
+  const int seconds = static_cast<int>(hundredths / 100);
+  return clockValue(seconds / 3600, seconds / 60 % 60, seconds % 60,
+                    static_cast<int>(hundredths % 100));
+}
+
+long long timeOfDayNotBefore(long long systemDayTicks, float notBefore, long long ticksPerSecond) {
+  if (notBefore < 0) return systemDayTicks;
+  const long long day = static_cast<long long>(kSecondsPerDay) * ticksPerSecond;
+  const long long hundredths = std::llround(static_cast<double>(notBefore) * 100.0);
+  const long long floor =
+      hundredths / 100 * ticksPerSecond + hundredths % 100 * ticksPerSecond / 100;
+  const long long behind = ((floor - systemDayTicks) % day + day) % day;
+  return behind > 0 && behind < day / 2 ? floor : systemDayTicks;
+}
+
 WaitDeadline::WaitDeadline(double timeoutSeconds, double now)
-    : at_(timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : now + timeoutSeconds) {}
+    : left_(timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : timeoutSeconds),
+      last_(now) {}
+
+double WaitDeadline::left(double now) {
+  // A clock that stepped back counts nothing.
+  if (now > last_) left_ -= now - last_;
+  last_ = std::max(last_, now);
+  return left_;
+}
+
+void WaitDeadline::ranOut(double blockSeconds, double begun, double now) {
+  // What the clock counted of the block is already off (or will be, at the next look).
+  const double counted = std::clamp(now - begun, 0.0, blockSeconds);
+  left_ -= blockSeconds - counted;
+}
 
 std::optional<double> WaitDeadline::nextBlock(double now) {
   const double wait = left(now);

@@ -131,6 +131,7 @@ void Journal::programQuit() {
 
 bool Journal::continueJournal(const std::string& path, bool tornLastLine,
                               std::unique_ptr<console::AppendFile> file) {
+  syncer_.finish();
   console::FileFailure failure = console::FileFailure::kNone;
   file_ = file ? std::move(file) : files_.openAppendFile(path, &failure);
   if (!file_) {
@@ -158,14 +159,26 @@ void Journal::append(const std::string& line) {
 }
 
 void Journal::sync() {
+  requestSync();
+  syncer_.finish();
+  stopIfSyncFailed();
+}
+
+void Journal::requestSync() {
   if (!file_ || !unsynced_) return;
   unsynced_ = false;
   ++syncs_;
-  console::FileFailure failure = console::FileFailure::kNone;
-  if (!file_->sync(&failure)) stop(failure);
+  syncer_.request(*file_);
+}
+
+void Journal::stopIfSyncFailed() {
+  const console::FileFailure failure = syncer_.takeFailure();
+  if (failure != console::FileFailure::kNone && file_) stop(failure);
 }
 
 void Journal::stop(console::FileFailure failure) {
+  // A sync under way still holds the file.
+  syncer_.finish();
   file_.reset();
   notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
             " - the laps stay in memory, key 8 saves them";
@@ -179,7 +192,8 @@ std::string Journal::takeNotice() {
 }
 
 void Journal::beforeBlocking() {
-  sync();
+  stopIfSyncFailed();
+  requestSync();
   if (notice_.empty()) return;
   console_.screen().putText(kNoticeRow, 1, takeNotice());
 }

@@ -1,5 +1,6 @@
 // The run journal as the program writes it: a new file at every start key, one line per
-// event written before the event shows on the screen, made durable once per pass of the wait.
+// event written before the event shows on the screen, made durable once per pass of the wait
+// by a thread of its own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "console/console.hpp"
 #include "console/files.hpp"
+#include "journal/background_sync.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::journal {
@@ -59,26 +61,32 @@ class Journal final : public run::RunObserver {
   bool continueJournal(const std::string& path, bool tornLastLine = false,
                        std::unique_ptr<console::AppendFile> file = nullptr);
 
-  /// Makes the lines written since the last sync durable; nothing when none were written.
+  /// Makes every line written so far durable and waits until it is (a sync only when lines
+  /// were written since the last one asked for).
   void sync();
 
   /// The journal's path; empty while there is none.
   const std::string& path() const { return path_; }
   /// Whether lines still reach the journal.
   bool writing() const { return file_ != nullptr; }
-  /// The number of syncs so far.
+  /// The number of syncs asked for so far; those asked for while one was under way may have
+  /// been done as one.
   long syncCount() const { return syncs_; }
 
   /// A notice for the operator that has not been shown yet (where the journal went, or that
   /// it stopped), taken out; empty when there is none.
   std::string takeNotice();
 
-  /// What the console's wait does before it blocks: sync, then show a waiting notice on row 2,
-  /// which no screen of the program uses, without moving the cursor.
+  /// What the console's wait does before it blocks: asks for a sync of what was written since
+  /// the last one, which the journal's thread starts at once, and shows a waiting notice on
+  /// row 2, which no screen of the program uses, without moving the cursor. A sync that failed
+  /// stops the journal here, at the next pass.
   void beforeBlocking();
 
  private:
   void append(const std::string& line);
+  void requestSync();
+  void stopIfSyncFailed();
   void stop(console::FileFailure failure);
 
   console::Console& console_;
@@ -89,6 +97,9 @@ class Journal final : public run::RunObserver {
   std::string notice_;
   bool unsynced_ = false;
   long syncs_ = 0;
+  // Declared after the file, so that it ends first: the syncs asked for are done and the
+  // thread has ended before the file closes.
+  BackgroundSync syncer_;
 };
 
 }  // namespace korvelin::journal
