@@ -8,7 +8,8 @@
 // Each pair is car 1's key, which completes a lap and so writes a journal line that the next
 // wait asks to be synced, and car 2's key 20 ms later, while that sync is under way. The error
 // of a press is its clock value in the journal less the time of day at which the bench wrote
-// its key, cut to the hundredth the clock gives (what a perfect timer would have recorded).
+// its key: the clock gives whole hundredths, so a perfect timer's error lies between -10 and
+// 0 ms, and anything above 0 is time the press waited before its clock was read.
 #include <time.h>
 
 #include <algorithm>
@@ -115,8 +116,7 @@ Errors measure(const std::string& program, int syncMs, int pairs) {
   session.sendKey("F10");
   if (clocks.size() != sent.size()) return {{}, {}, true};
   for (std::size_t i = 0; i < sent.size(); ++i) {
-    const double perfect = std::floor(sent[i] * 100) / 100;
-    const double ms = (clocks[i] - perfect) * 1000;
+    const double ms = (clocks[i] - sent[i]) * 1000;
     errors.all.push_back(ms);
     // The first pair comes before any lap, so before any sync.
     if (i % 2 == 1 && i > 1) errors.during.push_back(ms);
@@ -135,6 +135,14 @@ double worst(const std::vector<double>& values) {
   double most = 0;
   for (double v : values) most = std::max(most, std::fabs(v));
   return most;
+}
+
+double lowest(const std::vector<double>& values) {
+  return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
+}
+
+double highest(const std::vector<double>& values) {
+  return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
 }
 
 }  // namespace
@@ -158,8 +166,9 @@ int main(int argc, char** argv) {
   }
   if (pairs < 1) return 2;
 
-  std::printf("| Sync | Program | Presses | Error p50 | Error p99 | Worst | Car 2 (during the sync): p50 / worst |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+  std::printf("| Sync | Program | Presses | Error, median | Error, lowest / p99 / highest | "
+              "Worst, either way | Car 2 (during the sync): median / highest |\n");
+  std::printf("|---|---|---:|---:|---:|---:|---:|\n");
   for (const int syncMs : {0, 50, 150}) {
     for (const auto& [name, path] : programs) {
       const Errors e = measure(path, syncMs, pairs);
@@ -167,13 +176,15 @@ int main(int argc, char** argv) {
         std::printf("| %d ms | %s | the run failed | | | | |\n", syncMs, name.c_str());
         continue;
       }
-      std::printf("| %d ms | %s | %zu | %.1f ms | %.1f ms | %.1f ms | %.1f / %.1f ms |\n", syncMs,
-                  name.c_str(), e.all.size(), percentile(e.all, 0.5), percentile(e.all, 0.99),
-                  worst(e.all), percentile(e.during, 0.5), worst(e.during));
+      std::printf("| %d ms | %s | %zu | %.1f ms | %.1f / %.1f / %.1f ms | %.1f ms | %.1f / %.1f ms |\n",
+                  syncMs, name.c_str(), e.all.size(), percentile(e.all, 0.5), lowest(e.all),
+                  percentile(e.all, 0.99), highest(e.all), worst(e.all),
+                  percentile(e.during, 0.5), highest(e.during));
       std::fflush(stdout);
     }
   }
-  std::printf("\nError: the press's clock value less the hundredth in which its key was written "
-              "to the terminal; goal: under 10 ms at every sync time.\n");
+  std::printf("\nError: the press's clock value less the time of day at which its key was "
+              "written to the terminal; the clock's hundredths alone put it between -10 and 0 ms. "
+              "Goal: under 10 ms either way at every sync time.\n");
   return 0;
 }
