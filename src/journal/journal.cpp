@@ -177,8 +177,9 @@ void Journal::stopIfSyncFailed() {
 }
 
 void Journal::stop(console::FileFailure failure) {
-  // A sync under way still holds the file.
+  // A sync under way still holds the file; what it may tell of the file is told here.
   syncer_.finish();
+  syncer_.takeFailure();
   file_.reset();
   notice_ = "Journal stopped: " + std::string(console::fileFailureMessage(failure)) +
             " - the laps stay in memory, key 8 saves them";

@@ -363,10 +363,12 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
     double wait = 0;
     bool escapeWait = false;
     if (s.decoder.incomplete()) {
+      // Past the caller's time the block is the ESC's own, never a look without waiting that
+      // would come round again and again until the delay is over.
       const double escapeLeft = s.lastByte + KeyDecoder::kEscapeDelay - now;
       const double left = std::max(deadline.left(now), 0.0);
-      escapeWait = escapeLeft <= left;
-      wait = std::max(std::min(left, escapeLeft), 0.0);
+      escapeWait = left <= 0 || escapeLeft <= left;
+      wait = std::max(escapeWait ? escapeLeft : left, 0.0);
     } else if (const std::optional<double> block = deadline.nextBlock(now)) {
       wait = *block;
     } else {
