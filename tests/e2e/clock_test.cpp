@@ -85,10 +85,9 @@ TEST(ClockE2e, APressDuringASlowSyncKeepsItsArrivalTime) {
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   pressAt("F2");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Car 1's lap is written at once, and its sync starts as the program waits again, a
+  // millisecond or so later; car 2 comes while that sync runs.
   const Clock::time_point first = pressAt("F1");
-  // The lap shows once its line is written; its sync starts as the program waits again.
-  ASSERT_TRUE(session.waitUntil([&] { return lapDone(session); }, kPatience))
-      << session.screenText();
   std::this_thread::sleep_until(first + std::chrono::milliseconds(20));
   const Clock::time_point second = pressAt("F2");
   std::map<int, std::vector<double>> presses;
