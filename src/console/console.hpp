@@ -122,6 +122,8 @@ class Console {
 
   /// The clock value: seconds since midnight.
   float clockSeconds() { return clock_.clockSeconds(); }
+  /// Takes the clock's time of day afresh from the system (Clock::takeTimeOfDay).
+  void takeTimeOfDay(float notBefore = -1) { clock_.takeTimeOfDay(notBefore); }
 
   // The one wait. Both bring the terminal up to date first, take in every keystroke that
   // arrives (trapping or queueing it) and return as soon as one has arrived or a press mark

@@ -1,6 +1,8 @@
 #include "console/terminal_core.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -40,7 +42,21 @@ std::string sizeNotice(std::string_view place, int columns, int rows) {
 }
 
 WaitDeadline::WaitDeadline(double timeoutSeconds, double now)
-    : at_(timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : now + timeoutSeconds) {}
+    : left_(timeoutSeconds < 0 ? std::numeric_limits<double>::infinity() : timeoutSeconds),
+      last_(now) {}
+
+double WaitDeadline::left(double now) {
+  // A clock that stepped back counts nothing.
+  if (now > last_) left_ -= now - last_;
+  last_ = std::max(last_, now);
+  return left_;
+}
+
+void WaitDeadline::ranOut(double blockSeconds, double begun, double now) {
+  // What the clock counted of the block is already off (or will be, at the next look).
+  const double counted = std::clamp(now - begun, 0.0, blockSeconds);
+  left_ -= blockSeconds - counted;
+}
 
 std::optional<double> WaitDeadline::nextBlock(double now) {
   const double wait = left(now);

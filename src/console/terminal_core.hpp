@@ -45,22 +45,28 @@ class ShownScreen {
   bool redrawAll_ = false;
 };
 
-/// The end of a wait that may last timeoutSeconds (negative: without limit) from now on the
-/// monotonic clock.
+/// The end of a wait that may last timeoutSeconds (negative: without limit), counted down on
+/// the monotonic clock and by the blocks that ran out: a block that the system ended at its
+/// timeout has lasted that long whatever the clock says, so a wait ends also on a clock that
+/// stands still or steps back (as one faked in a test may).
 class WaitDeadline {
  public:
   WaitDeadline(double timeoutSeconds, double now);
 
   /// Seconds left at now: infinity without a limit, 0 or less once the time is up.
-  double left(double now) const { return at_ - now; }
+  double left(double now);
 
   /// How long the next block of the wait may last: the seconds left (infinity without a
   /// limit), or 0 once the time is up, so that what has already arrived is still read, once;
   /// nothing once that last look has been taken. A zero timeout is just that one look.
   std::optional<double> nextBlock(double now);
 
+  /// The block of blockSeconds that began at begun ran out, the system's timeout ending it.
+  void ranOut(double blockSeconds, double begun, double now);
+
  private:
-  double at_;
+  double left_;
+  double last_;  // the clock when left_ was last counted down
   bool lastLook_ = false;
 };
 

@@ -89,6 +89,29 @@ TEST(WaitDeadline, ZeroIsOneLookAndANegativeTimeoutHasNoLimit) {
   EXPECT_EQ(forever.nextBlock(1e12), std::numeric_limits<double>::infinity());
 }
 
+// A clock that stands still (or steps back) never ends a wait by itself: the blocks that the
+// system ended at their timeout count as their full length.
+TEST(WaitDeadline, EndsOnAClockThatStandsStillOrStepsBack) {
+  WaitDeadline still(1.0, 50.0);
+  EXPECT_DOUBLE_EQ(*still.nextBlock(50.0), 1.0);
+  still.ranOut(0.6, 50.0, 50.0);
+  EXPECT_DOUBLE_EQ(*still.nextBlock(50.0), 0.4);
+  still.ranOut(0.4, 50.0, 50.0);
+  EXPECT_EQ(still.nextBlock(50.0), 0.0);
+  EXPECT_EQ(still.nextBlock(50.0), std::nullopt);
+
+  WaitDeadline back(1.0, 50.0);
+  EXPECT_DOUBLE_EQ(*back.nextBlock(50.0), 1.0);
+  back.ranOut(1.0, 50.0, 20.0);  // the clock went back 30 s during the block
+  EXPECT_EQ(back.nextBlock(20.0), 0.0);
+
+  // A block the clock counted in part is not counted twice.
+  WaitDeadline part(1.0, 50.0);
+  EXPECT_DOUBLE_EQ(*part.nextBlock(50.0), 1.0);
+  part.ranOut(0.5, 50.0, 50.2);
+  EXPECT_DOUBLE_EQ(*part.nextBlock(50.2), 0.5);
+}
+
 TEST(MonotonicSeconds, NeverGoesBack) {
   double last = monotonicSeconds();
   for (int i = 0; i < 1000; ++i) {

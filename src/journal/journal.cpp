@@ -178,6 +178,7 @@ void Journal::programQuit() {
 
 bool Journal::continueJournal(const std::string& path, bool tornLastLine,
                               std::unique_ptr<system::AppendFile> file) {
+  syncer_.finish();
   system::FileFailure failure = system::FileFailure::kNone;
   file_ = file ? std::move(file) : files_.openAppendFile(path, &failure);
   // Another program timing the run is the one to go on with it.
@@ -247,14 +248,27 @@ void Journal::append(const std::string& line) {
 }
 
 void Journal::sync() {
+  requestSync();
+  syncer_.finish();
+  stopIfSyncFailed();
+}
+
+void Journal::requestSync() {
   if (!file_ || !unsynced_) return;
   unsynced_ = false;
   ++syncs_;
-  system::FileFailure failure = system::FileFailure::kNone;
-  if (!file_->sync(&failure)) stop(failure);
+  syncer_.request(*file_);
+}
+
+void Journal::stopIfSyncFailed() {
+  const system::FileFailure failure = syncer_.takeFailure();
+  if (failure != system::FileFailure::kNone && file_) stop(failure);
 }
 
 void Journal::stop(system::FileFailure failure) {
+  // A sync under way still holds the file; what it may tell of the file is told here.
+  syncer_.finish();
+  syncer_.takeFailure();
   file_.reset();
   notice_ = "Journal stopped: " + std::string(system::fileFailureMessage(failure)) +
             " - the laps stay in memory, key 8 saves them";
@@ -268,7 +282,8 @@ std::string Journal::takeNotice() {
 }
 
 std::string Journal::beforeBlocking() {
-  sync();
+  stopIfSyncFailed();
+  requestSync();
   return takeNotice();
 }
 

@@ -1,5 +1,6 @@
 // The run journal as the program writes it: a new file at every start key, one line per
-// event written before the event shows on the screen, made durable once per pass of the wait.
+// event written before the event shows on the screen, made durable once per pass of the wait
+// by a thread of its own.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "journal/background_sync.hpp"
 #include "run/run.hpp"
 #include "system/clock.hpp"
 #include "system/files.hpp"
@@ -77,26 +79,32 @@ class Journal final : public run::RunObserver {
   bool continueJournal(const std::string& path, bool tornLastLine = false,
                        std::unique_ptr<system::AppendFile> file = nullptr);
 
-  /// Makes the lines written since the last sync durable; nothing when none were written.
+  /// Makes every line written so far durable and waits until it is (a sync only when lines
+  /// were written since the last one asked for).
   void sync();
 
   /// The journal's path; empty while there is none.
   const std::string& path() const { return path_; }
   /// Whether lines still reach the journal.
   bool writing() const { return file_ != nullptr; }
-  /// The number of syncs so far.
+  /// The number of syncs asked for so far; those asked for while one was under way may have
+  /// been done as one.
   long syncCount() const { return syncs_; }
 
   /// A notice for the operator that has not been shown yet (where the journal went, or that
   /// it stopped), taken out; empty when there is none.
   std::string takeNotice();
 
-  /// What the console's wait does before it blocks: sync, then give the waiting notice (empty
-  /// when there is none), which the caller shows at kNoticeRow without moving the cursor.
+  /// What the console's wait does before it blocks: asks for a sync of what was written since
+  /// the last one, which the journal's thread starts at once, then gives the waiting notice
+  /// (empty when there is none), which the caller shows at kNoticeRow without moving the
+  /// cursor. A sync that failed stops the journal here, at the next pass.
   std::string beforeBlocking();
 
  private:
   void append(const std::string& line);
+  void requestSync();
+  void stopIfSyncFailed();
   void stop(system::FileFailure failure);
   // Makes a new journal under a name of stem that starts with opening; false with failure
   // set when no place takes it.
@@ -114,6 +122,9 @@ class Journal final : public run::RunObserver {
   std::string notice_;
   bool unsynced_ = false;
   long syncs_ = 0;
+  // Declared after the file, so that it ends first: the syncs asked for are done and the
+  // thread has ended before the file closes.
+  BackgroundSync syncer_;
 };
 
 }  // namespace korvelin::journal

@@ -161,10 +161,12 @@ TEST(JournalScenario, SyncsOncePerWaitHoweverManyPressesItHandled) {
     ++presses;
   }
   EXPECT_EQ(presses, 8u);
-  // One sync for the set-up and the start, one for the eight presses; the waits of the
-  // seconds that follow have nothing to sync.
-  EXPECT_EQ(disk.syncs, 2);
+  // One sync asked for the set-up and the start, one for the eight presses; the waits of the
+  // seconds that follow have nothing to sync. The journal's thread may do the two as one.
   EXPECT_EQ(program.journal.syncCount(), 2);
+  program.journal.sync();
+  EXPECT_GE(disk.syncs, 1);
+  EXPECT_LE(disk.syncs, 2);
 }
 
 TEST(JournalScenario, AFailedWriteStopsTheJournalAndNotTheTiming) {

@@ -1,14 +1,38 @@
 #include "shell/shell.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "frame/main_screens.hpp"
 #include "help/help.hpp"
 #include "journal/journal_name.hpp"
 #include "report/report.hpp"
 #include "report/write_report.hpp"
+#include "run/clock.hpp"
 
 namespace korvelin::shell {
+namespace {
+
+// The clock value of the run's last timed event: its finish, or else the latest of its start
+// and every car's last press, counted from the start so that midnight is no end.
+float latestClock(const run::RunModel& run) {
+  if (!run.started()) return -1;
+  if (run.finished()) return run.finishClock();
+  float latest = run.startClock();
+  float furthest = 0;
+  for (int car = 1; car <= run::kCars; ++car) {
+    const std::vector<run::Press>& presses = run.car(car).presses();
+    if (presses.empty()) continue;
+    const float since = run::clockDifference(presses.back().clock, run.startClock());
+    if (since > furthest) {
+      furthest = since;
+      latest = presses.back().clock;
+    }
+  }
+  return latest;
+}
+
+}  // namespace
 
 Shell::Shell(console::Console& console, system::FileSystem& files, journal::Journal* journal)
     : console_(console), files_(files), journal_(journal), lapTiming_(console, run_) {
@@ -28,6 +52,9 @@ int Shell::resume(const journal::JournalRun& run, const std::string& path,
   unitsChosen_ = true;
   lapTiming_.takeUpRun();
   console_.setColours(15, 0);
+  // The clock goes on from the system's time of day, unless that lies behind the run's last
+  // event (the system clock set back since): then from that event, so no lap turns negative.
+  console_.takeTimeOfDay(latestClock(run_));
   if (journal_ != nullptr) journal_->continueJournal(path, run.tornLastLine, std::move(file));
   // The journal has just written its resumed line; the model marks the laps running now as
   // the reading of that line will.

@@ -84,6 +84,9 @@ void LapTiming::onStartKey() {
   console_.trapWithdrawKey(true);
   console_.trapSplitKey(true);
   prefixNotice_.clear();
+  // The run's time of day is the system's at F9, carried on from here by a clock that is never
+  // set: a step of the system clock during the run changes no lap.
+  console_.takeTimeOfDay();
   const float clock = console_.clockSeconds();
   lastElapsedRefresh_ = clock;
   for (CarView& car : cars_) {

@@ -1,8 +1,8 @@
 // korvelin.exe, the Windows build, under wine64 in the same pseudo-terminal harness as the
 // Unix program: wine's console turns the terminal's key sequences into console key events and
-// draws the program's console cells on the terminal. With the clock faked and stepped by the
-// test, the Windows program and the Unix one see the same times for the same presses, so
-// their reports must be the same bytes.
+// draws the program's console cells on the terminal. The time of day is faked and stepped by
+// the test; the Windows program's report must be the bytes the Unix program writes for the
+// same run.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <regex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -74,15 +76,19 @@ class SteppedClock {
     fs::rename(path_ + ".new", path_);
   }
 
-  // The environment of a program that reads this clock; the monotonic clock, which times the
-  // waits, and file times stay real.
-  std::vector<std::pair<std::string, std::string>> environment() const {
-    return {{"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
-            {"FAKETIME_TIMESTAMP_FILE", path_},
-            {"FAKETIME_NO_CACHE", "1"},
-            {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-            {"NO_FAKE_STAT", "1"},
-            {"TZ", "UTC"}};
+  // The environment of a program that reads this clock; file times stay real. The Linux
+  // program's clocks that are never set stand still with it, so each press is timed exactly
+  // at the moment set; wine's own waits need those clocks running, so under wine they stay
+  // real, and korvelin.exe times its laps by the real time between the presses.
+  std::vector<std::pair<std::string, std::string>> environment(bool underWine) const {
+    std::vector<std::pair<std::string, std::string>> variables = {
+        {"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
+        {"FAKETIME_TIMESTAMP_FILE", path_},
+        {"FAKETIME_NO_CACHE", "1"},
+        {"NO_FAKE_STAT", "1"},
+        {"TZ", "UTC"}};
+    if (underWine) variables.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    return variables;
   }
 
  private:
@@ -244,19 +250,42 @@ TEST_F(WindowsExe, ShortRunWritesTheReportTheUnixProgramWrites) {
   SteppedClock clock;
   std::string unixReport;
   {
-    PtySession session(unixProgram(clock.environment()));
+    PtySession session(unixProgram(clock.environment(false)));
     unixReport = shortRunReport(session, clock);
   }
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_NE(unixReport.find(" 0:12.000"), std::string::npos) << unixReport;
   ASSERT_NE(unixReport.find(" 1:04.000"), std::string::npos) << unixReport;
 
+  // korvelin.exe's laps are the real times between the presses: its report must be the bytes
+  // the Linux program writes for the same run, read from korvelin.exe's journal.
   std::string windowsReport;
+  char folder[] = "/tmp/korvelin-wine-run-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string directory = folder;
+  std::shared_ptr<void> cleanup(nullptr, [&](void*) {
+    std::error_code ignored;
+    if (!HasFailure()) fs::remove_all(directory, ignored);
+  });
   {
-    PtySession session(windowsProgram(clock.environment()));
+    PtySession::Options options = windowsProgram(clock.environment(true));
+    options.directory = directory;
+    PtySession session(options);
     windowsReport = shortRunReport(session, clock);
   }
-  EXPECT_EQ(windowsReport, unixReport);
+  ASSERT_FALSE(HasFatalFailure());
+  std::string journal;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.path().filename().string().rfind("korvelin-journal-", 0) == 0)
+      journal = entry.path().string();
+  }
+  ASSERT_FALSE(journal.empty()) << directory;
+  const CommandResult fromJournal = runCommand({KORVELIN_BINARY, "--report", journal});
+  ASSERT_EQ(fromJournal.status, 0) << fromJournal.describe();
+  EXPECT_EQ(windowsReport, fromJournal.out);
+  // The same laps as the Linux program's: every one shown, each of its car's.
+  EXPECT_EQ(std::count(windowsReport.begin(), windowsReport.end(), '\n'),
+            std::count(unixReport.begin(), unixReport.end(), '\n'));
 }
 
 // A typed name with a character beyond ASCII reaches the disk as that character: the key

@@ -166,16 +166,23 @@ TEST_F(FileSyncTest, TheJournalIsSyncedBeforeEachWaitAndStopsWhenASyncFails) {
   ASSERT_TRUE(run.press(1, 36010));
   ASSERT_TRUE(run.press(2, 36011));
   EXPECT_EQ(seen(), Calls{});
+  // The wait asks the journal's thread for the sync; sync() waits for what was asked.
   journal.beforeBlocking();
+  journal.sync();
   EXPECT_EQ(seen(), Calls{"fdatasync DIR/" + name});
   journal.beforeBlocking();  // nothing new: no sync
+  journal.sync();
   EXPECT_EQ(seen().size(), 1u);
+  EXPECT_EQ(journal.syncCount(), 1);  // the opening lines and the presses, in one
 
+  // A sync that fails on the thread stops the journal at the next pass of the wait.
   calls.clear();
   ASSERT_TRUE(run.press(1, 36070));
   failNext = "fdatasync";
-  const std::string notice = journal.beforeBlocking();
+  journal.beforeBlocking();
+  journal.sync();
   EXPECT_EQ(seen(), Calls{"fdatasync DIR/" + name});
+  const std::string notice = journal.beforeBlocking();
   EXPECT_FALSE(journal.writing());
   EXPECT_EQ(notice,
             "Journal stopped: Device I/O error - the laps stay in memory, key 8 saves them");

@@ -331,12 +331,17 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
   WaitDeadline deadline(timeoutSeconds, monotonicSeconds());
   std::vector<DecodedKey> decoded;
   const std::size_t before = keys.size();
+  // Whether the terminal has stayed silent for the escape delay by the system's own timeout,
+  // which holds also on a clock that stands still or steps back.
+  bool silentForDelay = false;
   for (;;) {
     if (gStopSignal != 0) return;
     if (gResized != 0) s.handleResize();
 
     double now = monotonicSeconds();
-    if (s.decoder.incomplete() && now - s.lastByte >= KeyDecoder::kEscapeDelay) {
+    if (s.decoder.incomplete() &&
+        (silentForDelay || now - s.lastByte >= KeyDecoder::kEscapeDelay)) {
+      silentForDelay = false;
       // Bytes that came while the program was busy elsewhere continue the sequence: only a
       // terminal that stayed silent for the escape delay makes the ESC a key of its own, so
       // a function key whose bytes were split across two reads is never lost.
@@ -356,10 +361,14 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
     // An ESC that may begin a sequence is settled even when the caller's time is up, so
     // that it never waits longer than the escape delay.
     double wait = 0;
+    bool escapeWait = false;
     if (s.decoder.incomplete()) {
-      wait =
-          std::min(std::max(deadline.left(now), 0.0), s.lastByte + KeyDecoder::kEscapeDelay - now);
-      if (wait < 0) wait = 0;
+      // Past the caller's time the block is the ESC's own, never a look without waiting that
+      // would come round again and again until the delay is over.
+      const double escapeLeft = s.lastByte + KeyDecoder::kEscapeDelay - now;
+      const double left = std::max(deadline.left(now), 0.0);
+      escapeWait = left <= 0 || escapeLeft <= left;
+      wait = std::max(escapeWait ? escapeLeft : left, 0.0);
     } else if (const std::optional<double> block = deadline.nextBlock(now)) {
       wait = *block;
     } else {
@@ -381,7 +390,11 @@ void NcursesTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
       gStopSignal = SIGHUP;
       return;
     }
-    if (ready == 0) continue;
+    if (ready == 0) {
+      deadline.ranOut(wait, now, monotonicSeconds());
+      if (escapeWait) silentForDelay = true;
+      continue;
+    }
     if (input.revents & POLLNVAL) {
       gStopSignal = SIGHUP;
       return;

@@ -335,7 +335,8 @@ void WindowsTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
       if (!s.tooSmall) s.showCursor(s.cursorVisible);
     }
     if (keys.size() > before) return;
-    const std::optional<double> wait = deadline.nextBlock(monotonicSeconds());
+    const double begun = monotonicSeconds();
+    const std::optional<double> wait = deadline.nextBlock(begun);
     if (!wait) return;
     DWORD milliseconds = INFINITE;
     if (*wait != std::numeric_limits<double>::infinity()) {
@@ -348,6 +349,7 @@ void WindowsTerminal::waitForInput(double timeoutSeconds, std::vector<Key>& keys
       gStopRequested = true;
       return;
     }
+    if (woke == WAIT_TIMEOUT) deadline.ranOut(milliseconds / 1000.0, begun, monotonicSeconds());
   }
 }
 

@@ -1,14 +1,40 @@
-// The system clock of Windows: the local time of day.
+// The system clock of Windows: the local time of day, carried on by the performance counter,
+// which no one sets.
 #include <windows.h>
 
 #include "system/clock.hpp"
 
 namespace korvelin::system {
 
-float SystemClock::clockSeconds() {
+long long SystemClock::counterTicks() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+long long SystemClock::ticksPerSecond() {
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart;
+}
+
+long long SystemClock::systemDayTicks() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  return clockValue(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10);
+  const long long milliseconds =
+      ((now.wHour * 60LL + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
+  return milliseconds / 1000 * ticksPerSecond() + milliseconds % 1000 * ticksPerSecond() / 1000;
+}
+
+SystemClock::SystemClock() { takeTimeOfDay(); }
+
+float SystemClock::clockSeconds() {
+  return carriedClockValue(dayTicks_, counterTicks() - counterTicks_, ticksPerSecond());
+}
+
+void SystemClock::takeTimeOfDay(float notBefore) {
+  counterTicks_ = counterTicks();
+  dayTicks_ = timeOfDayNotBefore(systemDayTicks(), notBefore, ticksPerSecond());
 }
 
 }  // namespace korvelin::system
