@@ -128,7 +128,7 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
 
   const auto [path, run] = onlyJournal(disk);
   EXPECT_EQ(path.rfind("korvelin-journal-", 0), 0u) << path;
-  EXPECT_EQ(disk.files.begin()->second.rfind("korvelin-journal 2\n", 0), 0u);
+  EXPECT_EQ(disk.files.begin()->second.rfind("korvelin-journal 3\n", 0), 0u);
   EXPECT_EQ(run.model.car(1).lapCount(), 3) << "the second lap split";
   EXPECT_TRUE(run.model.finished());
   EXPECT_TRUE(run.quitAtEnd);
