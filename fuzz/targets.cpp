@@ -589,8 +589,8 @@ std::string checkJournalReader(std::string_view input) {
 //                  0 press after the next byte's hundredths (0: in the same tick), 1 withdraw,
 //                  2 split, 3 the identifier (a length byte, then the bytes), 4 the track
 //                  length as key 7 takes the text of a length byte and its bytes, 5 the clock
-//                  on by the next byte's seconds, 6 the finish, 7 a press after the next byte's
-//                  minutes.
+//                  on by the next byte's seconds, 6 the finish (with car 7: the finish taken
+//                  back, as F7 does), 7 a press after the next byte's minutes.
 // The journal read back must be the run, and the run's views must hold (checkViews).
 
 class ByteReader {
@@ -643,7 +643,7 @@ std::string runDifference(const run::RunModel& written, const run::RunModel& rea
       const run::Press& p = x.presses()[i];
       const run::Press& q = y.presses()[i];
       if (!sameBits(p.clock, q.clock).empty() || p.completedLap != q.completedLap ||
-          p.resumedBefore != q.resumedBefore) {
+          p.resumedBefore != q.resumedBefore || p.stoppedBefore != q.stoppedBefore) {
         return name + ": press " + std::to_string(i + 1);
       }
     }
@@ -651,7 +651,7 @@ std::string runDifference(const run::RunModel& written, const run::RunModel& rea
       const run::Lap& p = x.laps()[i];
       const run::Lap& q = y.laps()[i];
       if (!sameBits(p.seconds, q.seconds).empty() || !sameBits(p.endClock, q.endClock).empty() ||
-          p.split != q.split || p.spansResume != q.spansResume) {
+          p.split != q.split || p.spansResume != q.spansResume || p.spansStop != q.spansStop) {
         return name + ": lap " + std::to_string(i + 1);
       }
     }
@@ -715,7 +715,11 @@ std::string checkRunOperations(std::string_view input) {
         break;
       case 6:
         tick(script.next());
-        model.finish(clock.clockSeconds());
+        if (car == 7) {
+          model.reopen();
+        } else {
+          model.finish(clock.clockSeconds());
+        }
         break;
       default:
         tick(static_cast<run::Hundredths>(script.next()) * 6000);

@@ -158,6 +158,11 @@ void Journal::runFinished(const run::RunModel& run) {
   append(eventLine(clock, event::kFinish, numberField(clock)));
 }
 
+void Journal::runReopened(const run::RunModel&, float finishClock) {
+  // The finish taken back is named, as a withdrawal names its press.
+  append(eventLine(clock_.clockSeconds(), event::kReopen, numberField(finishClock)));
+}
+
 void Journal::identifierChanged(const run::RunModel& run, int car) {
   append(eventLine(clock_.clockSeconds(), event::kName,
                    std::to_string(car) + " " + quotedField(run.setUp().identifier(car))));

@@ -62,6 +62,7 @@ class Journal final : public run::RunObserver {
   void pressWithdrawn(const run::RunModel& run, int car, float clock) override;
   void lapSplit(const run::RunModel& run, int car, float clock) override;
   void runFinished(const run::RunModel& run) override;
+  void runReopened(const run::RunModel& run, float finishClock) override;
   void identifierChanged(const run::RunModel& run, int car) override;
   void trackLengthChanged(const run::RunModel& run) override;
   /// The run's report was saved under name.

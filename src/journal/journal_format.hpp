@@ -1,7 +1,7 @@
 // The run journal's text: one event a line, each line opening with the time of day for a person
 // reading it. The writer and the reader share every rule of the layout here.
 //
-//   korvelin-journal 2
+//   korvelin-journal 3
 //   10:00:00.00 setup metric 0.75 "Kart 14     " "Blue 7      " "\x00\x00..." ... (eight) time 1200
 //   10:00:00.00 start 36000
 //   10:01:12.34 press 3 36072.34
@@ -9,6 +9,7 @@
 //   10:02:30.50 split 3 36135.6   (from version 2)
 //   10:05:00.00 finish 36300
 //   10:05:10.00 track 0.8
+//   10:05:15.00 reopen 36300   (from version 3)
 //   10:05:20.00 name 2 "Red 9       "
 //   10:06:00.00 saved "race.txt"
 //   10:06:30.00 resumed   (after "torn" when the last line had been cut off)
@@ -33,9 +34,11 @@ namespace korvelin::journal {
 /// The first line of every journal; the number is the format's version.
 inline constexpr std::string_view kFormatName = "korvelin-journal";
 /// The version of the format this program writes and the newest it reads.
-inline constexpr int kFormatVersion = 2;
+inline constexpr int kFormatVersion = 3;
 /// The first version whose journals may hold split lines.
 inline constexpr int kSplitVersion = 2;
+/// The first version whose journals may hold reopen lines.
+inline constexpr int kReopenVersion = 3;
 
 /// The words that name each event, the second field of its line.
 namespace event {
@@ -46,6 +49,8 @@ inline constexpr std::string_view kWithdraw = "withdraw";
 /// A car's last completed lap split in two; the clock value of the press that ended it.
 inline constexpr std::string_view kSplit = "split";
 inline constexpr std::string_view kFinish = "finish";
+/// The run's finish taken back, timing going on; the clock value of that finish.
+inline constexpr std::string_view kReopen = "reopen";
 inline constexpr std::string_view kTrack = "track";
 inline constexpr std::string_view kName = "name";
 inline constexpr std::string_view kSaved = "saved";

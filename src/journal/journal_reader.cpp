@@ -295,6 +295,20 @@ bool Replay::takeEvent(std::string_view word) {
     if (!clock) return false;
     return model.finish(*clock);
   }
+  if (word == event::kReopen) {
+    if (version_ < kReopenVersion) {
+      return fail("a reopen line needs format version " + std::to_string(kReopenVersion) +
+                  " (the journal has version " + std::to_string(version_) + ")");
+    }
+    if (!expectCount(1)) return false;
+    const auto clock = clockField(fields_[2]);
+    if (!clock) return false;
+    if (!model.finished() || model.finishClock() != *clock) {
+      return fail("reopens a finish at " + std::string(fields_[2]) +
+                  ", which is not the run's finish");
+    }
+    return model.reopen();
+  }
   if (word == event::kTrack) {
     if (!expectCount(1)) return false;
     const auto length = trackLengthField(fields_[2]);

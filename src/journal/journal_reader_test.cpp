@@ -289,6 +289,47 @@ TEST(ReadJournal, AVersionOneJournalIsReadWithoutSplits) {
   EXPECT_NE(split.error.message.find("version 2"), std::string::npos) << split.error.message;
 }
 
+TEST(ReadJournal, AReopenTakesTheFinishBackAndTimingGoesOn) {
+  // F10 at 10:02:00 in the middle of the race, the track length set at the main menu, F7 at
+  // 10:02:30; cars 1 and 2 had laps running, car 3 starts after the stop.
+  const std::vector<std::string> lines = {
+      pressLine(1, 36010), pressLine(2, 36012), pressLine(1, 36070), "10:02:00.00 finish 36120",
+      "10:02:10.00 track 1.25", "10:02:30.00 reopen 36120", pressLine(1, 36160),
+      pressLine(3, 36165), pressLine(2, 36170), pressLine(1, 36220), pressLine(3, 36225)};
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
+  const run::RunModel& model = outcome.run.model;
+  EXPECT_FALSE(model.finished());
+  EXPECT_TRUE(model.timing());
+  EXPECT_EQ(model.finishClock(), 0);
+  EXPECT_EQ(model.setUp().trackLength, 1.25f);
+  // The laps of a run without the F10.
+  expectSameCars(model, markedRun({{1, 36010}, {2, 36012}, {1, 36070}, {1, 36160}, {3, 36165},
+                                   {2, 36170}, {1, 36220}, {3, 36225}}));
+  EXPECT_EQ(lapTableCsv(outcome.run),
+            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
+            "1,Kart 14,1,1:00.00,60.00,10:01:10.00,\r\n"
+            "1,Kart 14,2,1:30.00,90.00,10:02:40.00,stopped\r\n"
+            "1,Kart 14,3,1:00.00,60.00,10:03:40.00,\r\n"
+            "2,Blue 7,1,2:38.00,158.00,10:02:50.00,stopped\r\n"
+            "3,,1,1:00.00,60.00,10:03:45.00,\r\n");
+
+  // Finished once more after the reopen, the run is finished again; a version 2 journal
+  // cannot hold a reopen.
+  const Read again = readText(journalText({pressLine(1, 36010), "10:02:00.00 finish 36120",
+                                           "10:02:30.00 reopen 36120", pressLine(1, 36160),
+                                           "10:03:00.00 finish 36180"}));
+  ASSERT_TRUE(again.ok) << again.error.message;
+  EXPECT_TRUE(again.run.model.finished());
+  EXPECT_EQ(again.run.model.finishClock(), 36180);
+  std::string older = journalText({"10:02:00.00 finish 36120", "10:02:30.00 reopen 36120"});
+  older.replace(0, headerLine().size(), "korvelin-journal 2\n");
+  const Read refused = readText(older);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.line, 5);
+  EXPECT_NE(refused.error.message.find("version 3"), std::string::npos) << refused.error.message;
+}
+
 TEST(ReadsAsJournal, IsTheReadersOwnRecognition) {
   const std::string text = journalText({pressLine(1, 36010), pressLine(1, 36070)});
   // What the reader passes over in front of the header, and what it does not.
@@ -376,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadJournal{"empty", "", 1, "not a korvelin journal"},
         BadJournal{"a report", "             LAP TIMING REPORT\r\n", 1, "not a korvelin journal"},
-        BadJournal{"newer", "korvelin-journal 3\n", 1, "version 3"},
+        BadJournal{"newer", "korvelin-journal 4\n", 1, "version 4"},
         BadJournal{"no set-up", "korvelin-journal 1\n10:00:00.00 start 36000\n", 2, "set-up"},
         BadJournal{"no start",
                    "korvelin-journal 1\n" +
@@ -404,6 +445,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"press after finish",
                    kStart + "10:00:10.00 finish 36010\n10:00:11.00 press 1 36011\n", 5,
                    "after the run was finished"},
+        BadJournal{"reopen without a finish", kStart + "10:00:10.00 reopen 36010\n", 4,
+                   "not the run's finish"},
+        BadJournal{"reopen of another finish",
+                   kStart + "10:00:10.00 finish 36010\n10:00:11.00 reopen 36011\n", 5,
+                   "finish at 36011, which is not the run's finish"},
+        BadJournal{"reopen twice",
+                   kStart + "10:00:10.00 finish 36010\n10:00:11.00 reopen 36010\n"
+                            "10:00:12.00 reopen 36010\n",
+                   6, "not the run's finish"},
+        BadJournal{"reopen without its finish", kStart + "10:00:10.00 finish 36010\n"
+                                                         "10:00:11.00 reopen\n",
+                   5, "takes 1 field"},
         BadJournal{"bad track length", kStart + "10:00:10.00 track fast\n", 4, "track length"},
         BadJournal{"track length too large for a single", kStart + "10:00:10.00 track 4e38\n", 4,
                    "track length \"4e38\" is not a number"},

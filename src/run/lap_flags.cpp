@@ -50,6 +50,8 @@ std::vector<LapFlag> lapFlags(const Car& car) {
       flag = LapFlag::kSplit;
     } else if (lap.spansResume) {
       flag = LapFlag::kResumed;
+    } else if (lap.spansStop) {
+      flag = LapFlag::kStopped;
     } else if (n >= kFirstComparedLap) {
       const float median = before.median();
       if (lap.seconds < kShortLapShare * median) {
@@ -76,6 +78,8 @@ std::string_view lapFlagWord(LapFlag flag) {
       return "resumed";
     case LapFlag::kSplit:
       return "split";
+    case LapFlag::kStopped:
+      return "stopped";
   }
   return "";
 }

@@ -10,13 +10,14 @@
 namespace korvelin::run {
 
 /// Why a lap is suspect. A lap has at most one mark; when several reasons hold, the first
-/// of split, resumed, short and long in this order is the one it gets.
+/// of split, resumed, stopped, short and long in this order is the one it gets.
 enum class LapFlag {
   kNone,
   kShort,    ///< Under kShortLapShare of the median of the car's laps before it.
   kLong,     ///< Over kLongLapShare of that median.
   kResumed,  ///< The run was resumed while the lap ran: it holds an outage of the program.
   kSplit,    ///< One half of a lap split by the operator: an estimate, not a timed lap.
+  kStopped,  ///< The run's finish was taken back while the lap ran: it holds the stop.
 };
 
 /// A lap shorter than this share of the car's median is short, a lap longer than the other
@@ -33,8 +34,8 @@ inline constexpr int kFirstComparedLap = 4;
 /// the laps are. Every lap counts in the medians, marked ones too. O(n log n).
 std::vector<LapFlag> lapFlags(const Car& car);
 
-/// The mark's word in the CSV and on the live page: "short", "long", "resumed", "split", or
-/// empty for none.
+/// The mark's word in the CSV and on the live page: "short", "long", "resumed", "split",
+/// "stopped", or empty for none.
 std::string_view lapFlagWord(LapFlag flag);
 
 }  // namespace korvelin::run

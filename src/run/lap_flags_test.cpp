@@ -47,7 +47,7 @@ TEST(LapFlagsTest, ALapIsComparedWithTheMedianOfTheLapsBeforeIt) {
   for (const auto& c : cases) EXPECT_EQ(marksOfLaps(c.laps), c.marks) << c.what;
 }
 
-TEST(LapFlagsTest, SplitAndResumedComeBeforeTheMedian) {
+TEST(LapFlagsTest, SplitResumedAndStoppedComeBeforeTheMedian) {
   RunModel run;
   run.start(36000);
   for (float clock : {36000.0f, 36060.0f, 36120.0f, 36180.0f}) run.press(1, clock);
@@ -68,6 +68,21 @@ TEST(LapFlagsTest, SplitAndResumedComeBeforeTheMedian) {
   run.split(1);
   EXPECT_EQ(lapFlags(run.car(1)).back(), LapFlag::kSplit);
   EXPECT_EQ(lapFlagWord(LapFlag::kResumed), "resumed");
+
+  // A lap across a taken-back finish is marked stopped, before the median is asked; one
+  // across a resume as well is marked resumed, and split before both.
+  run.finish(36910);
+  run.reopen();
+  run.press(1, 37500);
+  EXPECT_EQ(lapFlags(run.car(1)).back(), LapFlag::kStopped);
+  run.finish(37510);
+  run.reopen();
+  run.resume();
+  run.press(1, 37560);
+  EXPECT_EQ(lapFlags(run.car(1)).back(), LapFlag::kResumed);
+  run.split(1);
+  EXPECT_EQ(lapFlags(run.car(1)).back(), LapFlag::kSplit);
+  EXPECT_EQ(lapFlagWord(LapFlag::kStopped), "stopped");
   EXPECT_EQ(lapFlagWord(LapFlag::kNone), "");
 }
 

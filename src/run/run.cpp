@@ -53,6 +53,7 @@ void RunModel::start(float clock) {
     car.presses_ = {};
     car.laps_ = {};
     car.resumedSinceLastPress_ = false;
+    car.stoppedSinceLastPress_ = false;
   }
   data_.started = true;
   data_.finished = false;
@@ -68,9 +69,14 @@ bool RunModel::press(int car, float clock) {
   const float lapStart = c.runningLapStart();
   const bool completes = lapStart != 0;
   const bool resumedBefore = c.resumedSinceLastPress_;
-  if (completes) c.laps_.push_back({clockDifference(clock, lapStart), clock, resumedBefore, false});
-  c.presses_.push_back({clock, completes, resumedBefore});
+  const bool stoppedBefore = c.stoppedSinceLastPress_;
+  if (completes) {
+    c.laps_.push_back(
+        {clockDifference(clock, lapStart), clock, resumedBefore, false, stoppedBefore});
+  }
+  c.presses_.push_back({clock, completes, resumedBefore, stoppedBefore});
   c.resumedSinceLastPress_ = false;
+  c.stoppedSinceLastPress_ = false;
   for (RunObserver* observer : observers_) observer->carPressed(*this, car, clock);
   return true;
 }
@@ -84,8 +90,10 @@ bool RunModel::withdraw(int car) {
   const Press withdrawn = c.presses_.back();
   c.presses_.pop_back();
   if (withdrawn.completedLap) c.laps_.pop_back();
-  // A resume between the press before and the withdrawn one now falls in the running lap.
+  // A resume or a stop between the press before and the withdrawn one now falls in the
+  // running lap.
   c.resumedSinceLastPress_ = c.resumedSinceLastPress_ || withdrawn.resumedBefore;
+  c.stoppedSinceLastPress_ = c.stoppedSinceLastPress_ || withdrawn.stoppedBefore;
   for (RunObserver* observer : observers_) observer->pressWithdrawn(*this, car, withdrawn.clock);
   return true;
 }
@@ -105,12 +113,13 @@ bool RunModel::split(int car) {
   const float half = whole.seconds / 2;
   float midpoint = lapStart + half;
   if (midpoint >= kSecondsPerDay) midpoint -= kSecondsPerDay;
-  // An outage in the lap lies in one of the halves, which the journal cannot tell: both
-  // keep the mark.
+  // An outage or a stop in the lap lies in one of the halves, which the journal cannot tell:
+  // both keep the mark.
   const bool resumed = end->resumedBefore;
-  c.presses_.insert(end, {midpoint, true, resumed});
-  c.laps_.back() = {half, midpoint, resumed, true};
-  c.laps_.push_back({half, whole.endClock, resumed, true});
+  const bool stopped = end->stoppedBefore;
+  c.presses_.insert(end, {midpoint, true, resumed, stopped});
+  c.laps_.back() = {half, midpoint, resumed, true, stopped};
+  c.laps_.push_back({half, whole.endClock, resumed, true, stopped});
   for (RunObserver* observer : observers_) observer->lapSplit(*this, car, whole.endClock);
   return true;
 }
@@ -127,6 +136,16 @@ bool RunModel::finish(float clock) {
   data_.finished = true;
   data_.finishClock = clock;
   for (RunObserver* observer : observers_) observer->runFinished(*this);
+  return true;
+}
+
+bool RunModel::reopen() {
+  if (!data_.finished) return false;
+  const float finishClock = data_.finishClock;
+  data_.finished = false;
+  data_.finishClock = 0;
+  for (Car& c : data_.cars) c.stoppedSinceLastPress_ = true;
+  for (RunObserver* observer : observers_) observer->runReopened(*this, finishClock);
   return true;
 }
 

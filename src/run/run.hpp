@@ -65,6 +65,9 @@ struct Lap {
   float endClock = 0;  ///< The clock value of the press that completed it.
   bool spansResume = false;  ///< The run was resumed while the lap ran (an outage within it).
   bool split = false;        ///< The lap is one of the two halves of a split.
+  /// The run's finish was taken back while the lap ran: it holds the time timing stood
+  /// stopped.
+  bool spansStop = false;
 };
 
 /// One press of a car's key in the run.
@@ -73,6 +76,8 @@ struct Press {
   bool completedLap = false;  ///< The press completed a lap (the car's last one).
   /// The run was resumed between the car's press before and this one.
   bool resumedBefore = false;
+  /// The run's finish was taken back between the car's press before and this one.
+  bool stoppedBefore = false;
 };
 
 /// One car of the run: its presses since the start and its completed laps.
@@ -100,6 +105,9 @@ class Car {
   /// The run was resumed since the car's last press: the car's next press ends a lap that
   /// spans the resume.
   bool resumedSinceLastPress_ = false;
+  /// The finish was taken back since the car's last press: the car's next press ends a lap
+  /// that spans the stop.
+  bool stoppedSinceLastPress_ = false;
 };
 
 class RunModel;
@@ -131,6 +139,8 @@ class RunObserver {
   virtual void runResumed(const RunModel& /*run*/) {}
   /// The run finished at run.finishClock().
   virtual void runFinished(const RunModel& /*run*/) {}
+  /// The finish made at finishClock was taken back: the run is timing again.
+  virtual void runReopened(const RunModel& /*run*/, float /*finishClock*/) {}
 };
 
 /// The run of the program: its set-up and, from the first start on, the latest run's cars.
@@ -207,6 +217,10 @@ class RunModel {
   /// Finishes the run at clock; a run already finished (the finish key of a timing screen
   /// entered again) only takes the new finish clock. False before the first start.
   bool finish(float clock);
+  /// Takes the finish back: the run is timing again as if it had never been finished, its
+  /// clock having run on meanwhile; each car's lap running now spans the stop, and the press
+  /// that completes it marks it so. False unless the run is finished.
+  bool reopen();
 
  private:
   struct Data {

@@ -249,6 +249,56 @@ TEST(RunTest, ALapThatRunsThroughAResumeIsMarked) {
   EXPECT_FALSE(RunModel().resume()) << "no run to resume";
 }
 
+TEST(RunTest, ATakenBackFinishTimesOnAndMarksTheLapsAcrossTheStop) {
+  RunModel run = startedRun();
+  pressAll(run, 1, {36010, 36070});  // a lap running at the finish
+  pressAll(run, 2, {36012});         // a first lap running
+  pressAll(run, 3, {36015, 36080});  // its last press withdrawn after the stop
+  ASSERT_TRUE(run.finish(36090));
+  EXPECT_FALSE(run.press(1, 36100)) << "stopped: no car key counts";
+  ASSERT_TRUE(run.reopen());
+  EXPECT_TRUE(run.timing());
+  EXPECT_FALSE(run.finished());
+  EXPECT_EQ(run.finishClock(), 0);
+  EXPECT_EQ(run.startClock(), 36000) << "the run's clock has run on";
+  EXPECT_FALSE(run.reopen()) << "no finish to take back";
+
+  pressAll(run, 1, {36130, 36190});
+  pressAll(run, 2, {36140});
+  pressAll(run, 4, {36150, 36200});  // first pressed after the stop
+  // Car 1's running lap went on from its last press: 60 seconds, across the stop.
+  ASSERT_EQ(run.car(1).lapCount(), 3);
+  EXPECT_EQ(run.car(1).lap(2).seconds, 60);
+  EXPECT_EQ(run.car(1).lap(2).endClock, 36130);
+  EXPECT_FALSE(run.car(1).lap(1).spansStop);
+  EXPECT_TRUE(run.car(1).lap(2).spansStop);
+  EXPECT_FALSE(run.car(1).lap(3).spansStop);
+  EXPECT_FALSE(run.car(1).lap(2).spansResume);
+  EXPECT_EQ(run.car(2).lap(1).seconds, 128);
+  EXPECT_TRUE(run.car(2).lap(1).spansStop);
+  EXPECT_FALSE(run.car(4).lap(1).spansStop);
+
+  // Withdrawn, the press from before the stop leaves the running lap spanning it.
+  ASSERT_TRUE(run.withdraw(3));
+  pressAll(run, 3, {36210});
+  EXPECT_EQ(run.car(3).lap(1).seconds, 195);
+  EXPECT_TRUE(run.car(3).lap(1).spansStop);
+  // Both halves of a split lap across the stop keep the mark.
+  ASSERT_TRUE(run.split(2));
+  EXPECT_TRUE(run.car(2).lap(1).spansStop && run.car(2).lap(2).spansStop);
+
+  // Finished again, the run takes back its latest finish; a new run holds no stop.
+  ASSERT_TRUE(run.finish(36300));
+  ASSERT_TRUE(run.reopen());
+  pressAll(run, 4, {36400});
+  EXPECT_TRUE(run.car(4).lap(2).spansStop);
+  run.start(40000);
+  pressAll(run, 1, {40000, 40060});
+  EXPECT_FALSE(run.car(1).lap(1).spansStop);
+  EXPECT_FALSE(RunModel().reopen()) << "no run";
+  EXPECT_FALSE(startedRun().reopen()) << "a run not finished";
+}
+
 TEST(RunTest, OperationsThatDoNotApplyChangeNothing) {
   RunModel run;
   EXPECT_FALSE(run.press(1, 100)) << "before the first start";
@@ -357,6 +407,10 @@ class Recorder final : public RunObserver {
   void runFinished(const RunModel& run) override {
     note("finish " + std::to_string(static_cast<int>(run.finishClock())));
   }
+  void runReopened(const RunModel& run, float finishClock) override {
+    note("reopen " + std::to_string(static_cast<int>(finishClock)) +
+         (run.timing() ? " timing" : " stopped"));
+  }
 
  private:
   void note(const std::string& what) { log_.push_back(name_ + ": " + what); }
@@ -386,6 +440,8 @@ TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
   EXPECT_FALSE(run.split(5));     // told to nobody
   run.finish(200);
   EXPECT_FALSE(run.press(4, 210));  // told to nobody
+  run.reopen();
+  EXPECT_FALSE(run.reopen());  // told to nobody
 
   const std::vector<std::string> expected = {
       "a: units english",      "b: units english",
@@ -394,7 +450,7 @@ TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
       "a: press 4 170 laps 1", "a: press 4 230 laps 2",
       "a: split 4 230 laps 3", "a: resumed",
       "a: withdraw 4 230 laps 2",
-      "a: finish 200",
+      "a: finish 200",         "a: reopen 200 timing",
   };
   EXPECT_EQ(log, expected);
 }

@@ -15,6 +15,7 @@
 #include "run/lap_flags.hpp"
 #include "shell/command_line.hpp"
 #include "shell/shell.hpp"
+#include "support/expected_run.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/scripted_terminal.hpp"
 
@@ -128,7 +129,7 @@ TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {
 
   const auto [path, run] = onlyJournal(disk);
   EXPECT_EQ(path.rfind("korvelin-journal-", 0), 0u) << path;
-  EXPECT_EQ(disk.files.begin()->second.rfind("korvelin-journal 2\n", 0), 0u);
+  EXPECT_EQ(disk.files.begin()->second.rfind("korvelin-journal 3\n", 0), 0u);
   EXPECT_EQ(run.model.car(1).lapCount(), 3) << "the second lap split";
   EXPECT_TRUE(run.model.finished());
   EXPECT_TRUE(run.quitAtEnd);
@@ -310,6 +311,111 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
     EXPECT_TRUE(model->car(2).lap(3).spansResume);
   }
   EXPECT_EQ(run::lapFlags(wholeRun.model.car(7)), std::vector<LapFlag>{LapFlag::kNone});
+}
+
+// An F10 pressed by accident in the middle of a race and taken back with F7 on the timing
+// screen shown again: the run is the one without the F10, less the presses made while timing
+// stood stopped, and the track length set meanwhile stays.
+const Presses kBeforeTheStop = {{36010, 1}, {36012, 2}, {36070, 1}, {36075, 2}};
+const Presses kAfterTheStop = {{36130, 1}, {36140, 2}, {36150, 3}, {36190, 1}, {36200, 3}};
+
+// The race timed through, its track length set after it.
+void scriptWholeRace(console::ScriptedTerminal& terminal) {
+  scriptRunStart(terminal, 36005);
+  scriptPresses(terminal, kBeforeTheStop);
+  scriptPresses(terminal, kAfterTheStop);
+  terminal.at(36210).press(functionKey(10));
+  terminal.at(36215).type("7").line("0.8");
+  terminal.at(36230).press(charKey(27)).line("y");
+}
+
+// From the main menu after the F10: car keys and a track length, the timing screen again with
+// a car key pressed on it, F7 there, and the rest of the race.
+void scriptTheRestAfterTheStop(console::ScriptedTerminal& terminal) {
+  terminal.at(36090).press(functionKey(3));  // an ordinary keystroke at the main menu
+  terminal.at(36095).type("7").line("0.8");
+  terminal.at(36100).type("2").type("9");
+  terminal.at(36105).press(functionKey(4));  // waits for the main menu's next read
+  terminal.at(36110).press(functionKey(7));
+  scriptPresses(terminal, kAfterTheStop);
+  terminal.at(36210).press(functionKey(10));
+  terminal.at(36230).press(charKey(27)).line("y");
+}
+
+TEST(StopTakenBack, IsTheRunWithoutTheF10) {
+  MemoryDisk whole;
+  Program uninterrupted(whole);
+  scriptWholeRace(uninterrupted.terminal);
+  ASSERT_FALSE(uninterrupted.run());
+
+  MemoryDisk disk;
+  Program stopped(disk);
+  scriptRunStart(stopped.terminal, 36005);
+  scriptPresses(stopped.terminal, kBeforeTheStop);
+  stopped.terminal.at(36080).press(functionKey(10));
+  scriptTheRestAfterTheStop(stopped.terminal);
+  ASSERT_FALSE(stopped.run());
+
+  EXPECT_EQ(stopped.reportText(), uninterrupted.reportText());
+  EXPECT_EQ(stopped.shell.runModel().setUp().trackLength, 0.8f);
+  const auto [path, read] = onlyJournal(disk);
+  const std::string& text = disk.files.begin()->second;
+  EXPECT_NE(text.find("\n10:01:20.00 finish 36080\n10:01:35.00 track 0.8\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n10:01:50.00 reopen 36080\n10:02:10.00 press 1 36130\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(report::reportText(read.model), uninterrupted.reportText());
+  expected::expectSameCars(read.model, uninterrupted.shell.runModel());
+  EXPECT_TRUE(read.model.car(4).presses().empty());
+  EXPECT_EQ(read.model.finishClock(), 36210);
+
+  // The laps across the stop are marked, live and read back; the run without it marks none.
+  using run::LapFlag;
+  for (const run::RunModel* model : {&stopped.shell.runModel(), &read.model}) {
+    EXPECT_EQ(run::lapFlags(model->car(1)),
+              (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kStopped, LapFlag::kNone}));
+    EXPECT_EQ(run::lapFlags(model->car(2)),
+              (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kStopped}));
+    EXPECT_EQ(run::lapFlags(model->car(3)), std::vector<LapFlag>{LapFlag::kNone});
+  }
+  EXPECT_EQ(run::lapFlags(uninterrupted.shell.runModel().car(1)),
+            (std::vector<LapFlag>(3, LapFlag::kNone)));
+}
+
+// The program ended after the F10 without its quit question: resumed, it opens the main menu,
+// and F7 on the timing screen takes the finish back as before.
+TEST(StopTakenBack, AfterAResumeOfAJournalThatEndsWithTheF10) {
+  MemoryDisk whole;
+  Program uninterrupted(whole);
+  scriptWholeRace(uninterrupted.terminal);
+  ASSERT_FALSE(uninterrupted.run());
+
+  MemoryDisk disk;
+  {
+    Program killed(disk);
+    scriptRunStart(killed.terminal, 36005);
+    scriptPresses(killed.terminal, kBeforeTheStop);
+    killed.terminal.at(36080).press(functionKey(10)).at(36085);
+    ASSERT_TRUE(killed.run());
+  }
+  const auto [path, run] = onlyJournal(disk);
+  ASSERT_TRUE(run.model.finished());
+  ASSERT_FALSE(run.quitAtEnd);
+  Program resumed(disk, 36088);
+  scriptTheRestAfterTheStop(resumed.terminal);
+  ASSERT_FALSE(resumed.resume(run, path));
+
+  EXPECT_EQ(resumed.reportText(), uninterrupted.reportText());
+  const auto [samePath, read] = onlyJournal(disk);
+  EXPECT_EQ(samePath, path);
+  EXPECT_EQ(report::reportText(read.model), uninterrupted.reportText());
+  expected::expectSameCars(read.model, uninterrupted.shell.runModel());
+  // The laps across the stop ran through the outage as well, which marks them first.
+  EXPECT_EQ(run::lapFlags(read.model.car(1)),
+            (std::vector<run::LapFlag>{run::LapFlag::kNone, run::LapFlag::kResumed,
+                                       run::LapFlag::kNone}));
+  EXPECT_TRUE(read.model.car(1).lap(2).spansStop);
 }
 
 // Columns left exactly full by a withdrawal (nine laps above, ten below) stand scrolled when

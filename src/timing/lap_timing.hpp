@@ -56,6 +56,14 @@ class LapTiming {
   void waitForNextRefresh();
   void onStartKey();
   void onFinishKey();
+  /// F7 on the timing screen of a run that F10 finished, before the next F9: takes the finish
+  /// back and goes on timing where it stopped, the keys as the start key leaves them.
+  void onReopenKey();
+  /// Binds F1 to F8 to lap marking.
+  void bindCarKeys();
+  /// The keys of a run being timed: F9 off and without its label, the car keys on, Delete
+  /// and Insert trapped.
+  void armRunKeys();
   void markLap(int car);
   void withdrawLastPress(int car);
   /// Insert and the car key: splits car's last completed lap in two, as if the car had been

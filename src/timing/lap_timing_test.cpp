@@ -439,6 +439,111 @@ TEST_F(LapTimingTest, LeavingAndReenteringKeepsTheRunUntilTheStartKey) {
   }
 }
 
+// An F10 pressed by accident: F7 on the timing screen shown again takes the finish back, and
+// the laps go on from the presses before it.
+TEST_F(LapTimingTest, F7OnTheScreenOfAFinishedRunTakesTheFinishBack) {
+  nameCars();
+  script()
+      .at(kTen + 1)
+      .type("9")
+      .at(kTen + 10)
+      .press(functionKey(9))
+      .at(kTen + 20)
+      .press(functionKey(1))
+      .at(kTen + 30)
+      .press(functionKey(7))
+      .at(kTen + 50)
+      .press(functionKey(1))
+      .at(kTen + 60)
+      .press(functionKey(10));
+  ASSERT_FALSE(run());
+  ASSERT_TRUE(run_.finished());
+
+  // Shown again: the car keys record nothing, F7 is armed to take the finish back.
+  script().at(kTen + 100).type("9").at(kTen + 105).press(functionKey(1)).at(kTen + 106);
+  ASSERT_TRUE(run());
+  EXPECT_EQ(row(4), "");
+  EXPECT_EQ(row(5), "      0:55.000");
+  EXPECT_EQ(run_.car(1).presses().size(), 2u);
+  for (int key : {1, 2, 3, 4, 5, 6, 8}) EXPECT_FALSE(console_.isArmed(key)) << key;
+  EXPECT_TRUE(console_.isArmed(7) && console_.isArmed(9) && console_.isArmed(10));
+  EXPECT_NE(row(25).find("9Initiz"), std::string::npos) << row(25);
+
+  script().at(kTen + 110).press(functionKey(7)).at(kTen + 110.5);
+  ASSERT_TRUE(resume());
+  EXPECT_TRUE(run_.timing());
+  EXPECT_EQ(run_.startClock(), static_cast<float>(kTen + 10));
+  // Every column as it stood, the running laps counting on from the presses before the stop.
+  std::array<std::string, 10> legend = labels();
+  EXPECT_EQ(legend[8], "");
+  expected::ExpectedScreen e = timingScreen(cutNames(), legendText(legend));
+  e.put(4, 1, "  1   0:30.000");
+  e.put(5, 6, " 1:00.000");
+  e.put(14, 41, " 1:20.000");
+  e.put(24, 18, " 1:40.");
+  EXPECT_EQ(rows(), e.trimmedRows());
+  for (int key = 1; key <= 8; ++key) EXPECT_TRUE(console_.isArmed(key)) << key;
+  EXPECT_FALSE(console_.isArmed(9));
+
+  // F7 is car 7's key again; F9 does not start a new run.
+  script()
+      .at(kTen + 130)
+      .press(functionKey(1))
+      .at(kTen + 140)
+      .press(functionKey(7))
+      .at(kTen + 141)
+      .press(functionKey(9))
+      .at(kTen + 150)
+      .press(functionKey(10));
+  ASSERT_FALSE(resume());
+  EXPECT_EQ(run_.startClock(), static_cast<float>(kTen + 10));
+  EXPECT_EQ(lapLine(run_.car(1), 2), "  2   1:20.000 ");
+  EXPECT_TRUE(run_.car(1).lap(2).spansStop);
+  EXPECT_EQ(lapLine(run_.car(7), 1), "  1   1:50.000 ");
+  EXPECT_TRUE(run_.car(7).lap(1).spansStop);
+  EXPECT_EQ(run_.finishClock(), static_cast<float>(kTen + 150));
+  // The F1 pressed while stopped waits for the main menu, an ordinary keystroke.
+  EXPECT_EQ(console_.readKey(), "A");
+}
+
+TEST_F(LapTimingTest, F7IsCarSevensKeyInARunAndNothingBeforeOne) {
+  nameCars();
+  script()
+      .at(kTen + 1)
+      .type("9")
+      .at(kTen + 5)
+      .press(functionKey(7))  // no run yet
+      .at(kTen + 10)
+      .press(functionKey(9))
+      .at(kTen + 20)
+      .press(functionKey(7))
+      .at(kTen + 30)
+      .press(functionKey(10));
+  ASSERT_FALSE(run());
+  ASSERT_EQ(run_.car(7).presses().size(), 1u);
+  EXPECT_EQ(run_.car(7).presses()[0].clock, static_cast<float>(kTen + 20));
+  EXPECT_EQ(console_.readKey(), "G") << "the first F7 typed its label";
+
+  // After a new start on the screen shown again, F7 is car 7's key, not the finish taken back.
+  script()
+      .at(kTen + 40)
+      .type("9")
+      .at(kTen + 50)
+      .press(functionKey(9))
+      .at(kTen + 60)
+      .press(functionKey(7))
+      .at(kTen + 70)
+      .press(functionKey(7))
+      .at(kTen + 80)
+      .press(functionKey(10));
+  ASSERT_FALSE(run());
+  EXPECT_EQ(run_.startClock(), static_cast<float>(kTen + 50));
+  ASSERT_EQ(run_.car(7).lapCount(), 1);
+  EXPECT_EQ(lapLine(run_.car(7), 1), "  1   0:10.000 ");
+  EXPECT_FALSE(run_.car(7).lap(1).spansStop);
+  EXPECT_TRUE(run_.finished());
+}
+
 TEST_F(LapTimingTest, FinishKeyTakesTheLargestLapCount) {
   script()
       .at(kTen + 1)

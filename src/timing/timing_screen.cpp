@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kStartKey = 9;
 constexpr int kFinishKey = 10;
+// The key that takes back the finish of a run shown again before the next start; the help
+// pages name it.
+constexpr int kReopenKey = 7;
 
 // The first heading of a group carries a blank in front.
 constexpr const char* kHeadingTexts[4] = {" Lap ", "Lap ", "Lap ", "Lap "};
@@ -50,9 +53,7 @@ void LapTiming::setUpTimingScreen() {
   cutIdentifiersToHeadings();
   drawTimingHeadings(console_, run_.setUp());
   leaving_ = false;
-  for (int car = 1; car <= run::kCars; ++car) {
-    console_.bindKey(car, [this, car] { markLap(car); });
-  }
+  bindCarKeys();
   for (int car = 1; car <= run::kCars; ++car) {
     console_.bindWithdrawal(car, [this, car] { withdrawLastPress(car); });
     console_.bindSplit(car, [this, car] { splitLastLap(car); });
@@ -68,13 +69,21 @@ void LapTiming::setUpTimingScreen() {
   // The car keys stay off until the start key arms them.
   console_.armKey(kStartKey);
   console_.armKey(kFinishKey);
+  // A run that the finish key ended can be taken up again until a new one starts: an F10
+  // pressed by accident must not cost the rest of the race.
+  if (run_.finished()) {
+    console_.bindKey(kReopenKey, [this] { onReopenKey(); });
+    console_.armKey(kReopenKey);
+  }
 }
 
-void LapTiming::onStartKey() {
-  console_.clearScreen();
-  frame::drawHeader(console_);
-  cutIdentifiersToHeadings();
-  drawTimingHeadings(console_, run_.setUp());
+void LapTiming::bindCarKeys() {
+  for (int car = 1; car <= run::kCars; ++car) {
+    console_.bindKey(car, [this, car] { markLap(car); });
+  }
+}
+
+void LapTiming::armRunKeys() {
   console_.setKeyLabel(kStartKey, "");
   // Off after its first press, so that a second press cannot throw away a run being timed.
   console_.disarmKey(kStartKey);
@@ -84,6 +93,16 @@ void LapTiming::onStartKey() {
   console_.trapWithdrawKey(true);
   console_.trapSplitKey(true);
   prefixNotice_.clear();
+}
+
+void LapTiming::onStartKey() {
+  console_.clearScreen();
+  frame::drawHeader(console_);
+  cutIdentifiersToHeadings();
+  drawTimingHeadings(console_, run_.setUp());
+  // F7 is car 7's key again in the new run.
+  bindCarKeys();
+  armRunKeys();
   // The run's time of day is the system's at F9, carried on from here by a clock that is never
   // set: a step of the system clock during the run changes no lap.
   console_.takeTimeOfDay();
@@ -108,13 +127,7 @@ void LapTiming::takeUpRun() {
 
 void LapTiming::resumeRun() {
   setUpTimingScreen();
-  // The keys as the start key leaves them: F9 off and without its label, the car keys on.
-  console_.setKeyLabel(kStartKey, "");
-  console_.disarmKey(kStartKey);
-  for (int car = 1; car <= run::kCars; ++car) console_.armKey(car);
-  console_.trapWithdrawKey(true);
-  console_.trapSplitKey(true);
-  prefixNotice_.clear();
+  armRunKeys();
   for (int car = 1; car <= run::kCars; ++car) {
     // Each column with its laps as the refresh loop draws it; the running laps and the elapsed
     // time are all due at the first pass.
@@ -126,6 +139,16 @@ void LapTiming::resumeRun() {
   lastElapsedRefresh_ = run_.startClock();
   refreshLoop();
   returnToMainMenu();
+}
+
+void LapTiming::onReopenKey() {
+  // Journaled by the model's observers before the screen changes.
+  if (!run_.reopen()) return;
+  bindCarKeys();
+  armRunKeys();
+  // Every column as it stood when the finish key was pressed, its running lap as its last
+  // refresh showed it: the clock has run on, and so have the running laps.
+  for (int car = 1; car <= run::kCars; ++car) redrawColumn(car);
 }
 
 void LapTiming::onFinishKey() {

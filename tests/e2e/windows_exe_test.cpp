@@ -25,6 +25,7 @@
 
 #include "e2e/command.hpp"
 #include "e2e/session_steps.hpp"
+#include "e2e/stepped_clock.hpp"
 #include "frame/main_screens.hpp"
 #include "report/report.hpp"
 #include "support/expected_main_menu.hpp"
@@ -47,53 +48,6 @@ std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// The time of day both programs see: libfaketime reads it from a file at every clock call,
-// and the test moves it on between the presses.
-class SteppedClock {
- public:
-  SteppedClock() {
-    path_ = (fs::temp_directory_path() / ("korvelin-clock-" + std::to_string(::getpid()))).string();
-    set(0);
-  }
-  ~SteppedClock() {
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-    fs::remove(path_ + ".new", ignored);
-  }
-  SteppedClock(const SteppedClock&) = delete;
-  SteppedClock& operator=(const SteppedClock&) = delete;
-
-  // The clock stands at 10:00:00 plus seconds, until it is set again; the file is replaced in
-  // one step so that a reader never sees half of it.
-  void set(int seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "2026-12-23 10:%02d:%02d\n", seconds / 60, seconds % 60);
-    {
-      std::ofstream out(path_ + ".new", std::ios::trunc);
-      out << text;
-    }
-    fs::rename(path_ + ".new", path_);
-  }
-
-  // The environment of a program that reads this clock; file times stay real. The Linux
-  // program's clocks that are never set stand still with it, so each press is timed exactly
-  // at the moment set; wine's own waits need those clocks running, so under wine they stay
-  // real, and korvelin.exe times its laps by the real time between the presses.
-  std::vector<std::pair<std::string, std::string>> environment(bool underWine) const {
-    std::vector<std::pair<std::string, std::string>> variables = {
-        {"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
-        {"FAKETIME_TIMESTAMP_FILE", path_},
-        {"FAKETIME_NO_CACHE", "1"},
-        {"NO_FAKE_STAT", "1"},
-        {"TZ", "UTC"}};
-    if (underWine) variables.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-    return variables;
-  }
-
- private:
-  std::string path_;
-};
 
 PtySession::Options windowsProgram(
     std::vector<std::pair<std::string, std::string>> environment = {}) {
