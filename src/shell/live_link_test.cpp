@@ -5,13 +5,17 @@
 namespace korvelin::shell {
 namespace {
 
-// A child whose output and end the test decides.
+// A child whose output and end the test decides, and which keeps what it was given.
 struct FakeChild : system::ChildProcess {
   std::string* output;
   bool* alive;
-  FakeChild(std::string* o, bool* a) : output(o), alive(a) {}
+  std::string* input;
+  FakeChild(std::string* o, bool* a, std::string* i = nullptr) : output(o), alive(a), input(i) {}
   std::string takeOutput() override { return std::exchange(*output, {}); }
   bool running() override { return *alive; }
+  void giveInput(std::string_view text) override {
+    if (input != nullptr) *input += text;
+  }
 };
 
 TEST(LiveLinkTest, RowTwoFollowsTheServerFromStartToStop) {
