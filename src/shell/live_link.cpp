@@ -20,8 +20,9 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError)
-    : child_(std::move(child)), failure_(std::move(startError)) {}
+LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError,
+                   bool feedAsked)
+    : child_(std::move(child)), feedAsked_(feedAsked), failure_(std::move(startError)) {}
 
 std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort) {
   std::string error;
@@ -30,9 +31,8 @@ std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort)
                                         "--from-timer"};
   if (feedPort) arguments.push_back("--rmonitor=" + std::to_string(*feedPort));
   auto child = system::startChildProcess(system::programBeside("korvelin-live"), arguments, &error);
-  auto link = std::make_unique<LiveLink>(std::move(child), error);
+  auto link = std::make_unique<LiveLink>(std::move(child), error, feedPort.has_value());
   link->showFeed_ = feedPort == 0;
-  link->feedAsked_ = feedPort.has_value();
   return link;
 }
 

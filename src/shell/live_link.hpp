@@ -28,8 +28,10 @@ struct LivePorts {
 
 class LiveLink {
  public:
-  /// Follows child, or tells why there is none (startError).
-  LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError);
+  /// Follows child, or tells why there is none (startError); feedAsked: the child was asked
+  /// for the RMonitor feed too.
+  LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError,
+           bool feedAsked = false);
 
   /// Starts korvelin-live from the program's folder on port, following the journal this
   /// link names and ending with this process; with feedPort it also serves the RMonitor feed
