@@ -17,6 +17,7 @@ inline constexpr std::string_view kFollowWord = "journal";
 /// The word of the line that gives the coming session: "ready" and a journal's set-up fields.
 inline constexpr std::string_view kComingWord = "ready";
 
+/// The reading of the timer's lines, for as long as it lives.
 class TimerInput {
  public:
   virtual ~TimerInput() = default;
