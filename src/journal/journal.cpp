@@ -93,10 +93,7 @@ void Journal::runStarted(const run::RunModel& run) {
   path_.clear();
   unsynced_ = false;
 
-  const run::SetUp& setUp = run.setUp();
-  std::string fields = std::string(unitsField(setUp.units)) + " " + numberField(setUp.trackLength);
-  for (int car = 1; car <= run::kCars; ++car) fields += " " + quotedField(setUp.identifier(car));
-  fields += " " + sessionFields(setUp.session);
+  const std::string fields = setUpFields(run.setUp());
   // The set-up and the start go in one write, so that a journal never holds one without the
   // other.
   const float start = run.startClock();
@@ -174,6 +171,12 @@ void Journal::trackLengthChanged(const run::RunModel& run) {
 
 void Journal::reportSaved(const std::string& name) {
   append(eventLine(clock_.clockSeconds(), event::kSaved, quotedField(name)));
+}
+
+void Journal::liveServed(int port, std::optional<int> feedPort) {
+  std::string fields = std::to_string(port);
+  if (feedPort) fields += " " + std::to_string(*feedPort);
+  append(eventLine(clock_.clockSeconds(), event::kLive, fields));
 }
 
 void Journal::programQuit() {

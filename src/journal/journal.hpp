@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,8 @@ class Journal final : public run::RunObserver {
   void trackLengthChanged(const run::RunModel& run) override;
   /// The run's report was saved under name.
   void reportSaved(const std::string& name);
+  /// korvelin-live serves the run on port, and the RMonitor feed on feedPort when it runs.
+  void liveServed(int port, std::optional<int> feedPort);
   /// The program ends through its quit question.
   void programQuit();
 

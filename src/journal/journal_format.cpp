@@ -146,4 +146,10 @@ std::string eventLine(float clock, std::string_view word, std::string_view field
   return line;
 }
 
+std::string setUpFields(const run::SetUp& setUp) {
+  std::string fields = std::string(unitsField(setUp.units)) + " " + numberField(setUp.trackLength);
+  for (int car = 1; car <= run::kCars; ++car) fields += " " + quotedField(setUp.identifier(car));
+  return fields + " " + sessionFields(setUp.session);
+}
+
 }  // namespace korvelin::journal

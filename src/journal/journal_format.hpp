@@ -13,6 +13,7 @@
 //   10:05:20.00 name 2 "Red 9       "
 //   10:06:00.00 saved "race.txt"
 //   10:06:30.00 resumed   (after "torn" when the last line had been cut off)
+//   10:06:30.50 live 8080 50000   (the page's port, then the feed's if it runs)
 //   10:07:00.00 quit
 //
 // The set-up ends with the session: "practice", "time SECONDS" or "laps N"; a version 1
@@ -58,6 +59,9 @@ inline constexpr std::string_view kResumed = "resumed";
 /// Says that the line before it was cut off when the program ended; written on resuming.
 inline constexpr std::string_view kTorn = "torn";
 inline constexpr std::string_view kQuit = "quit";
+/// The ports korvelin-live serves the run on (the page's, then the feed's when it runs), so
+/// that a resume brings them back.
+inline constexpr std::string_view kLive = "live";
 }  // namespace event
 
 /// The first line, with its line end.
@@ -93,6 +97,10 @@ inline constexpr std::string_view kLaps = "laps";
 
 /// The session's fields of the set-up: "practice", "time SECONDS" or "laps N".
 std::string sessionFields(const run::Session& session);
+
+/// The fields of a set-up line: the units, the track length, the eight identifiers and the
+/// session.
+std::string setUpFields(const run::SetUp& setUp);
 
 /// One event line: the time of day of clock, the event word, the fields, and the line end.
 std::string eventLine(float clock, std::string_view word, std::string_view fields = {});

@@ -94,6 +94,7 @@ class Replay {
   std::optional<float> clockField(std::string_view field);
   std::optional<float> trackLengthField(std::string_view field);
   std::optional<int> carField(std::string_view field);
+  std::optional<int> portField(std::string_view field);
   std::optional<std::string> nameField(std::string_view field);
   bool takeHeader(std::string_view line);
   bool takeEvent(std::string_view word);
@@ -169,6 +170,21 @@ std::optional<float> Replay::trackLengthField(std::string_view field) {
     return std::nullopt;
   }
   // Any finite number key 7 takes, a negative one too: the reader takes what the writer wrote.
+  return value;
+}
+
+std::optional<int> Replay::portField(std::string_view field) {
+  int value = 0;
+  bool digits = !field.empty() && field.size() <= 5;
+  for (const char ch : field) {
+    if (ch < '0' || ch > '9') digits = false;
+    if (digits) value = value * 10 + (ch - '0');
+  }
+  // Port 0 asks the system for one: the line records the port the server was given.
+  if (!digits || value < 1 || value > 65535) {
+    fail("the port " + shownField(field) + " is not 1 to 65535");
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -338,6 +354,19 @@ bool Replay::takeEvent(std::string_view word) {
     model.resume();
     return true;
   }
+  if (word == event::kLive) {
+    if (fields_.size() != 3 && !expectCount(2)) return false;
+    const auto port = portField(fields_[2]);
+    if (!port) return false;
+    std::optional<int> feed;
+    if (fields_.size() == 4) {
+      feed = portField(fields_[3]);
+      if (!feed) return false;
+    }
+    run_.livePort = port;
+    run_.feedPort = feed;
+    return true;
+  }
   if (word == event::kTorn) return expectCount(0);
   if (word == event::kQuit) {
     if (!expectCount(0)) return false;
@@ -407,6 +436,16 @@ bool readJournal(std::string_view text, JournalRun* run, JournalError* error) {
   }
   *run = std::move(read);
   return true;
+}
+
+std::optional<run::SetUp> readSetUpFields(std::string_view fields) {
+  // A journal of that set-up and a start, so that no rule of the set-up is read twice.
+  const std::string text = headerLine() + eventLine(0, event::kSetup, fields) +
+                           eventLine(0, event::kStart, numberField(0));
+  JournalRun run;
+  JournalError error;
+  if (!readJournal(text, &run, &error)) return std::nullopt;
+  return run.model.setUp();
 }
 
 }  // namespace korvelin::journal

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ struct JournalRun {
   bool quitAtEnd = false;     ///< The last event is the program's quit.
   bool tornLastLine = false;  ///< The last line has no line end and was left out.
   std::string warning;        ///< Set with tornLastLine: which line was left out, and why.
+  std::optional<int> livePort;  ///< The page's port of the last "live" line, if any.
+  std::optional<int> feedPort;  ///< The RMonitor feed's port of that line, if it had one.
 };
 
 /// The longest journal the program reads: far above a day's (the long day of eight cars at
@@ -38,5 +41,9 @@ bool readsAsJournal(std::string_view text);
 /// line; any other fault is an error naming its line. Empty lines and lines starting with "#"
 /// are skipped. False, with run left as it was, when the journal cannot be read.
 bool readJournal(std::string_view text, JournalRun* run, JournalError* error);
+
+/// The set-up that a set-up line's fields (setUpFields) give, read by the same rules as a
+/// journal's; empty when they cannot be read.
+std::optional<run::SetUp> readSetUpFields(std::string_view fields);
 
 }  // namespace korvelin::journal

@@ -495,9 +495,63 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"laps without a number",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps\n",
                    2, "takes 12 fields"},
+        BadJournal{"live without a port", kStart + "10:00:10.00 live\n", 4, "takes 2 fields"},
+        BadJournal{"live on port 0", kStart + "10:00:10.00 live 0\n", 4, "port \"0\""},
+        BadJournal{"live past the last port", kStart + "10:00:10.00 live 65536\n", 4,
+                   "port \"65536\""},
+        BadJournal{"live feed not a number", kStart + "10:00:10.00 live 8080 5e4\n", 4,
+                   "port \"5e4\""},
+        BadJournal{"live with three ports", kStart + "10:00:10.00 live 1 2 3\n", 4,
+                   "takes 2 fields"},
         BadJournal{"practice with a number",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" practice 5\n",
                    2, "takes 11 fields"}));
+
+TEST(ReadJournal, TheLastLiveLineGivesThePortsAndChangesNoLap) {
+  const Read none = readText(journalText({pressLine(1, 36010)}));
+  ASSERT_TRUE(none.ok);
+  EXPECT_FALSE(none.run.livePort);
+  EXPECT_FALSE(none.run.feedPort);
+
+  const Read page = readText(journalText({lineOf(36001, event::kLive, "8080"), pressLine(1, 36010)}));
+  ASSERT_TRUE(page.ok) << page.error.message;
+  EXPECT_EQ(page.run.livePort, 8080);
+  EXPECT_FALSE(page.run.feedPort);
+  EXPECT_EQ(page.run.model.car(1).presses().size(), 1u);
+
+  // A resume on other ports writes the line again: the last one counts, feed or not.
+  const Read again = readText(journalText({lineOf(36001, event::kLive, "8080 50000"),
+                                           lineOf(36100, event::kResumed, ""),
+                                           lineOf(36101, event::kLive, "41234")}));
+  ASSERT_TRUE(again.ok) << again.error.message;
+  EXPECT_EQ(again.run.livePort, 41234);
+  EXPECT_FALSE(again.run.feedPort);
+  const Read both = readText(journalText({lineOf(36001, event::kLive, "1 65535")}));
+  ASSERT_TRUE(both.ok) << both.error.message;
+  EXPECT_EQ(both.run.livePort, 1);
+  EXPECT_EQ(both.run.feedPort, 65535);
+}
+
+TEST(ReadSetUpFields, ReadsWhatTheSetUpLineHolds) {
+  run::SetUp setUp;
+  setUp.units = run::Units::kEnglish;
+  setUp.trackLength = 0.75f;
+  setUp.identifiers[0] = "Kart 14     ";
+  setUp.identifiers[3] = "Red \"9\"     ";
+  setUp.session = run::Session{run::SessionKind::kLapRace, 0, 15};
+  const std::optional<run::SetUp> read = readSetUpFields(setUpFields(setUp));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->units, run::Units::kEnglish);
+  EXPECT_EQ(read->trackLength, 0.75f);
+  EXPECT_EQ(read->identifier(1), "Kart 14     ");
+  EXPECT_EQ(read->identifier(4), "Red \"9\"     ");
+  EXPECT_EQ(read->session.kind, run::SessionKind::kLapRace);
+  EXPECT_EQ(read->session.laps, 15);
+  // What was read writes itself back the same.
+  EXPECT_EQ(setUpFields(*readSetUpFields(setUpFields(*read))), setUpFields(*read));
+  EXPECT_FALSE(readSetUpFields("metric 1 practice"));
+  EXPECT_FALSE(readSetUpFields(""));
+}
 
 TEST(ReadJournal, TheReportAndTheCsvAreTheSameForEverySession) {
   // The same presses in a practice journal of version 1 and in races of version 2, car 1

@@ -34,14 +34,46 @@ const std::string& JournalFollower::csv() const {
   return csv_;
 }
 
+void JournalFollower::followJournal(std::string path) {
+  told_ = true;
+  if (path == named_ && !coming_) return;
+  named_ = std::move(path);
+  // Read afresh: the coming session, or another journal, was shown until now.
+  coming_ = false;
+  path_.clear();
+  text_.clear();
+}
+
+void JournalFollower::showComing(const run::SetUp& setUp) {
+  told_ = true;
+  coming_ = true;
+  named_.clear();
+  path_.clear();
+  name_.clear();
+  text_.clear();
+  error_.clear();
+  journal_ = journal::JournalRun{};
+  run::RunModel& model = journal_.model;
+  model.chooseUnits(setUp.units);
+  model.changeTrackLength(setUp.trackLength);
+  for (int car = 1; car <= run::kCars; ++car) model.changeIdentifier(car, setUp.identifier(car));
+  model.chooseSession(setUp.session);
+  csvStale_ = true;
+}
+
 bool JournalFollower::look() {
-  // Every journal, the one written to last first; of equal times the newest name first.
+  // Every journal, the one written to last first; of equal times the newest name first. The
+  // timer's own is the one candidate once the timer names it.
   struct Candidate {
     std::int64_t written;
     std::string path;
   };
   std::vector<Candidate> candidates;
-  for (const std::string& directory : directories_) {
+  if (told_) {
+    if (named_.empty()) return false;
+    candidates.push_back({0, named_});
+  }
+  for (const std::string& directory : told_ ? std::vector<std::string>{} : directories_) {
     for (std::string& path : journal::journalsNewestFirst(*files_, directory)) {
       const std::optional<std::int64_t> written = files_->lastWriteTime(path);
       if (written) candidates.push_back({*written, std::move(path)});
@@ -54,6 +86,7 @@ bool JournalFollower::look() {
     *this = JournalFollower(*files_, std::move(directories_));
     return true;
   }
+
   std::string firstError;
   for (const Candidate& candidate : candidates) {
     std::string text;

@@ -1,5 +1,6 @@
-// The run korvelin-live shows: the journal last written to in its directories, read again
-// whenever it changes, and the next one as soon as the start key of the next run creates it.
+// The run korvelin-live shows: the journal last written to in its directories, or the one its
+// timer names, read again whenever it changes, and the next one as soon as the start key of
+// the next run creates it.
 #pragma once
 
 #include <string>
@@ -15,6 +16,18 @@ class JournalFollower {
  public:
   /// Follows the journals of directories ("" is the working directory), read through files.
   JournalFollower(system::FileSystem& files, std::vector<std::string> directories);
+
+  /// Follows nothing of the directories from now on: only what the timer names, with
+  /// followJournal or showComing.
+  void followTimer() { told_ = true; }
+  /// Follows the journal at path from now on, and no other: the timer's own, wherever it is,
+  /// whatever else its directories hold.
+  void followJournal(std::string path);
+  /// Shows the run of setUp, not started, as the session the timer's next start key begins,
+  /// until followJournal names a journal; nothing of the directories is followed after it.
+  void showComing(const run::SetUp& setUp);
+  /// Whether the run shown is the coming session of showComing.
+  bool coming() const { return coming_; }
 
   /// Looks at the directories again: true when the journal followed or its content changed.
   /// The journal followed is the one written to last that can be read (of equal times, the
@@ -40,6 +53,9 @@ class JournalFollower {
  private:
   system::FileSystem* files_;
   std::vector<std::string> directories_;
+  bool told_ = false;    // the timer names the journal: the directories are not looked at
+  std::string named_;    // the journal the timer named; empty before the first
+  bool coming_ = false;  // the run shown is the coming session
   std::string path_;
   std::string name_;
   std::string text_;

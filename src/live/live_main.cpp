@@ -1,4 +1,5 @@
 // korvelin-live: the standings of the run being timed, served to every phone on the network.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "live/live_server.hpp"
 #include "live/network_address.hpp"
 #include "live/process.hpp"
+#include "live/timer_input.hpp"
+#include "journal/journal_reader.hpp"
 #include "page/pages.hpp"
 #include "page/standings_json.hpp"
 #include "rmonitor/rmonitor_feed.hpp"
@@ -50,6 +53,8 @@ constexpr const char* kUsage =
     "      --max-feed-clients N   close feed clients beyond N as they connect\n"
     "                             (default 200)\n"
     "      --parent PID           end when the process PID ends\n"
+    "      --from-timer           follow only the journal korvelin names on standard\n"
+    "                             input (how korvelin --live starts it), not DIRECTORY\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
@@ -61,7 +66,7 @@ constexpr const char* kUsage =
 
 enum Option {
   kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor,
-  kMaxPerAddress, kMaxFeedClients
+  kMaxPerAddress, kMaxFeedClients, kFromTimer
 };
 
 struct Settings {
@@ -72,6 +77,7 @@ struct Settings {
   long parent = 0;
   std::optional<std::uint16_t> feedPort;  ///< --rmonitor: the feed's port.
   live::FeedLimits feedLimits;
+  bool fromTimer = false;  ///< --from-timer: the timer names the journal on standard input.
 };
 
 int usageError(const std::string& message) {
@@ -93,7 +99,7 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
       {"version", 'V', false},     {"rmonitor", 0, false, true},
-      {"max-per-address", 0, true}, {"max-feed-clients", 0, true}};
+      {"max-per-address", 0, true}, {"max-feed-clients", 0, true}, {"from-timer", 0, false}};
   const system::CommandOptions given =
       system::readCommandOptions(system::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
@@ -147,6 +153,9 @@ int readSettings(int argc, char* argv[], Settings& settings) {
           return usageError("the port of --rmonitor is 0 to 65535");
         }
         break;
+      case kFromTimer:
+        settings.fromTimer = true;
+        break;
       case kHelp:
         std::cout << kUsage;
         return 0;
@@ -181,10 +190,17 @@ int main(int argc, char* argv[]) {
     if (files.makeDirectories(state, &ignored)) directories.push_back(state);
   }
   live::JournalFollower follower(files, directories);
+  // Started by a timer, the page is that timer's alone: another timer's journal in the same
+  // folder, newer or not, is never shown.
+  if (settings.fromTimer) follower.followTimer();
   follower.look();
+  const auto standingsNow = [&] {
+    return follower.coming() ? standings::comingStandings(follower.run())
+                             : standings::computeStandings(follower.run());
+  };
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.
-  standings::Standings current = standings::computeStandings(follower.run());
+  standings::Standings current = standingsNow();
   auto document = [&] {
     page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};
     return page::standingsJson(current, info);
@@ -211,17 +227,55 @@ int main(int argc, char* argv[]) {
     std::cerr << "korvelin-live: " << error << "\n";
     return 1;
   }
-  const auto changed = [&] {
-    if (!follower.look()) return;
-    current = standings::computeStandings(follower.run());
+  const auto publishChange = [&] {
+    current = standingsNow();
     server.publish({document(), lapTable});
     // A journal just created and not yet readable keeps the run before it: the feed waits
     // for the new run rather than reset its clients onto the old one.
     if (!follower.error().empty()) return;
     if (feedServer) feedServer->send(feed.update(follower.run(), current, feedFacts()));
   };
+  const auto changed = [&] {
+    if (follower.look()) publishChange();
+  };
   std::vector<std::unique_ptr<live::DirectoryWatch>> watches;
-  for (std::size_t i = 0; i < directories.size(); ++i) {
+  // The timer's journal is watched in its own folder, whichever that is, from when it is named.
+  std::vector<std::string> watched;
+  std::unique_ptr<live::TimerInput> timerInput;
+  if (settings.fromTimer) {
+    timerInput = live::readTimerInput(io, [&](const std::string& line) {
+      const std::size_t blank = line.find(' ');
+      const std::string_view word = std::string_view(line).substr(0, blank);
+      const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+      if (word == live::kFollowWord && !rest.empty()) {
+        const std::size_t slash = rest.find_last_of("/\\");
+        const std::string folder = slash == std::string::npos ? std::string()
+                                   : slash == 0                ? rest.substr(0, 1)
+                                                               : rest.substr(0, slash);
+        if (std::find(watched.begin(), watched.end(), folder) == watched.end()) {
+          std::string failure;
+          if (auto watch = live::watchDirectory(io, folder, changed, &failure)) {
+            watches.push_back(std::move(watch));
+            watched.push_back(folder);
+          } else {
+            std::cerr << "korvelin-live: " << failure << std::endl;
+          }
+        }
+        follower.followJournal(rest);
+        changed();
+      } else if (word == live::kComingWord) {
+        if (const std::optional<run::SetUp> setUp = journal::readSetUpFields(rest)) {
+          follower.showComing(*setUp);
+          publishChange();
+        }
+      }
+    }, &error);
+    if (!timerInput) {
+      std::cerr << "korvelin-live: " << error << "\n";
+      return 1;
+    }
+  }
+  for (std::size_t i = 0; !settings.fromTimer && i < directories.size(); ++i) {
     auto watch = live::watchDirectory(io, directories[i], changed, &error);
     // The folder given must be watched; the state directory is followed where it can be.
     if (!watch && i == 0) {

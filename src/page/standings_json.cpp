@@ -48,6 +48,8 @@ std::string_view stateWord(RunState state) {
   switch (state) {
     case RunState::kWaiting:
       return "waiting";
+    case RunState::kReady:
+      return "ready";
     case RunState::kRunning:
       return "running";
     case RunState::kFinished:
@@ -247,7 +249,7 @@ std::string standingsJson(const standings::Standings& standings, const DocumentI
   document["track_length"] = lengthField(standings.trackLength);
   document["elapsed"] = secondsNumber(standings::elapsedSinceStart(standings, info.clock));
   document["clock"] = clockField(info.clock);
-  const bool started = standings.state != RunState::kWaiting;
+  const bool started = standings::runStarted(standings.state);
   document["start_clock"] = started ? clockField(standings.startClock) : json::value(nullptr);
   document["finish_clock"] =
       standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);

@@ -162,7 +162,7 @@ std::string Feed::update(const run::RunModel& run, standings::Standings standing
 std::string Feed::runRecords() const {
   const run::Session& session = standings_.classification.session;
   long number = 0;
-  if (standings_.state != standings::RunState::kWaiting) {
+  if (standings::runStarted(standings_.state)) {
     const long seconds = static_cast<long>(run::clockHundredths(standings_.startClock) / 100);
     number = seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
   }
@@ -184,7 +184,7 @@ std::string Feed::refresh() const {
 }
 
 std::string Feed::heartbeat(float clock) const {
-  if (standings_.state == standings::RunState::kWaiting) return "";
+  if (!standings::runStarted(standings_.state)) return "";
   const standings::SessionClock now = standings::sessionClock(standings_.classification, clock);
   const char* flag = "";
   switch (now.flag) {

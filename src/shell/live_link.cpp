@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "journal/journal_format.hpp"
+
 namespace korvelin::shell {
 namespace {
 
@@ -18,18 +20,60 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError)
-    : child_(std::move(child)), failure_(std::move(startError)) {}
+LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError,
+                   bool feedAsked)
+    : child_(std::move(child)), feedAsked_(feedAsked), failure_(std::move(startError)) {}
 
 std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort) {
   std::string error;
   std::vector<std::string> arguments = {"--port", std::to_string(port), "--parent",
-                                        std::to_string(system::currentProcessId())};
+                                        std::to_string(system::currentProcessId()),
+                                        "--from-timer"};
   if (feedPort) arguments.push_back("--rmonitor=" + std::to_string(*feedPort));
   auto child = system::startChildProcess(system::programBeside("korvelin-live"), arguments, &error);
-  auto link = std::make_unique<LiveLink>(std::move(child), error);
+  auto link = std::make_unique<LiveLink>(std::move(child), error, feedPort.has_value());
   link->showFeed_ = feedPort == 0;
   return link;
+}
+
+void LiveLink::tell(const std::string& line) {
+  if (!child_) return;
+  if (line != told_) {
+    told_ = line;
+    child_->giveInput(line + "\n");
+  } else {
+    child_->giveInput({});
+  }
+}
+
+void LiveLink::follow(const std::string& path) { tell("journal " + path); }
+
+void LiveLink::showComing(const run::SetUp& setUp) {
+  tell("ready " + journal::setUpFields(setUp));
+}
+
+std::optional<LivePorts> LiveLink::ports() {
+  status();
+  // "Live: http://ADDRESS:PORT/" and "RMonitor: ADDRESS:PORT": the number after the last colon.
+  const auto portOf = [](std::string text) -> std::optional<int> {
+    if (!text.empty() && text.back() == '/') text.pop_back();
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 == text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = colon + 1; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9' || value > 65535) return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  const std::optional<int> page = portOf(address_);
+  if (!page) return std::nullopt;
+  LivePorts ports{*page, std::nullopt};
+  if (feedAsked_) {
+    ports.feed = portOf(feed_);
+    if (!ports.feed) return std::nullopt;
+  }
+  return ports;
 }
 
 std::string LiveLink::status() {

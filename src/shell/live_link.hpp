@@ -1,7 +1,8 @@
-// The timer's side of `korvelin --live`: korvelin-live started beside the program, and the
+// The timer's side of `korvelin --live`: korvelin-live started beside the program, told
+// through its standard input which journal to follow and what the coming session is, and the
 // line on row 2 that gives the page's address or says that the server stopped. The timer
-// only starts the server and reads its output; it never waits for it, and nothing the server
-// does can stop the timing.
+// only starts the server, writes it lines and reads its output; it never waits for it, and
+// nothing the server does can stop the timing.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "console/screen.hpp"
+#include "run/run.hpp"
 #include "system/child_process.hpp"
 
 namespace korvelin::shell {
@@ -18,14 +20,22 @@ inline constexpr int kDefaultLivePort = 8080;
 /// The port of the RMonitor feed when --rmonitor names none.
 inline constexpr int kDefaultFeedPort = 50000;
 
+/// The ports the server reported once listening.
+struct LivePorts {
+  int page = 0;               ///< The page's.
+  std::optional<int> feed;    ///< The RMonitor feed's, when it runs.
+};
+
 class LiveLink {
  public:
-  /// Follows child, or tells why there is none (startError).
-  LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError);
+  /// Follows child, or tells why there is none (startError); feedAsked: the child was asked
+  /// for the RMonitor feed too.
+  LiveLink(std::unique_ptr<system::ChildProcess> child, std::string startError,
+           bool feedAsked = false);
 
-  /// Starts korvelin-live from the program's folder on port, following the working directory
-  /// and ending with this process; with feedPort it also serves the RMonitor feed on that
-  /// port (0: one the system picks).
+  /// Starts korvelin-live from the program's folder on port, following the journal this
+  /// link names and ending with this process; with feedPort it also serves the RMonitor feed
+  /// on that port (0: one the system picks).
   static std::unique_ptr<LiveLink> start(int port, std::optional<int> feedPort = std::nullopt);
 
   /// The line for row 2 now: "Live: http://ADDRESS:PORT/", "Live: starting", or
@@ -33,12 +43,26 @@ class LiveLink {
   /// other way to learn it: the feed's "RMonitor: ADDRESS:PORT" follows the page's address.
   std::string status();
 
+  /// Has the server follow the journal at path (as this program names it), from now on.
+  void follow(const std::string& path);
+  /// Has the server show setUp as the session that the next start key begins.
+  void showComing(const run::SetUp& setUp);
+
+  /// The ports the server listens on, once it has said so (the feed's too, when it was asked
+  /// for); empty before.
+  std::optional<LivePorts> ports();
+
   /// Puts status() on row 2 unless the row holds something else (a journal notice), which
   /// keeps it until a screen is drawn anew.
   void show(console::Screen& screen);
 
  private:
+  // Hands line to the server unless it was the last one handed, and what is still unsent.
+  void tell(const std::string& line);
+
   std::unique_ptr<system::ChildProcess> child_;
+  std::string told_;     // the last line handed to the server
+  bool feedAsked_ = false;  // the server was started with a feed
   std::string output_;   // what the server wrote and is not yet a whole line
   std::string address_;  // its "Live: ..." line
   std::string feed_;     // its "RMonitor: ..." line

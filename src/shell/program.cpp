@@ -41,19 +41,48 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
                std::optional<int> feedPort) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
-  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
+  std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
+  Shell shell(console, files, &journal);
+  shell.chooseSession(session);
+  // A resumed run that had the live page gets it back on the same ports, so that the phones
+  // that followed it find it again; ports given on the command line go first.
+  shell.onResume([&live, &console](const journal::JournalRun& run) {
+    if (live || !run.livePort) return;
+    live = LiveLink::start(*run.livePort, run.feedPort);
+    console.setWaitLimit(kLiveCheckSeconds);
+  });
+  // From the timing screen's entry to the next start key, the page shows the coming session;
+  // a run still going on the screen is shown as it is.
+  bool coming = false;
+  shell.onTimingScreen([&shell, &coming] {
+    const run::RunModel& run = shell.runModel();
+    coming = !run.started() || run.finished();
+  });
+  std::string portsJournaled;  // the journal that has the live line of this program
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
-  // for the disk, and a flood of presses costs one sync, not one each. The live page's line
-  // is brought up to date at the same moment.
-  console.setBeforeBlocking([&journal, &console, &live] {
+  // for the disk, and a flood of presses costs one sync, not one each. The live page is told
+  // what to show, and its line brought up to date, at the same moment.
+  console.setBeforeBlocking([&] {
     const std::string notice = journal.beforeBlocking();
     if (!notice.empty()) console.screen().putText(journal::kNoticeRow, 1, notice);
-    if (live) live->show(console.screen());
+    if (!live) return;
+    const run::RunModel& run = shell.runModel();
+    if (coming && run.started() && !run.finished()) coming = false;
+    if (coming) {
+      live->showComing(run.setUp());
+    } else if (!journal.path().empty()) {
+      live->follow(journal.path());
+    }
+    if (journal.writing() && portsJournaled != journal.path()) {
+      if (const std::optional<LivePorts> ports = live->ports()) {
+        journal.liveServed(ports->page, ports->feed);
+        portsJournaled = journal.path();
+      }
+    }
+    live->show(console.screen());
   });
   // The live line follows the server within a second also where the program waits for a key.
   if (live) console.setWaitLimit(kLiveCheckSeconds);
-  Shell shell(console, files, &journal);
-  shell.chooseSession(session);
   try {
     int status = 0;
     if (resume == nullptr) {

@@ -47,6 +47,7 @@ int Shell::run() {
 
 int Shell::resume(const journal::JournalRun& run, const std::string& path,
                   std::unique_ptr<system::AppendFile> file) {
+  if (resumed_) resumed_(run);
   // The journal already holds the run's events: it follows only what comes after them.
   run_ = run.model;
   unitsChosen_ = true;
@@ -66,7 +67,11 @@ int Shell::resume(const journal::JournalRun& run, const std::string& path,
 
 int Shell::offerResume(const journal::JournalRun& run, const std::string& path,
                        std::unique_ptr<system::AppendFile> file) {
-  if (askResume(journal::journalStartText(path), run.model.largestLapCount())) {
+  // A bare name is in the working directory; any other journal's folder is named, since it
+  // may be the state directory's journal of an earlier day.
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string place = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  if (askResume(journal::journalStartText(path), run.model.largestLapCount(), place)) {
     return resume(run, path, std::move(file));
   }
   // Closed unwritten: the journal stays exactly as it was, for a later --resume or --report.
@@ -74,13 +79,23 @@ int Shell::offerResume(const journal::JournalRun& run, const std::string& path,
   return this->run();
 }
 
-bool Shell::askResume(const std::string& startedAt, int laps) {
+bool Shell::askResume(const std::string& startedAt, int laps, const std::string& place) {
   console_.setColours(15, 0);
   const std::string question = "  Resume the interrupted run of " + startedAt + " (" +
                                std::to_string(laps) + (laps == 1 ? " lap" : " laps") + ") (Y/N)";
   for (;;) {
     console_.clearScreen();
     frame::drawHeader(console_);
+    if (!place.empty()) {
+      constexpr std::string_view kLead = "  The journal is in ";
+      constexpr std::size_t kWidth = 79;
+      std::string line = std::string(kLead) + place;
+      if (line.size() > kWidth) {
+        line = std::string(kLead) + "..." + place.substr(place.size() - (kWidth - kLead.size() - 3));
+      }
+      console_.moveCursor(9, 1);
+      console_.printText(line);
+    }
     console_.moveCursor(10, 1);
     const std::string answer = console_.inputText(question);
     if (answer.empty()) continue;
@@ -143,6 +158,7 @@ void Shell::mainMenu() {
     const int keyCode = static_cast<unsigned char>(keyText[0]);
     switch (keyCode) {
       case '2':
+        if (timingEntered_) timingEntered_();
         lapTiming_.runLapTiming();
         break;
       case '7':

@@ -2,6 +2,7 @@
 // the track length and the quit question.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,9 +36,10 @@ class Shell {
 
   /// At a start without options, before the units question: offers to go on with the run of
   /// a journal whose program ended without its quit question, the run started at startedAt
-  /// ("24.12.2026 10:00:00") with laps laps of its leading car. Asks until the answer starts
-  /// with Y or N; true for Y.
-  bool askResume(const std::string& startedAt, int laps);
+  /// ("24.12.2026 10:00:00") with laps laps of its leading car; a journal outside the working
+  /// directory has its folder (place) named on the line above the question. Asks until the
+  /// answer starts with Y or N; true for Y.
+  bool askResume(const std::string& startedAt, int laps, const std::string& place = {});
 
   /// A start without options that found the interrupted run of the journal at path, held
   /// open in file: asks askResume's question with the journal's date and time and its
@@ -48,6 +50,13 @@ class Shell {
 
   /// The session of the runs to come (before run()); resume() takes the journal's.
   void chooseSession(const run::Session& session) { run_.chooseSession(session); }
+
+  /// Calls entered each time main-menu key 2 enters the timing screen, before it is drawn.
+  void onTimingScreen(std::function<void()> entered) { timingEntered_ = std::move(entered); }
+  /// Calls resumed with the journal's run as resume() takes it up, before its first screen.
+  void onResume(std::function<void(const journal::JournalRun&)> resumed) {
+    resumed_ = std::move(resumed);
+  }
 
   void startUp();
   void askUnits();
@@ -66,6 +75,8 @@ class Shell {
   journal::Journal* journal_;
   run::RunModel run_;
   timing::LapTiming lapTiming_;
+  std::function<void()> timingEntered_;
+  std::function<void(const journal::JournalRun&)> resumed_;
   bool unitsChosen_ = false;
   bool quitConfirmed_ = false;
 };

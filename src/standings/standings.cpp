@@ -138,8 +138,28 @@ Standings computeStandings(const run::RunModel& run) {
   return standings;
 }
 
+Standings comingStandings(const run::RunModel& run) {
+  Standings standings;
+  standings.state = RunState::kReady;
+  standings.metric = run.setUp().units == run::Units::kMetric;
+  standings.trackLength = run.setUp().trackLength;
+  standings.classification = classify(run);
+  for (int car = 1; car <= run::kCars; ++car) {
+    std::string name = identifierText(run.setUp().identifier(car));
+    if (name.empty()) continue;
+    CarStanding standing;
+    standing.car = car;
+    standing.identifier = std::move(name);
+    standing.position = static_cast<int>(standings.cars.size()) + 1;
+    standing.racePosition = standing.position;
+    standing.bestLapPosition = standing.position;
+    standings.cars.push_back(std::move(standing));
+  }
+  return standings;
+}
+
 run::Hundredths elapsedSinceStart(const Standings& standings, float clock) {
-  if (standings.state == RunState::kWaiting) return 0;
+  if (!runStarted(standings.state)) return 0;
   const float end = standings.finishClock ? *standings.finishClock : clock;
   return run::hundredthsBetween(end, standings.startClock);
 }

@@ -20,9 +20,15 @@ namespace korvelin::standings {
 /// Where the run is.
 enum class RunState {
   kWaiting,   ///< No run yet: F9 has not been pressed.
+  kReady,     ///< The coming session, as the timer announced it: set up, F9 not yet pressed.
   kRunning,   ///< F9 pressed, F10 not yet.
   kFinished,  ///< F10 ended the run.
 };
+
+/// Whether F9 has started the run of that state.
+inline bool runStarted(RunState state) {
+  return state == RunState::kRunning || state == RunState::kFinished;
+}
 
 
 /// The distance between two cars: seconds at equal laps, whole laps otherwise; in practice,
@@ -81,8 +87,12 @@ std::string identifierText(std::string_view name);
 /// The standings of run.
 Standings computeStandings(const run::RunModel& run);
 
+/// The coming session of run, a run set up and not started: state kReady, and every car with
+/// a name, in car order, with no lap.
+Standings comingStandings(const run::RunModel& run);
+
 /// The run's elapsed hundredths when the clock reads clock: from F9 to clock while it runs, to
-/// F10 once finished, a day added across midnight; 0 while waiting.
+/// F10 once finished, a day added across midnight; 0 before F9.
 run::Hundredths elapsedSinceStart(const Standings& standings, float clock);
 
 }  // namespace korvelin::standings

@@ -1,10 +1,12 @@
-// A program started beside this one, such as korvelin-live: its output read without ever
-// waiting for it, and its end noticed without waiting either. The platform's folder
+// A program started beside this one, such as korvelin-live: lines handed to its standard
+// input and its output read without ever waiting for it, and its end noticed without waiting
+// either. The platform's folder
 // implements it; nothing of it can stop the program that started it.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvelin::system {
@@ -17,9 +19,14 @@ class ChildProcess {
   virtual std::string takeOutput() = 0;
   /// Whether it still runs; never waits.
   virtual bool running() = 0;
+  /// Hands text to its standard input, and first what an earlier call could not: what the
+  /// pipe cannot take now is kept for the next call (empty text only hands that on); never
+  /// waits, and drops everything once the program has stopped reading.
+  virtual void giveInput(std::string_view text) = 0;
 };
 
-/// Starts program (a path) with arguments, all UTF-8, its standard input empty, its output
+/// Starts program (a path) with arguments, all UTF-8, its standard input a pipe for giveInput
+/// (at its end when this program ends), its output
 /// for takeOutput, and out of reach of the terminal's signals. Null, and *error set, when it
 /// cannot be started.
 std::unique_ptr<ChildProcess> startChildProcess(const std::string& program,

@@ -766,6 +766,7 @@ TEST(StartUpE2e, OffersTheInterruptedRunFirst) {
   {
     PtySession session(options);
     ASSERT_TRUE(session.waitForRow(10, question, kPatience)) << session.screenText();
+    EXPECT_EQ(session.rowTrimmed(9), "") << "a journal in the working directory needs no place";
     session.send("n\r");
     ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, kPatience)) << session.screenText();
     EXPECT_EQ(fileText(journal), text);
@@ -795,6 +796,35 @@ TEST(StartUpE2e, OffersTheInterruptedRunFirst) {
   EXPECT_NE(after.find(" finish ", text.size()), std::string::npos) << after;
   EXPECT_EQ(journalsIn(directory).size(), 1u);
   if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
+// An interrupted run whose journal is in the state directory, perhaps of an earlier day: the
+// question is the same, and the line above it says where the journal is.
+TEST(StartUpE2e, TheQuestionNamesAJournalInTheStateDirectory) {
+  const std::string directory = freshDirectory();
+  const std::string state = freshDirectory();
+  fs::create_directories(fs::path(state) / "korvelin");
+  const fs::path journal = fs::path(state) / "korvelin" / "korvelin-journal-20261223-100000.txt";
+  std::string text = handJournal();
+  text = text.substr(0, text.find("10:04:00.00 finish"));
+  writeFile(journal, text);
+  PtySession::Options options;
+  options.directory = directory;
+  options.environment = {{"XDG_STATE_HOME", state}};
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRowContaining(10, "  Resume the interrupted run of 23.12.2026 10:00:00 (",
+                                           kPatience))
+      << session.screenText();
+  EXPECT_TRUE(session.rowTrimmed(10).ends_with(" laps) (Y/N)?")) << session.screenText();
+  EXPECT_EQ(session.rowTrimmed(9), "  The journal is in " + state + "/korvelin")
+      << session.screenText();
+  session.send("y\r");
+  ASSERT_TRUE(session.waitForRowContaining(3, "Kart 14", kPatience)) << session.screenText();
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit().has_value());
+  EXPECT_NE(fileText(journal).find(" resumed\n", text.size()), std::string::npos)
+      << "the run goes on in the state directory's journal";
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory), fs::remove_all(state);
 }
 
 TEST(JournalSafety, ResumeNamesANewestJournalItCannotTakeInsteadOfAnOlderOne) {

@@ -3,7 +3,8 @@
 headless through chromium-driver. Car keys pressed in the timer change the page's rows in
 place; a screenshot of the page at a phone's size is kept in the output folder, and so is the
 PDF of an eight-car heat's results sheet, which must print on one page of A4. A page whose
-stream meets a full server (503) comes back by itself once a place is free.
+stream meets a full server (503) comes back by itself once a place is free, and so does a
+page whose timer was killed and resumed.
 
     browser_test.py KORVELIN OUTPUT_DIR            the test (exit 0 passed, 1 failed, 77 skipped)
     browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
@@ -308,6 +309,56 @@ def check_page_comes_back_after_503(program, work, output):
         live.end()
 
 
+def check_page_comes_back_after_a_resume(program, work):
+    """A timer killed in a run with its page open, started again and answered Y: the page, which
+    shows that the connection is lost, reconnects by itself to the server the resume started on
+    the same port, and shows the run again. Prints how long that took after the Y."""
+    directory = tempfile.mkdtemp(prefix="korvelin-resume-", dir=work)
+    timer = Timer(program, directory, ["--live=0"])
+    driver = None
+    again = None
+    try:
+        timer.wait_for(rb"FOR ENGLISH")
+        timer.send("m\r")
+        timer.wait_for(rb"QUIT")
+        port = int(timer.wait_for(rb"http://[0-9.]+:(\d+)/").group(1))
+        mark = len(timer.output)
+        timer.send("2")
+        timer.wait_for(rb"CONTINUE", mark)
+        mark = len(timer.output)
+        timer.send("9")
+        timer.wait_for(rb"ELAPSED TIME", mark)
+        driver = browser(os.path.join(directory, "profile"))
+        driver.get("http://127.0.0.1:%d/" % port)
+        timer.send("F9")
+        wait(driver, "return document.getElementById('state').textContent === 'Running';")
+        timer.send("F1")
+        time.sleep(0.3)
+        timer.send("F1")
+        laps_one = "var c = document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]'); return c && c.textContent === '1';"
+        wait(driver, laps_one)
+        os.kill(timer.pid, signal.SIGKILL)
+        os.waitpid(timer.pid, 0)
+        wait(driver, "return document.getElementById('connection').classList.contains('show');")
+        # An outage of a few seconds, as a restart takes, during which the page keeps trying.
+        time.sleep(4)
+        again = Timer(program, directory, [])
+        again.wait_for(rb"Resume the interrupted run")
+        again.send("y\r")
+        answered = time.monotonic()
+        again.wait_for(("http://[0-9.]+:%d/" % port).encode())
+        wait(driver, "return !document.getElementById('connection').classList.contains('show') && "
+                     "document.getElementById('state').textContent === 'Running';")
+        wait(driver, laps_one)
+        print("page back %.1f s after the resume's Y" % (time.monotonic() - answered))
+    finally:
+        if driver is not None:
+            driver.quit()
+        if again is not None:
+            again.end()
+        timer.end()
+
+
 def check_results_sheet_of_edge_runs(program, driver, work):
     """A run the model can hold at its edges renders: a double press (a lap of 0.00), a track
     length typed negative and then near the largest number, a name that reads as markup."""
@@ -364,6 +415,9 @@ def main():
         mark = len(timer.output)
         timer.send("9")
         timer.wait_for(rb"ELAPSED TIME", mark)
+        # On the timing screen before F9 the page shows the coming session.
+        wait(driver, "return document.getElementById('state').getAttribute('data-state') === 'ready';")
+        assert driver.execute_script("return document.getElementById('session').textContent;") == "Race of 1:00:00"
         timer.send("F9")
         wait(driver, "return document.getElementById('state').textContent === 'Running';")
         assert driver.execute_script("return document.getElementById('session').textContent;") == "Race of 1:00:00"
@@ -442,6 +496,7 @@ def main():
         check_results_sheet_prints_on_one_a4_page(program, driver, work, output)
         check_results_sheet_of_edge_runs(program, driver, work)
         check_page_comes_back_after_503(program, work, output)
+        check_page_comes_back_after_a_resume(program, work)
         print("browser test passed; screenshot " + screenshot)
         return 0
     finally:

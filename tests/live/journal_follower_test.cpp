@@ -42,6 +42,50 @@ class FollowerTest : public ::testing::Test {
   JournalFollower follower_{files_, {"", "/state"}};
 };
 
+// Told by its timer, the follower shows that timer's journal and its coming session only:
+// nothing of the folder, however new, takes their place.
+TEST_F(FollowerTest, ATimersJournalIsTheOnlyOneFollowed) {
+  put(kTuesday, {36001, 36061}, 50);  // another timer's, newer
+  follower_.followTimer();
+  EXPECT_FALSE(follower_.look()) << "nothing is shown before the timer names something";
+  EXPECT_TRUE(follower_.name().empty());
+
+  run::SetUp setUp;
+  setUp.units = run::Units::kEnglish;
+  setUp.trackLength = 0.75f;
+  setUp.identifiers[2] = "Blue 7      ";
+  setUp.session = run::Session{run::SessionKind::kLapRace, 0, 3};
+  follower_.showComing(setUp);
+  EXPECT_TRUE(follower_.coming());
+  EXPECT_FALSE(follower_.look());
+  EXPECT_FALSE(follower_.run().started());
+  EXPECT_EQ(follower_.run().setUp().identifier(3), "Blue 7      ");
+  EXPECT_EQ(follower_.run().setUp().session.laps, 3);
+  EXPECT_TRUE(follower_.name().empty());
+
+  put("/state/" + std::string(kMonday), {36001}, 20);  // the timer's own, in the state directory
+  follower_.followJournal("/state/" + std::string(kMonday));
+  ASSERT_TRUE(follower_.look());
+  EXPECT_FALSE(follower_.coming());
+  EXPECT_EQ(follower_.name(), kMonday);
+  EXPECT_EQ(follower_.run().car(1).presses().size(), 1u);
+  files_.files[kTuesday] += pressLine(1, 36090);
+  files_.writeTimes[kTuesday] = 60;
+  EXPECT_FALSE(follower_.look()) << "another journal's write changes nothing";
+  files_.files["/state/" + std::string(kMonday)] += pressLine(1, 36070);
+  files_.writeTimes["/state/" + std::string(kMonday)] = 70;
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 1);
+
+  // The coming session again after the run, then the same journal once more (its finish
+  // taken back): read afresh.
+  follower_.showComing(setUp);
+  EXPECT_TRUE(follower_.coming());
+  follower_.followJournal("/state/" + std::string(kMonday));
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 1);
+}
+
 TEST_F(FollowerTest, FollowsTheJournalWrittenToLastNotTheLatestName) {
   put(kFuture, {36001, 36061}, 10);  // a finished run under a wrong clock's date
   put(kMonday, {36001}, 20);         // the run being timed

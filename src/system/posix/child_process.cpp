@@ -1,5 +1,5 @@
-// Child processes on Unix: posix_spawn with the output on a non-blocking pipe, in a process
-// group of its own so that the terminal's signals reach only the timer.
+// Child processes on Unix: posix_spawn with the input and the output on non-blocking pipes,
+// in a process group of its own so that the terminal's signals reach only the timer.
 #include "system/child_process.hpp"
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
@@ -18,7 +19,7 @@ namespace {
 
 class PosixChild final : public ChildProcess {
  public:
-  PosixChild(pid_t pid, int output) : pid_(pid), output_(output) {}
+  PosixChild(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
 
   ~PosixChild() override {
     if (running()) {
@@ -27,7 +28,40 @@ class PosixChild final : public ChildProcess {
       while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
     }
+    if (input_ >= 0) ::close(input_);
     ::close(output_);
+  }
+
+  void giveInput(std::string_view text) override {
+    if (input_ < 0) return;
+    unsent_ += text;
+    if (unsent_.empty()) return;
+    // A program that stopped reading makes the write raise SIGPIPE, which would end the timer:
+    // blocked here, the write fails with EPIPE instead, and the signal is taken away unhandled.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    for (;;) {
+      const ssize_t written = ::write(input_, unsent_.data(), unsent_.size());
+      if (written >= 0) {
+        unsent_.erase(0, static_cast<std::size_t>(written));
+        if (unsent_.empty()) break;
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        ::close(input_);
+        input_ = -1;
+        unsent_.clear();
+      }
+      break;
+    }
+    const timespec noWait{0, 0};
+    while (::sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
   std::string takeOutput() override {
@@ -55,7 +89,9 @@ class PosixChild final : public ChildProcess {
 
  private:
   pid_t pid_;
+  int input_;
   int output_;
+  std::string unsent_;  // what the input pipe could not take yet
   bool ended_ = false;
 };
 
@@ -65,14 +101,22 @@ std::unique_ptr<ChildProcess> startChildProcess(const std::string& program,
                                                 const std::vector<std::string>& arguments,
                                                 std::string* error) {
   int pipe[2];
+  int input[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0) {
     *error = std::strerror(errno);
     return nullptr;
   }
+  if (::pipe2(input, O_CLOEXEC) != 0) {
+    *error = std::strerror(errno);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    return nullptr;
+  }
   ::fcntl(pipe[0], F_SETFL, ::fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
+  ::fcntl(input[1], F_SETFL, ::fcntl(input[1], F_GETFL) | O_NONBLOCK);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
   posix_spawnattr_t attributes;
@@ -100,12 +144,14 @@ std::unique_ptr<ChildProcess> startChildProcess(const std::string& program,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(pipe[1]);
+  ::close(input[0]);
   if (result != 0) {
     ::close(pipe[0]);
+    ::close(input[1]);
     *error = std::strerror(result);
     return nullptr;
   }
-  return std::make_unique<PosixChild>(pid, pipe[0]);
+  return std::make_unique<PosixChild>(pid, input[1], pipe[0]);
 }
 
 std::string programBeside(const std::string& name) {

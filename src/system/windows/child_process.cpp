@@ -1,9 +1,12 @@
-// Child processes on Windows: CreateProcessW with the output on an anonymous pipe, no window
+// Child processes on Windows: CreateProcessW with the input and the output on anonymous pipes
+// (the input's in the mode that never waits), no window
 // of its own, and in a job that ends it when the timer's last handle to the job closes,
 // however the timer ends.
 #include "system/child_process.hpp"
 
 #include <windows.h>
+
+#include <string>
 
 namespace korvelin::system {
 namespace {
@@ -35,14 +38,15 @@ std::wstring quoted(const std::wstring& argument) {
 
 class WindowsChild final : public ChildProcess {
  public:
-  WindowsChild(HANDLE process, HANDLE output, HANDLE job)
-      : process_(process), output_(output), job_(job) {}
+  WindowsChild(HANDLE process, HANDLE input, HANDLE output, HANDLE job)
+      : process_(process), input_(input), output_(output), job_(job) {}
 
   ~WindowsChild() override {
     if (running()) {
       TerminateProcess(process_, 0);
       WaitForSingleObject(process_, 5000);
     }
+    if (input_ != nullptr) CloseHandle(input_);
     CloseHandle(output_);
     CloseHandle(process_);
     if (job_ != nullptr) CloseHandle(job_);
@@ -67,9 +71,29 @@ class WindowsChild final : public ChildProcess {
 
   bool running() override { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
+  void giveInput(std::string_view text) override {
+    if (input_ == nullptr) return;
+    unsent_ += text;
+    while (!unsent_.empty()) {
+      DWORD written = 0;
+      if (!WriteFile(input_, unsent_.data(), static_cast<DWORD>(unsent_.size()), &written,
+                     nullptr)) {
+        // The program stopped reading: nothing will reach it any more.
+        CloseHandle(input_);
+        input_ = nullptr;
+        unsent_.clear();
+        return;
+      }
+      if (written == 0) return;  // the pipe is full: the rest goes at the next call
+      unsent_.erase(0, written);
+    }
+  }
+
  private:
   HANDLE process_;
+  HANDLE input_;
   HANDLE output_;
+  std::string unsent_;  // what the input pipe could not take yet
   HANDLE job_;
 };
 
@@ -86,8 +110,19 @@ std::unique_ptr<ChildProcess> startChildProcess(const std::string& program,
     return nullptr;
   }
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             OPEN_EXISTING, 0, nullptr);
+  HANDLE input = nullptr;
+  HANDLE feed = nullptr;
+  if (!CreatePipe(&input, &feed, &inherit, 64 * 1024)) {
+    *error = "no pipe: error " + std::to_string(GetLastError());
+    CloseHandle(read);
+    CloseHandle(write);
+    return nullptr;
+  }
+  SetHandleInformation(feed, HANDLE_FLAG_INHERIT, 0);
+  // An anonymous pipe is a named pipe underneath: in the mode that never waits, a write
+  // takes what fits and returns at once, so a program that stopped reading cannot stall timing.
+  DWORD noWait = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  SetNamedPipeHandleState(feed, &noWait, nullptr, nullptr);
   std::wstring commandLine = quoted(wide(program));
   for (const std::string& argument : arguments) commandLine += L" " + quoted(wide(argument));
   STARTUPINFOW startup{};
@@ -104,9 +139,10 @@ std::unique_ptr<ChildProcess> startChildProcess(const std::string& program,
                      nullptr, &startup, &info);
   const DWORD failure = GetLastError();
   CloseHandle(write);
-  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  CloseHandle(input);
   if (!created) {
     CloseHandle(read);
+    CloseHandle(feed);
     *error = "cannot start " + program + ": error " + std::to_string(failure);
     return nullptr;
   }
@@ -119,7 +155,7 @@ std::unique_ptr<ChildProcess> startChildProcess(const std::string& program,
   }
   ResumeThread(info.hThread);
   CloseHandle(info.hThread);
-  return std::make_unique<WindowsChild>(info.hProcess, read, job);
+  return std::make_unique<WindowsChild>(info.hProcess, feed, read, job);
 }
 
 std::string programBeside(const std::string& name) {
