@@ -40,6 +40,8 @@ inline constexpr int kFormatVersion = 3;
 inline constexpr int kSplitVersion = 2;
 /// The first version whose journals may hold reopen lines.
 inline constexpr int kReopenVersion = 3;
+/// The first version whose journals may hold a live line.
+inline constexpr int kLiveVersion = 3;
 
 /// The words that name each event, the second field of its line.
 namespace event {

@@ -355,6 +355,10 @@ bool Replay::takeEvent(std::string_view word) {
     return true;
   }
   if (word == event::kLive) {
+    if (version_ < kLiveVersion) {
+      return fail("a live line needs format version " + std::to_string(kLiveVersion) +
+                  " (the journal has version " + std::to_string(version_) + ")");
+    }
     if (fields_.size() != 3 && !expectCount(2)) return false;
     const auto port = portField(fields_[2]);
     if (!port) return false;

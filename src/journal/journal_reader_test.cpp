@@ -328,6 +328,14 @@ TEST(ReadJournal, AReopenTakesTheFinishBackAndTimingGoesOn) {
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.error.line, 5);
   EXPECT_NE(refused.error.message.find("version 3"), std::string::npos) << refused.error.message;
+  // Nor a live line: an older program would not know it.
+  std::string served = journalText({"10:00:01.00 live 8080 50000"});
+  ASSERT_TRUE(readText(served).ok);
+  served.replace(0, headerLine().size(), "korvelin-journal 2\n");
+  const Read unserved = readText(served);
+  EXPECT_FALSE(unserved.ok);
+  EXPECT_NE(unserved.error.message.find("a live line needs format version 3"), std::string::npos)
+      << unserved.error.message;
 }
 
 TEST(ReadsAsJournal, IsTheReadersOwnRecognition) {
