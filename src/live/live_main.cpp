@@ -49,6 +49,8 @@ constexpr const char* kUsage =
     "                             to PORT (default 50000)\n"
     "      --max-feed-clients N   close feed clients beyond N as they connect\n"
     "                             (default 200)\n"
+    "      --title TEXT           head the page, /standings.json and the feed with\n"
+    "                             the event, class or heat\n"
     "      --parent PID           end when the process PID ends\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
@@ -61,7 +63,7 @@ constexpr const char* kUsage =
 
 enum Option {
   kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor,
-  kMaxPerAddress, kMaxFeedClients
+  kMaxPerAddress, kMaxFeedClients, kTitle
 };
 
 struct Settings {
@@ -72,6 +74,7 @@ struct Settings {
   long parent = 0;
   std::optional<std::uint16_t> feedPort;  ///< --rmonitor: the feed's port.
   live::FeedLimits feedLimits;
+  std::string title;  ///< --title: the event, class or heat.
 };
 
 int usageError(const std::string& message) {
@@ -93,7 +96,7 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
       {"version", 'V', false},     {"rmonitor", 0, false, true},
-      {"max-per-address", 0, true}, {"max-feed-clients", 0, true}};
+      {"max-per-address", 0, true}, {"max-feed-clients", 0, true}, {"title", 0, true}};
   const system::CommandOptions given =
       system::readCommandOptions(system::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
@@ -147,6 +150,9 @@ int readSettings(int argc, char* argv[], Settings& settings) {
           return usageError("the port of --rmonitor is 0 to 65535");
         }
         break;
+      case kTitle:
+        settings.title = option.value;
+        break;
       case kHelp:
         std::cout << kUsage;
         return 0;
@@ -186,7 +192,7 @@ int main(int argc, char* argv[]) {
   // the feed alike; a document made between changes only takes the clock afresh.
   standings::Standings current = standings::computeStandings(follower.run());
   auto document = [&] {
-    page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};
+    page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
     return page::standingsJson(current, info);
   };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
@@ -197,7 +203,7 @@ int main(int argc, char* argv[]) {
   // heartbeat ticks every second and its whole state goes out again every 30 seconds.
   rmonitor::Feed feed;
   auto feedFacts = [&] {
-    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds()};
+    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
   };
   feed.update(follower.run(), current, feedFacts());
   std::optional<live::FeedServer> feedServer;

@@ -38,10 +38,10 @@ void rescueLaps(const Shell& shell, system::FileSystem& files, console::SystemTe
 int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
-               std::optional<int> feedPort) {
+               std::optional<int> feedPort, const std::string& title) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
-  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
+  const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each. The live page's line
   // is brought up to date at the same moment.
