@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "run/run.hpp"
@@ -15,8 +14,12 @@ namespace {
 constexpr const char* kJournal = "heats/korvelin-journal-20240501-100000.txt";
 
 // The sheet with its script elements taken out: what a mail preview shows.
-std::string withoutScripts(const std::string& sheet) {
-  return std::regex_replace(sheet, std::regex("<script[^>]*>[^]*?</script>"), "");
+std::string withoutScripts(std::string sheet) {
+  for (std::size_t at = sheet.find("<script"); at != std::string::npos; at = sheet.find("<script", at)) {
+    const std::size_t end = sheet.find("</script>", at);
+    sheet.erase(at, end == std::string::npos ? std::string::npos : end + 9 - at);
+  }
+  return sheet;
 }
 
 // A race of two laps: car 2 ("Blue <7>") wins; car 1's lap of 2:10 after the flag is split
