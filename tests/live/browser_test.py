@@ -539,6 +539,8 @@ def check_results_sheet_of_edge_runs(program, driver, work):
     assert cell(driver, 1, "best") == "0.00", cell(driver, 1, "best")
     assert cell(driver, 2, "gap") == "+58.00", cell(driver, 2, "gap")
     assert cell(driver, 1, "identifier") == '</script>"&', cell(driver, 1, "identifier")
+    # Practice on a phone: the best lap on the name's line.
+    check_layout(driver, "file://" + sheet, 2, 390, 844, True)
 
 
 def percentile(values, p):
