@@ -470,7 +470,8 @@ std::string checkViews(const run::RunModel& model, const std::string& journalNam
   const bool practice = standings.classification.session.kind == run::SessionKind::kPractice;
   const float clock = model.finished() ? model.finishClock() : model.startClock();
   const std::string json =
-      page::standingsJson(standings, {journalName, journal::journalNameDate(journalName), clock});
+      page::standingsJson(
+          standings, {journalName, journal::journalNameDate(journalName), clock, "", true});
   if (std::string problem = checkDocument(json, "the standings document"); !problem.empty())
     return problem;
 

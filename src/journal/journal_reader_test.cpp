@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -307,12 +308,12 @@ TEST(ReadJournal, AReopenTakesTheFinishBackAndTimingGoesOn) {
   expectSameCars(model, markedRun({{1, 36010}, {2, 36012}, {1, 36070}, {1, 36160}, {3, 36165},
                                    {2, 36170}, {1, 36220}, {3, 36225}}));
   EXPECT_EQ(lapTableCsv(outcome.run),
-            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Kart 14,1,1:00.00,60.00,10:01:10.00,\r\n"
-            "1,Kart 14,2,1:30.00,90.00,10:02:40.00,stopped\r\n"
-            "1,Kart 14,3,1:00.00,60.00,10:03:40.00,\r\n"
-            "2,Blue 7,1,2:38.00,158.00,10:02:50.00,stopped\r\n"
-            "3,,1,1:00.00,60.00,10:03:45.00,\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "1,Kart 14,1,1:00.00,60.00,10:01:10.00,,yes\r\n"
+            "1,Kart 14,2,1:30.00,90.00,10:02:40.00,stopped,yes\r\n"
+            "1,Kart 14,3,1:00.00,60.00,10:03:40.00,,yes\r\n"
+            "2,Blue 7,1,2:38.00,158.00,10:02:50.00,stopped,yes\r\n"
+            "3,,1,1:00.00,60.00,10:03:45.00,,yes\r\n");
 
   // Finished once more after the reopen, the run is finished again; a version 2 journal
   // cannot hold a reopen.
@@ -384,15 +385,35 @@ TEST(LapTableCsv, TheLastColumnMarksSuspectLaps) {
   const Read outcome = readText(journalText(lines));
   ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
   EXPECT_EQ(lapTableCsv(outcome.run),
-            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Kart 14,1,1:00.00,60.00,10:01:00.00,\r\n"
-            "1,Kart 14,2,1:00.00,60.00,10:02:00.00,\r\n"
-            "1,Kart 14,3,1:00.00,60.00,10:03:00.00,\r\n"
-            "1,Kart 14,4,2:00.00,120.00,10:05:00.00,resumed\r\n"
-            "1,Kart 14,5,1:00.00,60.00,10:06:00.00,split\r\n"
-            "1,Kart 14,6,1:00.00,60.00,10:07:00.00,split\r\n"
-            "1,Kart 14,7,0:30.00,30.00,10:07:30.00,short\r\n"
-            "1,Kart 14,8,2:00.00,120.00,10:09:30.00,long\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "1,Kart 14,1,1:00.00,60.00,10:01:00.00,,yes\r\n"
+            "1,Kart 14,2,1:00.00,60.00,10:02:00.00,,yes\r\n"
+            "1,Kart 14,3,1:00.00,60.00,10:03:00.00,,yes\r\n"
+            "1,Kart 14,4,2:00.00,120.00,10:05:00.00,resumed,yes\r\n"
+            "1,Kart 14,5,1:00.00,60.00,10:06:00.00,split,yes\r\n"
+            "1,Kart 14,6,1:00.00,60.00,10:07:00.00,split,yes\r\n"
+            "1,Kart 14,7,0:30.00,30.00,10:07:30.00,short,yes\r\n"
+            "1,Kart 14,8,2:00.00,120.00,10:09:30.00,long,yes\r\n");
+}
+
+TEST(LapTableCsv, LapsAfterACarsFinishDoNotCount) {
+  // A race of two laps: car 1 takes the chequered flag at 10:02:00 and laps once more; car 2
+  // finishes at its next crossing, ten seconds behind, and laps once more too.
+  std::string text = journalText({pressLine(1, 36000), pressLine(2, 36001), pressLine(1, 36060),
+                                  pressLine(2, 36070), pressLine(1, 36120), pressLine(2, 36130),
+                                  pressLine(1, 36180), pressLine(2, 36190)});
+  const std::string practice = " practice\n";
+  text.replace(text.find(practice), practice.size(), " laps 2\n");
+  const Read outcome = readText(text);
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
+  EXPECT_EQ(lapTableCsv(outcome.run),
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "1,Kart 14,1,1:00.00,60.00,10:01:00.00,,yes\r\n"
+            "1,Kart 14,2,1:00.00,60.00,10:02:00.00,,yes\r\n"
+            "1,Kart 14,3,1:00.00,60.00,10:03:00.00,,no\r\n"
+            "2,Blue 7,1,1:09.00,69.00,10:01:10.00,,yes\r\n"
+            "2,Blue 7,2,1:00.00,60.00,10:02:10.00,,yes\r\n"
+            "2,Blue 7,3,1:00.00,60.00,10:03:10.00,,no\r\n");
 }
 
 struct BadJournal {
@@ -563,8 +584,8 @@ TEST(ReadSetUpFields, ReadsWhatTheSetUpLineHolds) {
 
 TEST(ReadJournal, TheReportAndTheCsvAreTheSameForEverySession) {
   // The same presses in a practice journal of version 1 and in races of version 2, car 1
-  // pressed on after the chequered flag of the lap race: the report and the CSV count every
-  // press whatever the session.
+  // pressed on after the chequered flag of the races: the report and the CSV count every
+  // press whatever the session, and only the CSV's last column tells which laps count.
   const std::string identifiers = " \"Kart 14     \" \"\" \"\" \"\" \"\" \"\" \"\" \"\"";
   const std::string events = "\n10:00:00.00 start 36000\n" + pressLine(1, 36001) + "\n" +
                              pressLine(2, 36002) + "\n" + pressLine(1, 36061.5f) + "\n" +
@@ -583,9 +604,23 @@ TEST(ReadJournal, TheReportAndTheCsvAreTheSameForEverySession) {
     }
   }
   ASSERT_EQ(reports.size(), 4u);
-  for (std::size_t i = 1; i < reports.size(); ++i) {
+  // Whether each row's lap counts: version 1's practice, the lap race (car 1's third lap is
+  // after its flag), the race of a minute (its first lap took the flag), version 2's practice.
+  const char* counts[] = {"yes yes yes yes", "yes yes no yes", "yes no no yes", "yes yes yes yes"};
+  const auto withoutCounts = [](const std::string& csv) {
+    return std::regex_replace(csv, std::regex(",(yes|no)\r\n"), "\r\n");
+  };
+  const auto countsOf = [](const std::string& csv) {
+    std::string words;
+    const std::regex last(",(yes|no)\r\n");
+    for (auto it = std::sregex_iterator(csv.begin(), csv.end(), last); it != std::sregex_iterator(); ++it)
+      words += (words.empty() ? "" : " ") + (*it)[1].str();
+    return words;
+  };
+  for (std::size_t i = 0; i < reports.size(); ++i) {
     EXPECT_EQ(reports[i], reports[0]);
-    EXPECT_EQ(csvs[i], csvs[0]);
+    EXPECT_EQ(withoutCounts(csvs[i]), withoutCounts(csvs[0]));
+    EXPECT_EQ(countsOf(csvs[i]), counts[i]) << csvs[i];
   }
   EXPECT_NE(csvs[0].find("1,Kart 14,3,"), std::string::npos) << csvs[0];
 }
@@ -626,10 +661,10 @@ TEST(LapTableCsv, OneRowPerLapWithTheReportsTimes) {
   ASSERT_TRUE(outcome.ok) << outcome.error.message;
   const std::string csv = lapTableCsv(outcome.run);
   EXPECT_EQ(csv,
-            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Kart 14,1,1:12.34,72.34,10:01:12.84,\r\n"
-            "1,Kart 14,2,1:10.55,70.55,10:02:23.39,\r\n"
-            "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.00,661.00,10:11:02.00,\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "1,Kart 14,1,1:12.34,72.34,10:01:12.84,,yes\r\n"
+            "1,Kart 14,2,1:10.55,70.55,10:02:23.39,,yes\r\n"
+            "2,\"Bl\xC3\xBC, \"\"7\"\"\",1,11:01.00,661.00,10:11:02.00,,yes\r\n");
 
   // The lap times are the report's own lap lines.
   const std::string report = report::reportText(outcome.run.model);
@@ -641,8 +676,8 @@ TEST(LapTableCsv, QuotesAnIdentifierWithAQuoteAndNoComma) {
       journalText({"10:00:01.00 name 3 \"K\\\"9\"", pressLine(3, 36010), pressLine(3, 36070)}));
   ASSERT_TRUE(outcome.ok) << outcome.error.message;
   EXPECT_EQ(lapTableCsv(outcome.run),
-            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "3,\"K\"\"9\",1,1:00.00,60.00,10:01:10.00,\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "3,\"K\"\"9\",1,1:00.00,60.00,10:01:10.00,,yes\r\n");
 }
 
 TEST(LapTableCsv, AnIdentifierThatReadsAsAFormulaIsWrittenAsText) {

@@ -10,6 +10,7 @@
 #include "journal/journal_format.hpp"
 #include "run/hundredths.hpp"
 #include "run/lap_flags.hpp"
+#include "standings/classification.hpp"
 
 namespace korvelin::journal {
 namespace {
@@ -54,18 +55,22 @@ std::string lapTimeText(run::Hundredths lap) {
 std::string lapTableCsv(const JournalRun& run) {
   std::string csv = kCsvHeader;
   csv += "\r\n";
+  const standings::Classification classification = standings::classify(run.model);
   for (int car = 1; car <= run::kCars; ++car) {
     const run::Car& c = run.model.car(car);
     const std::string identifier = csvField(identifierText(run.model.setUp().identifier(car)));
     const std::vector<run::LapFlag> flags = run::lapFlags(c);
     const std::vector<run::Hundredths> laps = run::lapHundredths(c);
+    const standings::CarResult* result = classification.result(car);
+    const int counting = result != nullptr ? result->laps : 0;
     for (int lap = 1; lap <= c.lapCount(); ++lap) {
       const run::Lap& l = c.lap(lap);
       csv += std::to_string(car) + "," + identifier + "," + std::to_string(lap) + "," +
              lapTimeText(laps[static_cast<std::size_t>(lap - 1)]) + "," +
              run::hundredthsText(laps[static_cast<std::size_t>(lap - 1)]) + "," +
              timeOfDayText(l.endClock) + "," +
-             std::string(run::lapFlagWord(flags[static_cast<std::size_t>(lap - 1)])) + "\r\n";
+             std::string(run::lapFlagWord(flags[static_cast<std::size_t>(lap - 1)])) + "," +
+             (lap <= counting ? "yes" : "no") + "\r\n";
     }
   }
   return csv;

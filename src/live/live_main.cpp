@@ -52,6 +52,8 @@ constexpr const char* kUsage =
     "                             to PORT (default 50000)\n"
     "      --max-feed-clients N   close feed clients beyond N as they connect\n"
     "                             (default 200)\n"
+    "      --title TEXT           head the page, /standings.json and the feed with\n"
+    "                             the event, class or heat\n"
     "      --parent PID           end when the process PID ends\n"
     "      --from-timer           follow only the journal korvelin names on standard\n"
     "                             input (how korvelin --live starts it), not DIRECTORY\n"
@@ -66,7 +68,7 @@ constexpr const char* kUsage =
 
 enum Option {
   kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor,
-  kMaxPerAddress, kMaxFeedClients, kFromTimer
+  kMaxPerAddress, kMaxFeedClients, kFromTimer, kTitle
 };
 
 struct Settings {
@@ -78,6 +80,7 @@ struct Settings {
   std::optional<std::uint16_t> feedPort;  ///< --rmonitor: the feed's port.
   live::FeedLimits feedLimits;
   bool fromTimer = false;  ///< --from-timer: the timer names the journal on standard input.
+  std::string title;  ///< --title: the event, class or heat.
 };
 
 int usageError(const std::string& message) {
@@ -99,7 +102,8 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       {"port", 'p', true},         {"bind", 'b', true},  {"max-connections", 0, true},
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
       {"version", 'V', false},     {"rmonitor", 0, false, true},
-      {"max-per-address", 0, true}, {"max-feed-clients", 0, true}, {"from-timer", 0, false}};
+      {"max-per-address", 0, true}, {"max-feed-clients", 0, true}, {"from-timer", 0, false},
+      {"title", 0, true}};
   const system::CommandOptions given =
       system::readCommandOptions(system::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
@@ -156,6 +160,9 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       case kFromTimer:
         settings.fromTimer = true;
         break;
+      case kTitle:
+        settings.title = option.value;
+        break;
       case kHelp:
         std::cout << kUsage;
         return 0;
@@ -202,7 +209,7 @@ int main(int argc, char* argv[]) {
   // the feed alike; a document made between changes only takes the clock afresh.
   standings::Standings current = standingsNow();
   auto document = [&] {
-    page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};
+    page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
     return page::standingsJson(current, info);
   };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
@@ -213,7 +220,7 @@ int main(int argc, char* argv[]) {
   // heartbeat ticks every second and its whole state goes out again every 30 seconds.
   rmonitor::Feed feed;
   auto feedFacts = [&] {
-    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds()};
+    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
   };
   feed.update(follower.run(), current, feedFacts());
   std::optional<live::FeedServer> feedServer;

@@ -26,11 +26,11 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
   model.press(2, 36002);
   model.press(1, 36061.5f);
   const std::string json = standingsJson(standings::computeStandings(model),
-                                         {"korvelin-journal-20240501-100000.txt", "2024-05-01", 36070});
+                                         {"korvelin-journal-20240501-100000.txt", "2024-05-01", 36070, "", true});
   EXPECT_EQ(json,
             "{\"format\":\"korvelin-standings\",\"version\":2,"
             "\"journal\":\"korvelin-journal-20240501-100000.txt\",\"date\":\"2024-05-01\","
-            "\"state\":\"running\",\"units\":\"english\",\"track_length\":0.5,\"elapsed\":70,"
+            "\"title\":null,\"state\":\"running\",\"units\":\"english\",\"track_length\":0.5,\"elapsed\":70,"
             "\"clock\":36070,\"start_clock\":36000,\"finish_clock\":null,"
             "\"session\":{\"kind\":\"laps\",\"length\":\"10laps\",\"seconds\":null,\"laps\":10},"
             "\"flag\":\"green\",\"laps_to_go\":9,\"time_to_go\":null,\"winner\":null,\"cars\":["
@@ -57,7 +57,7 @@ TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
   model.press(4, 36500);  // lap 5, through the outage
   model.press(4, 36620);  // lap 6 of two laps, split
   model.split(4);
-  const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 36700});
+  const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 36700, "", true});
   EXPECT_NE(json.find("\"laps_list\":[60,60,60,120,200,60,60],"
                       "\"lap_flags\":[\"\",\"\",\"\",\"long\",\"resumed\",\"split\",\"split\"]"),
             std::string::npos)
@@ -66,14 +66,14 @@ TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
 
 TEST(StandingsJsonTest, WaitingAndFinished) {
   run::RunModel model;
-  EXPECT_NE(standingsJson(standings::computeStandings(model), {"", "", 5})
-                .find("\"journal\":null,\"date\":null,\"state\":\"waiting\",\"units\":\"metric\","
+  EXPECT_NE(standingsJson(standings::computeStandings(model), {"", "", 5, "", true})
+                .find("\"journal\":null,\"date\":null,\"title\":null,\"state\":\"waiting\",\"units\":\"metric\","
                       "\"track_length\":0,\"elapsed\":0,\"clock\":5,\"start_clock\":null"),
             std::string::npos);
   model.start(86000);
   model.press(3, 86100);
   model.finish(300);  // after midnight
-  const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 400});
+  const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 400, "", true});
   EXPECT_NE(json.find("\"state\":\"finished\""), std::string::npos);
   EXPECT_NE(json.find("\"elapsed\":700"), std::string::npos);
   EXPECT_NE(json.find("\"finish_clock\":300,"), std::string::npos);
@@ -155,7 +155,7 @@ TEST(StandingsJsonTest, EveryKindOfRunParsesWithItsFiguresAsNumbers) {
     model.start(36000);
     for (const auto& [car, clock] : c.presses) model.press(car, clock);
     if (c.finish) model.finish(36080);
-    const std::string json = standingsJson(standings::computeStandings(model), {"j\"<", "", 36090});
+    const std::string json = standingsJson(standings::computeStandings(model), {"j\"<", "", 36090, "", true});
     EXPECT_EQ(json.find_first_of("<>&\n"), std::string::npos) << json;
     const boost::json::object document = parsed(json);
     ASSERT_TRUE(document.contains("cars"));
@@ -191,9 +191,7 @@ TEST(PagesTest, TheLivePageFollowsTheStreamAndTheResultsSheetHoldsItsData) {
   EXPECT_EQ(live.find(" href="), std::string::npos);
   EXPECT_NE(live.find("@media print"), std::string::npos);
 
-  const std::string results = resultsPage("{\"cars\":[]}");
-  EXPECT_NE(results.find("type=\"application/json\">{\"cars\":[]}</script>"), std::string::npos);
-  EXPECT_EQ(results.find("@KORVELIN_DATA@"), std::string::npos);
+  EXPECT_EQ(live.find("@KORVELIN_"), std::string::npos);
 }
 
 }  // namespace

@@ -7,14 +7,35 @@
 
 namespace korvelin::page {
 
-/// The page with its data slot, @KORVELIN_DATA@, where the results sheet puts its document.
+/// The page with its slots, @KORVELIN_...@, where the page's texts go (PageParts).
 std::string_view pageTemplate();
+
+/// The page's texts, each as HTML: the live page's before its first message, or a results
+/// sheet's, which reads without its script.
+struct PageParts {
+  std::string pageTitle = "KORVELIN standings";  ///< The browser's title for the page.
+  std::string bodyClass;      ///< "results" for a results sheet.
+  std::string sessionKind;    ///< The document's session kind, which sets the phone layout.
+  std::string title;          ///< The event, class or heat.
+  std::string state = "waiting";  ///< The document's state word.
+  std::string stateText = "Waiting for the start";
+  std::string elapsed;        ///< The run's time, as a clock shows it.
+  std::string session;        ///< "Practice", "20-minute race", "15-lap race".
+  std::string flag = "none";  ///< The document's flag word.
+  std::string flagText;
+  std::string togo;           ///< What is left of the session.
+  std::string meta;           ///< The date, start, units, track and journal.
+  std::string rows;           ///< The standings table's rows.
+  std::string classified;     ///< How the session is classified.
+  std::string gridHead;       ///< The lap table's head row and its rows.
+  std::string gridBody;
+  std::string data = "null";  ///< The standings document, or null for the live page.
+};
+
+/// The page with parts in its slots; a slot's text is never read as a slot again.
+std::string writePage(const PageParts& parts);
 
 /// The live page: it follows /events and shows every message.
 std::string livePage();
-
-/// The results sheet: the page with the standings document json inside it, shown as it is,
-/// with each car's laps, both charts and a print style sheet.
-std::string resultsPage(const std::string& json);
 
 }  // namespace korvelin::page

@@ -1,18 +1,270 @@
 #include "page/results_sheet.hpp"
 
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
 #include "journal/journal_name.hpp"
 #include "page/pages.hpp"
 #include "page/standings_json.hpp"
+#include "run/hundredths.hpp"
+#include "run/lap_flags.hpp"
 #include "standings/standings.hpp"
 
 namespace korvelin::page {
+namespace {
 
-std::string resultsSheet(const run::RunModel& run, const std::string& journalName) {
+using standings::CarStanding;
+using standings::RunState;
+
+// The page's script shows every one of these texts the same way; the sheet writes them into
+// its HTML so that it reads where no script runs (a mail preview, a file viewer, an archive).
+
+std::string html(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  return out;
+}
+
+std::string twoDigits(long long n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02lld", n);
+  return text;
+}
+
+// 7234 hundredths -> "1:12.34"; under a minute "12.34".
+std::string lapText(run::Hundredths t) {
+  const long long minutes = t / 6000;
+  const long long seconds = t / 100 % 60;
+  const std::string whole = minutes > 0 ? std::to_string(minutes) + ":" + twoDigits(seconds)
+                                        : std::to_string(seconds);
+  return whole + "." + twoDigits(t % 100);
+}
+
+std::string lapText(const std::optional<standings::Seconds>& seconds) {
+  return seconds ? lapText(seconds->hundredths) : std::string();
+}
+
+// Whole seconds as H:MM:SS or M:SS, as a clock shows them.
+std::string clockText(long long t) {
+  if (t < 0) t = 0;
+  const long long hours = t / 3600;
+  const long long minutes = t / 60 % 60;
+  return (hours > 0 ? std::to_string(hours) + ":" + twoDigits(minutes) : std::to_string(minutes)) +
+         ":" + twoDigits(t % 60);
+}
+
+std::string timeOfDay(float clock) {
+  const long long t = run::clockHundredths(clock) / 100;
+  return twoDigits(t / 3600) + ":" + twoDigits(t / 60 % 60) + ":" + twoDigits(t % 60);
+}
+
+std::string gapText(const std::optional<standings::Gap>& gap) {
+  if (!gap) return "";
+  if (gap->laps > 0) return "+" + std::to_string(gap->laps) + (gap->laps == 1 ? " lap" : " laps");
+  return "+" + lapText(gap->seconds.hundredths);
+}
+
+std::string sessionText(const run::Session& session) {
+  switch (session.kind) {
+    case run::SessionKind::kLapRace:
+      return std::to_string(session.laps) + "-lap race";
+    case run::SessionKind::kTimedRace:
+      if (session.seconds % 3600 == 0) return std::to_string(session.seconds / 3600) + "-hour race";
+      if (session.seconds % 60 == 0) return std::to_string(session.seconds / 60) + "-minute race";
+      return std::to_string(session.seconds) + "-second race";
+    case run::SessionKind::kPractice:
+      break;
+  }
+  return "Practice";
+}
+
+std::string_view kindWord(run::SessionKind kind) {
+  switch (kind) {
+    case run::SessionKind::kTimedRace:
+      return "time";
+    case run::SessionKind::kLapRace:
+      return "laps";
+    case run::SessionKind::kPractice:
+      break;
+  }
+  return "practice";
+}
+
+// The flag's word in the document and its words on the page.
+std::pair<std::string, std::string> flagTexts(standings::Flag flag) {
+  switch (flag) {
+    case standings::Flag::kGreen:
+      return {"green", "Green flag"};
+    case standings::Flag::kWhite:
+      return {"white", "White flag: last lap"};
+    case standings::Flag::kChequered:
+      return {"chequered", "Chequered flag"};
+    case standings::Flag::kEnded:
+      return {"ended", "Session ended"};
+    case standings::Flag::kNone:
+      break;
+  }
+  return {"none", ""};
+}
+
+std::string classifiedText(run::SessionKind kind) {
+  if (kind == run::SessionKind::kPractice) {
+    return "Classified by best lap, the one set first ahead at equal times; cars without a lap "
+           "last.";
+  }
+  return std::string(
+             "Classified by laps, then by the crossing of the line at the last of them. The "
+             "chequered flag falls ") +
+         (kind == run::SessionKind::kTimedRace
+              ? "at the leader's first crossing once the time has run out"
+              : "at the leader's last lap") +
+         "; every other car finishes at its next crossing, and laps after a car's finish do not "
+         "count.";
+}
+
+// The track's length as the document gives it: the shortest decimal of the single.
+std::string lengthText(float length) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, length);
+  return std::string(buffer, result.ptr);
+}
+
+std::string metaText(const standings::Standings& standings, const std::string& journalName,
+                     const std::string& date) {
+  std::string meta;
+  auto add = [&meta](const std::string& part) { meta += (meta.empty() ? "" : " \u00b7 ") + part; };
+  if (!date.empty()) add(date);
+  if (standings.state != RunState::kWaiting) add("started " + timeOfDay(standings.startClock));
+  add(standings.metric ? "metric" : "English units");
+  if (standings.trackLength > 0) {
+    add("track " + lengthText(standings.trackLength) + (standings.metric ? " km" : " mi"));
+  }
+  if (!journalName.empty()) add(journalName);
+  return meta;
+}
+
+std::string cell(std::string_view field, const std::string& text) {
+  return "<td data-field=\"" + std::string(field) + "\">" + html(text) + "</td>";
+}
+
+std::string rowHtml(const CarStanding& car) {
+  const std::string number = std::to_string(car.car);
+  std::string row = "<tr class=\"car\" data-car=\"" + number + "\" data-finished=\"" +
+                    (car.finished ? "true" : "false") + "\" data-running-since=\"";
+  if (car.runningSince) {
+    row += numberText(static_cast<double>(run::clockHundredths(*car.runningSince)) / 100.0);
+  }
+  row += "\">";
+  row += cell("position", std::to_string(car.position));
+  row += "<td data-field=\"car\"><span>" + number + "</span></td>";
+  row += cell("identifier", car.identifier);
+  row += cell("laps", std::to_string(car.laps));
+  row += cell("last", lapText(car.last));
+  row += cell("best", lapText(car.best));
+  row += cell("gap", gapText(car.gap));
+  row += cell("interval", gapText(car.interval));
+  row += cell("running", "");
+  row += cell("finish", car.finished ? "\u2713" : "");
+  return row + "</tr>";
+}
+
+// The lap table: a column per car in the standings' order, a row per lap.
+void putGrid(const standings::Standings& standings, bool marks, PageParts& parts) {
+  parts.gridHead = "<tr><th>Lap</th>";
+  int maxLaps = 0;
+  for (const CarStanding& car : standings.cars) {
+    parts.gridHead += "<th>" + html(std::to_string(car.car) + " " + car.identifier) + "</th>";
+    if (car.laps > maxLaps) maxLaps = car.laps;
+  }
+  parts.gridHead += "</tr>";
+  for (int lap = 1; lap <= maxLaps; ++lap) {
+    std::string row = "<tr><th>" + std::to_string(lap) + "</th>";
+    for (const CarStanding& car : standings.cars) {
+      if (lap > car.laps) {
+        row += "<td></td>";
+        continue;
+      }
+      const auto i = static_cast<std::size_t>(lap - 1);
+      row += lap == car.bestLap ? "<td class=\"best\">" : "<td>";
+      row += lapText(car.lapTimes[i].hundredths);
+      const std::string_view mark = i < car.lapFlags.size() ? run::lapFlagWord(car.lapFlags[i]) : "";
+      if (marks && !mark.empty()) {
+        row += "<span class=\"flag\" data-flag=\"" + std::string(mark) + "\">" + std::string(mark) +
+               "</span>";
+      }
+      row += "</td>";
+    }
+    parts.gridBody += row + "</tr>";
+  }
+}
+
+}  // namespace
+
+std::string resultsSheet(const run::RunModel& run, const std::string& journalName,
+                         const SheetOptions& options) {
   const standings::Standings standings = standings::computeStandings(run);
   const std::string name = journalName.substr(journalName.find_last_of("/\\") + 1);
+  const std::string date = journal::journalNameDate(name);
   // The sheet's moment is the run's end: its elapsed time is the run's length.
   const float clock = run.finished() ? run.finishClock() : run.startClock();
-  return resultsPage(standingsJson(standings, {name, journal::journalNameDate(name), clock}));
+  DocumentInfo info{name, date, clock, options.title, options.marks};
+
+  PageParts parts;
+  parts.pageTitle = (options.title.empty() ? "" : html(options.title) + " \u00b7 ") + "KORVELIN results";
+  parts.bodyClass = "results";
+  const run::Session& session = standings.classification.session;
+  parts.sessionKind = kindWord(session.kind);
+  parts.title = html(options.title);
+  switch (standings.state) {
+    case RunState::kWaiting:
+      break;
+    case RunState::kRunning:
+      parts.state = "running";
+      parts.stateText = "Running";
+      break;
+    case RunState::kFinished:
+      parts.state = "finished";
+      parts.stateText = "Finished";
+      break;
+  }
+  const standings::SessionClock now = standings::sessionClock(standings.classification, clock);
+  if (standings.state != RunState::kWaiting) parts.elapsed = clockText(now.elapsed / 100);
+  parts.session = html(sessionText(session));
+  const auto [flag, flagText] = flagTexts(now.flag);
+  parts.flag = flag;
+  parts.flagText = flagText;
+  if (now.flag != standings::Flag::kChequered && now.flag != standings::Flag::kEnded) {
+    if (now.timeToGo) {
+      parts.togo = clockText((*now.timeToGo + 99) / 100) + " to go";
+    } else if (now.lapsToGo) {
+      parts.togo = std::to_string(*now.lapsToGo) + (*now.lapsToGo == 1 ? " lap" : " laps") + " to go";
+    }
+  }
+  parts.meta = html(metaText(standings, name, date));
+  for (const CarStanding& car : standings.cars) parts.rows += rowHtml(car);
+  parts.classified = html(classifiedText(session.kind));
+  putGrid(standings, options.marks, parts);
+  parts.data = standingsJson(standings, info);
+  return writePage(parts);
 }
 
 }  // namespace korvelin::page

@@ -8,7 +8,16 @@
 
 namespace korvelin::page {
 
-/// The sheet of run, read from the journal named journalName (its file name, which dates it).
-std::string resultsSheet(const run::RunModel& run, const std::string& journalName);
+/// What the sheet shows beside the run.
+struct SheetOptions {
+  std::string title;   ///< The event, class or heat; empty for none.
+  bool marks = false;  ///< The operator's suspect-lap marks, left out of a sheet for the public.
+};
+
+/// The sheet of run, read from the journal named journalName (its file name, which dates it):
+/// the standings and each car's laps written in the HTML itself, readable without its script,
+/// which adds the charts and the taps.
+std::string resultsSheet(const run::RunModel& run, const std::string& journalName,
+                         const SheetOptions& options = {});
 
 }  // namespace korvelin::page

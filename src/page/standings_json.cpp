@@ -69,7 +69,7 @@ json::value optionalInt(bool present, std::int64_t value) {
   return value;
 }
 
-json::object carObject(const CarStanding& car) {
+json::object carObject(const CarStanding& car, bool marks) {
   json::object o;
   o["position"] = car.position;
   o["car"] = car.car;
@@ -91,11 +91,13 @@ json::object carObject(const CarStanding& car) {
   json::array laps;
   for (const Seconds& lap : car.lapTimes) laps.push_back(secondsNumber(lap.hundredths));
   o["laps_list"] = std::move(laps);
-  // The suspect marks as the CSV's flag column words them, "" for none.
-  json::array flags;
-  for (const run::LapFlag flag : car.lapFlags)
-    flags.push_back(json::string(run::lapFlagWord(flag)));
-  o["lap_flags"] = std::move(flags);
+  // The suspect marks as the CSV's mark column words them, "" for none.
+  if (marks) {
+    json::array flags;
+    for (const run::LapFlag flag : car.lapFlags)
+      flags.push_back(json::string(run::lapFlagWord(flag)));
+    o["lap_flags"] = std::move(flags);
+  }
   json::array positions;
   for (const int position : car.lapPositions) positions.push_back(position);
   o["positions"] = std::move(positions);
@@ -244,6 +246,7 @@ std::string standingsJson(const standings::Standings& standings, const DocumentI
   document["version"] = kJsonVersion;
   document["journal"] = info.journal.empty() ? json::value(nullptr) : json::value(info.journal);
   document["date"] = info.date.empty() ? json::value(nullptr) : json::value(info.date);
+  document["title"] = info.title.empty() ? json::value(nullptr) : json::value(info.title);
   document["state"] = stateWord(standings.state);
   document["units"] = standings.metric ? "metric" : "english";
   document["track_length"] = lengthField(standings.trackLength);
@@ -255,7 +258,7 @@ std::string standingsJson(const standings::Standings& standings, const DocumentI
       standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
   putSession(document, standings, info.clock);
   json::array cars;
-  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car));
+  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, info.marks));
   document["cars"] = std::move(cars);
   std::string out;
   write(out, document);

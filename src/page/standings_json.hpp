@@ -18,6 +18,8 @@ struct DocumentInfo {
   std::string journal;  ///< The journal's file name; empty when there is none yet.
   std::string date;     ///< The run's date, YYYY-MM-DD, from the journal's name; may be empty.
   float clock = 0;      ///< The clock value (time of day) the document was made at.
+  std::string title;    ///< The event, class or heat (--title); empty for none.
+  bool marks = true;    ///< Whether each car's suspect-lap marks (lap_flags) are given.
 };
 
 /// The document, on one line (an event stream's data line cannot hold a line end), with

@@ -168,7 +168,11 @@ std::string Feed::runRecords() const {
   }
   char length[32];
   std::snprintf(length, sizeof length, "%.3f", static_cast<double>(standings_.trackLength));
-  return runRecord(number, sessionDescription(session)) + classRecord(kClass, "All") +
+  // A scoreboard shows the run's description as the session's name: the event's title first.
+  const std::string description = facts_.title.empty()
+                                      ? sessionDescription(session)
+                                      : facts_.title + " - " + sessionDescription(session);
+  return runRecord(number, description) + classRecord(kClass, "All") +
          settingRecord("TRACKLENGTH", length);
 }
 

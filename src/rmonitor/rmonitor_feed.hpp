@@ -22,6 +22,7 @@ struct RunFacts {
   std::string journal;  ///< Which run it is: another journal is another run.
   std::string date;     ///< Its date, YYYY-MM-DD; may be empty.
   float clock = 0;      ///< The time of day now.
+  std::string title;    ///< The event, class or heat (--title); may be empty.
 };
 
 class Feed {

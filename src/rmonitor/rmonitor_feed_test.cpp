@@ -58,7 +58,7 @@ class FeedRun {
     update(clock);
   }
   void update(float clock) {
-    const std::string records = feed.update(model, {journal, "2024-05-01", clock});
+    const std::string records = feed.update(model, {journal, "2024-05-01", clock, title});
     ASSERT_TRUE(board.take(records)) << board.error();
     sent += records;
   }
@@ -67,6 +67,7 @@ class FeedRun {
   Feed feed;
   RmonitorScoreboard board;
   std::string journal = "korvelin-journal-20240501-100000.txt";
+  std::string title;
   std::string sent;
 };
 
@@ -203,6 +204,15 @@ TEST(RmonitorFeedTest, AWithdrawalChangesThePositionsWithoutAPassing) {
               {{"1", 1, 1, 1, 1, "00:01:00.000", "00:01:01.000", "00:01:00.000", "00:01:01.000"},
                {"2", 2, 2, std::nullopt, std::nullopt, "00:00:00.000", "00:00:00.000",
                 "00:00:58.000", "00:01:00.000"}});
+}
+
+TEST(RmonitorFeedTest, TheTitleLeadsTheRunsDescription) {
+  FeedRun r(run::Session{run::SessionKind::kLapRace, 0, 15});
+  r.title = "Juniors \"A\" heat 2";
+  r.start(36000);
+  EXPECT_NE(r.feed.refresh().find("$B,100000,\"Juniors 'A' heat 2 - Race 15laps\"\r\n"),
+            std::string::npos)
+      << r.feed.refresh();
 }
 
 TEST(RmonitorFeedTest, ANewRunIsAResetAndAWholeRefresh) {

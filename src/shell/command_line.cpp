@@ -17,11 +17,11 @@ namespace korvelin::shell {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]]\n"
-    "                [--resume [JOURNAL]]\n"
+    "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
+    "                [--title TEXT]] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
-    "       korvelin --results JOURNAL [-o FILE]\n"
+    "       korvelin --results JOURNAL [--title TEXT] [--marks] [-o FILE]\n"
     "\n"
     "A lap timer for up to eight cars in an 80x25 terminal. Without options it starts\n"
     "the program, first offering to go on with a run that the quit question did not\n"
@@ -42,6 +42,10 @@ constexpr const char* kUsage =
     "                      korvelin-live (port 8080 unless PORT); see korvelin-live(1)\n"
     "  --rmonitor[=PORT]   with --live: also feed the track's scoreboards and results\n"
     "                      apps the RMonitor timing protocol over TCP (port 50000)\n"
+    "  --title TEXT        with --live or --results: the event, class or heat, as\n"
+    "                      the page, the sheet and the feed head it\n"
+    "  --marks             with --results: show the suspect-lap marks (split,\n"
+    "                      resumed, short, long) on the sheet\n"
     "  -o, --output FILE   write to FILE instead of standard output\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -61,7 +65,9 @@ enum Option {
   kResultsOption,
   kLiveOption,
   kRaceOption,
-  kRmonitorOption
+  kRmonitorOption,
+  kTitleOption,
+  kMarksOption
 };
 
 const std::vector<system::OptionDef>& optionDefs() {
@@ -69,7 +75,7 @@ const std::vector<system::OptionDef>& optionDefs() {
       {"help", 'h', false}, {"version", 'V', false}, {"report", 0, true},
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
       {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
-      {"rmonitor", 0, false, true},
+      {"rmonitor", 0, false, true}, {"title", 0, true}, {"marks", 0, false},
   };
   return defs;
 }
@@ -157,6 +163,7 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   int modes = 0;
   bool outputGiven = false;
   bool raceGiven = false;
+  bool titleGiven = false;
   for (const auto& given : options.given) {
     switch (given.option) {
       case kHelpOption:
@@ -219,6 +226,13 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
         raceGiven = true;
         break;
       }
+      case kTitleOption:
+        command.title = given.value;
+        titleGiven = true;
+        break;
+      case kMarksOption:
+        command.marks = true;
+        break;
       default:
         break;
     }
@@ -235,6 +249,12 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   }
   if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
     return refused(error, "--live goes with the program, not with a journal's output");
+  }
+  if (command.marks && command.mode != CommandLine::Mode::kResults) {
+    return refused(error, "--marks goes with --results");
+  }
+  if (titleGiven && command.mode != CommandLine::Mode::kResults && !command.livePort) {
+    return refused(error, "--title goes with --live or --results");
   }
   if (outputGiven && command.output.empty()) return refused(error, "option '-o' needs a file name");
   if (command.mode != CommandLine::Mode::kProgram && command.journal.empty()) {
@@ -284,7 +304,7 @@ int runTool(const CommandLine& command, system::FileSystem& files, std::ostream&
   } else if (command.mode == CommandLine::Mode::kCsv) {
     text = journal::lapTableCsv(run);
   } else {
-    text = page::resultsSheet(run.model, command.journal);
+    text = page::resultsSheet(run.model, command.journal, {command.title, command.marks});
   }
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

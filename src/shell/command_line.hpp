@@ -33,6 +33,10 @@ struct CommandLine {
   std::optional<int> feedPort;
   /// --race TIME|LAPS: the session the program's runs are; practice without it.
   run::Session session;
+  /// --title TEXT: the event, class or heat, on the live page and feed or the results sheet.
+  std::string title;
+  /// --marks, with --results: the sheet shows the suspect-lap marks.
+  bool marks = false;
 };
 
 /// Reads the command line into result; false with what is wrong in error when it cannot be

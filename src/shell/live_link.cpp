@@ -24,12 +24,17 @@ LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string star
                    bool feedAsked)
     : child_(std::move(child)), feedAsked_(feedAsked), failure_(std::move(startError)) {}
 
-std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort) {
+std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort,
+                                          const std::string& title) {
   std::string error;
   std::vector<std::string> arguments = {"--port", std::to_string(port), "--parent",
                                         std::to_string(system::currentProcessId()),
                                         "--from-timer"};
   if (feedPort) arguments.push_back("--rmonitor=" + std::to_string(*feedPort));
+  if (!title.empty()) {
+    arguments.push_back("--title");
+    arguments.push_back(title);
+  }
   auto child = system::startChildProcess(system::programBeside("korvelin-live"), arguments, &error);
   auto link = std::make_unique<LiveLink>(std::move(child), error, feedPort.has_value());
   link->showFeed_ = feedPort == 0;

@@ -38,17 +38,17 @@ void rescueLaps(const Shell& shell, system::FileSystem& files, console::SystemTe
 int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
-               std::optional<int> feedPort) {
+               std::optional<int> feedPort, const std::string& title) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
-  std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
+  std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;
   Shell shell(console, files, &journal);
   shell.chooseSession(session);
   // A resumed run that had the live page gets it back on the same ports, so that the phones
   // that followed it find it again; ports given on the command line go first.
-  shell.onResume([&live, &console](const journal::JournalRun& run) {
+  shell.onResume([&live, &console, &title](const journal::JournalRun& run) {
     if (live || !run.livePort) return;
-    live = LiveLink::start(*run.livePort, run.feedPort);
+    live = LiveLink::start(*run.livePort, run.feedPort, title);
     console.setWaitLimit(kLiveCheckSeconds);
   });
   // From the timing screen's entry to the next start key, the page shows the coming session;

@@ -18,9 +18,10 @@ namespace korvelin::shell {
 /// at a start without options. With livePort korvelin-live runs beside the program on that port,
 /// its address on row 2. A new program's runs are of session; a resumed run keeps its journal's.
 /// With feedPort korvelin-live also serves the RMonitor feed there (0: on a port the system picks).
+/// A title (the event, class or heat) is handed to korvelin-live for its page and feed.
 int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume = nullptr,
                std::optional<int> livePort = std::nullopt, const run::Session& session = {},
-               std::optional<int> feedPort = std::nullopt);
+               std::optional<int> feedPort = std::nullopt, const std::string& title = {});
 
 }  // namespace korvelin::shell

@@ -335,11 +335,11 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
   // The CSV's laps are the exact differences of the presses' hundredths; the report's are
   // single precision, 72.339 for the 72.34 between 36001 and 36073.34.
   EXPECT_EQ(table,
-            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Kart 14,1,1:12.34,72.34,10:01:13.34,\r\n"
-            "1,Kart 14,2,1:11.78,71.78,10:02:25.12,\r\n"
-            "1,Kart 14,3,1:04.88,64.88,10:03:30.00,\r\n"
-            "6,\"Bl\xC3\xBC, 7\",1,2:17.50,137.50,10:02:20.00,\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "1,Kart 14,1,1:12.34,72.34,10:01:13.34,,yes\r\n"
+            "1,Kart 14,2,1:11.78,71.78,10:02:25.12,,yes\r\n"
+            "1,Kart 14,3,1:04.88,64.88,10:03:30.00,,yes\r\n"
+            "6,\"Bl\xC3\xBC, 7\",1,2:17.50,137.50,10:02:20.00,,yes\r\n");
   // Every row's lap stands in the report's lap table on its row, in the car's column, as a lap
   // line whose time is the CSV's to within the report's rounding: under half a hundredth.
   const std::vector<std::string> lines = splitLines(report.out);
@@ -359,7 +359,7 @@ TEST_F(JournalTools, ReportAndCsvAgreeLapForLap) {
       }
     }
     fields.push_back(field);
-    ASSERT_EQ(fields.size(), 7u) << row;
+    ASSERT_EQ(fields.size(), 8u) << row;
     const int lap = std::stoi(fields[2]);
     const double seconds = std::stod(fields[4]);
     const std::size_t tableStart = car <= 4 ? 3 : 3 + 2 * 3 + 1;
@@ -451,8 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]]\n"
-                                 "                [--resume [JOURNAL]]\n", 0), 0u)
+  EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
+                                 "                [--title TEXT]] [--resume [JOURNAL]]\n", 0), 0u)
       << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
@@ -479,6 +479,10 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--race", "15laps", "--csv", "a"}, "--race goes with the program, not with a journal's output"},
            {{"--race", "20min", "--resume"}, "--race goes with a new run: a resumed run keeps its own session"},
            {{"--rmonitor"}, "--rmonitor goes with --live"},
+           {{"--marks"}, "--marks goes with --results"},
+           {{"--csv", "a", "--marks"}, "--marks goes with --results"},
+           {{"--title", "Heat 2"}, "--title goes with --live or --results"},
+           {{"--title", "Heat 2", "--report", "a"}, "--title goes with --live or --results"},
            {{"--live", "--rmonitor=65536"}, "the port of --rmonitor is 0 to 65535"},
            {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
            {{"--live=99999"}, "the port of --live is 0 to 65535"},

@@ -198,13 +198,13 @@ TEST(StopTakenBackE2e, F10ThenF7MidRaceIsTheRaceWithoutTheF10) {
   const CommandResult csv = runCommand({KORVELIN_BINARY, "--csv", journal.string()});
   ASSERT_EQ(csv.status, 0) << csv.describe();
   EXPECT_EQ(csv.out,
-            "car,identifier,lap,lap_time,seconds,time_of_day,flag\r\n"
-            "1,Blue,1,1:00.00,60.00,10:01:10.00,\r\n"
-            "1,Blue,2,1:00.00,60.00,10:02:10.00,stopped\r\n"
-            "1,Blue,3,1:00.00,60.00,10:03:10.00,\r\n"
-            "2,Gold,1,1:03.00,63.00,10:01:15.00,\r\n"
-            "2,Gold,2,1:05.00,65.00,10:02:20.00,stopped\r\n"
-            "3,Jet,1,0:50.00,50.00,10:03:20.00,\r\n");
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "1,Blue,1,1:00.00,60.00,10:01:10.00,,yes\r\n"
+            "1,Blue,2,1:00.00,60.00,10:02:10.00,stopped,yes\r\n"
+            "1,Blue,3,1:00.00,60.00,10:03:10.00,,yes\r\n"
+            "2,Gold,1,1:03.00,63.00,10:01:15.00,,yes\r\n"
+            "2,Gold,2,1:05.00,65.00,10:02:20.00,stopped,yes\r\n"
+            "3,Jet,1,0:50.00,50.00,10:03:20.00,,yes\r\n");
 
   // --resume takes the run up where it ended, and key 8 saves the same report again.
   clock.set(300);

@@ -4,7 +4,10 @@ headless through chromium-driver. Car keys pressed in the timer change the page'
 place; a screenshot of the page at a phone's size is kept in the output folder, and so is the
 PDF of an eight-car heat's results sheet, which must print on one page of A4. A page whose
 stream meets a full server (503) comes back by itself once a place is free, and so does a
-page whose timer was killed and resumed.
+page whose timer was killed and resumed. The page's layout is measured at a phone's size (its
+viewport emulated: a headless window is never narrower than 500 pixels) and a laptop's:
+nothing sideways, every row's figures in view, every text legible; the results sheet reads
+with scripts off.
 
     browser_test.py KORVELIN OUTPUT_DIR            the test (exit 0 passed, 1 failed, 77 skipped)
     browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
@@ -205,6 +208,214 @@ def check_results_sheet_prints_on_one_a4_page(program, driver, work, output):
         assert abs(width - 595.3) < 2 and abs(height - 841.9) < 2, "a page of %.1f x %.1f points" % (width, height)
 
 
+# The contrast of an element's text against what is behind it, as WCAG works it out: the
+# first background colour up its ancestors (an image behind text is refused: its contrast
+# cannot be told), over white.
+CONTRAST = """
+function channel(v) { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); }
+function rgba(text) { var m = text.match(/[\\d.]+/g).map(Number); return m.length < 4 ? m.concat([1]) : m; }
+function luminance(c) { return 0.2126 * channel(c[0]) + 0.7152 * channel(c[1]) + 0.0722 * channel(c[2]); }
+function contrast(element) {
+  var style = getComputedStyle(element), ink = rgba(style.color), back = null;
+  for (var e = element; e; e = e.parentElement) {
+    var s = getComputedStyle(e);
+    if (s.backgroundImage !== 'none') return -1;
+    var c = rgba(s.backgroundColor);
+    if (c[3] > 0) { back = c; break; }
+  }
+  back = back || [255, 255, 255, 1];
+  var a = luminance(ink), b = luminance(back);
+  return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+}
+"""
+
+
+def set_viewport(driver, width, height, mobile):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1,
+                            "mobile": mobile})
+
+
+# What is wrong with the page's layout now, as a list of texts: anything wider than the
+# viewport, a row whose position, car, name or gap is outside it or in a box that scrolls
+# sideways, a name given less than ten characters, and on a phone a gap or laps off the
+# name's line.
+LAYOUT = """
+var faults = [], width = window.innerWidth, phone = arguments[0];
+if (document.documentElement.scrollWidth > width)
+  faults.push('the page is ' + document.documentElement.scrollWidth + ' wide in ' + width);
+function scrollsSideways(e) {
+  for (; e; e = e.parentElement) {
+    var o = getComputedStyle(e).overflowX;
+    if ((o === 'auto' || o === 'scroll') && e.scrollWidth > e.clientWidth) return true;
+  }
+  return false;
+}
+document.querySelectorAll('#standings tr.car').forEach(function (tr) {
+  var car = tr.getAttribute('data-car');
+  ['position', 'car', 'identifier', 'gap'].forEach(function (f) {
+    var td = tr.querySelector('[data-field="' + f + '"]'), r = td.getBoundingClientRect();
+    if (getComputedStyle(td).display === 'none') faults.push('car ' + car + ': its ' + f + ' is hidden');
+    if (r.left < 0 || r.right > width + 0.5) faults.push('car ' + car + ': its ' + f + ' is at ' + r.left + '..' + r.right);
+    if (scrollsSideways(td)) faults.push('car ' + car + ': its ' + f + ' is in a box that scrolls sideways');
+  });
+  var name = tr.querySelector('[data-field="identifier"]');
+  var probe = document.createElement('span');
+  probe.style.font = getComputedStyle(name).font;
+  probe.style.whiteSpace = 'pre';
+  probe.textContent = name.textContent.slice(0, 10);
+  document.body.appendChild(probe);
+  var needed = probe.getBoundingClientRect().width;
+  document.body.removeChild(probe);
+  if (name.clientWidth + 0.5 < needed) faults.push('car ' + car + ': its name has ' + name.clientWidth + ' px of the ' + needed + ' its first ten characters take');
+  if (phone) {
+    var line = name.getBoundingClientRect();
+    var first = document.body.getAttribute('data-session') === 'practice' ? ['best'] : ['gap', 'laps'];
+    first.forEach(function (f) {
+      var td = tr.querySelector('[data-field="' + f + '"]');
+      if (!td.textContent) return;
+      var r = td.getBoundingClientRect();
+      if (r.top > line.bottom || r.bottom < line.top) faults.push('car ' + car + ': its ' + f + ' is off the line of its name');
+    });
+  }
+});
+return faults;
+"""
+
+
+def check_layout(driver, url, cars, width, height, mobile, shot=None):
+    """The page at url, at width x height: no layout fault, a tap that opens a car's laps below
+    it without widening the page, and every text of the rows, the header and each flag at a
+    contrast of 4.5:1 at least."""
+    set_viewport(driver, width, height, mobile)
+    try:
+        driver.get(url)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === %d;" % cars)
+        where = "%s at %dx%d" % (url, width, height)
+        faults = driver.execute_script(LAYOUT, mobile)
+        assert not faults, "%s: %s" % (where, "; ".join(faults))
+        if not mobile:
+            # A laptop keeps the table with every column.
+            heads = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('#standings th'),"
+                                          " function (th) { return th.getBoundingClientRect().width > 0 ? th.textContent : ''; });")
+            assert [h for h in heads if h] == ["Pos", "Car", "Name", "Laps", "Last", "Best", "Gap", "Int"] + (
+                [] if "file:" in url else ["Lap"]) + ["Fin"], heads
+        if shot:
+            driver.save_screenshot(shot)
+        last = driver.find_elements(By.CSS_SELECTOR, "#standings tr.car")[-1]
+        last.click()
+        car = last.get_attribute("data-car")
+        wait(driver, "return !!document.querySelector('tr[data-laps-of=\"%s\"]');" % car)
+        opened = driver.execute_script(
+            "var r = document.querySelector('tr[data-laps-of=\"%s\"]').getBoundingClientRect();"
+            "return [r.left, r.right, r.height, document.documentElement.scrollWidth, innerWidth];" % car)
+        assert opened[0] >= 0 and opened[1] <= opened[4] + 0.5 and opened[2] > 0, "%s: the laps at %r" % (where, opened)
+        assert opened[3] <= opened[4], "%s: the open laps widen the page to %d" % (where, opened[3])
+        faults = driver.execute_script(LAYOUT, mobile)
+        assert not faults, "%s with the laps open: %s" % (where, "; ".join(faults))
+        low = driver.execute_script(CONTRAST + """
+            var low = [];
+            document.querySelectorAll('header *, #meta, #standings td, #standings td span, tr.laps span, tr.laps div').forEach(function (e) {
+              var own = Array.prototype.some.call(e.childNodes, function (n) { return n.nodeType === 3 && n.textContent.trim(); });
+              if (own && getComputedStyle(e).display !== 'none') {
+                var c = contrast(e);
+                if (c < 4.5) low.push((e.id || e.getAttribute('data-field') || e.className || e.tagName) + ' ' + c.toFixed(2));
+              }
+            });
+            var flag = document.getElementById('flag'), was = [flag.getAttribute('data-flag'), flag.textContent];
+            ['green', 'white', 'chequered', 'ended'].forEach(function (f) {
+              flag.setAttribute('data-flag', f);
+              flag.textContent = f;
+              var c = contrast(flag);
+              if (c < 4.5) low.push('the ' + f + ' flag ' + c.toFixed(2));
+            });
+            flag.setAttribute('data-flag', was[0]);
+            flag.textContent = was[1];
+            return low;""")
+        assert not low, "%s: texts below 4.5:1: %s" % (where, ", ".join(low))
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def check_sheet_reads_without_scripts(program, driver, work):
+    """The results sheet with scripts off, as a mail preview shows it: its header, standings and
+    lap table are in the HTML."""
+    journal = os.path.join(work, "heat.txt")
+    heat_journal(journal)
+    sheet = os.path.join(work, "heat-titled.html")
+    subprocess.run([program, "--results", journal, "--title", "Juniors heat 2", "-o", sheet], check=True)
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        driver.get("file://" + sheet)
+        text = driver.find_element(By.TAG_NAME, "body").text
+        rows = driver.find_elements(By.CSS_SELECTOR, "#standings tbody tr.car")
+        assert len(rows) == 8, "%d rows without scripts" % len(rows)
+        assert len(driver.find_elements(By.CSS_SELECTOR, "#grid tbody tr")) == 15
+        for expected in ["Juniors heat 2", "Finished", "15-lap race", "Session ended", "Driver 1 Kar"]:
+            assert expected in text, "%r not in the sheet without scripts:\n%s" % (expected, text)
+        assert not driver.find_elements(By.CSS_SELECTOR, "#lapchart *"), "a chart drawn with scripts off"
+        assert driver.title == "Juniors heat 2 \u00b7 KORVELIN results", driver.title
+    finally:
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
+
+def check_sheet_charts_and_print(program, driver, work):
+    """The eight cars' end labels on both charts never overlap, and printed, each badge is dark
+    digits on white."""
+    journal = os.path.join(work, "heat.txt")
+    heat_journal(journal)
+    sheet = os.path.join(work, "heat.html")
+    subprocess.run([program, "--results", journal, "-o", sheet], check=True)
+    driver.get("file://" + sheet)
+    wait(driver, "return document.querySelectorAll('#timechart text[data-label-of]').length === 8;")
+    for chart in ["lapchart", "timechart"]:
+        boxes = driver.execute_script(
+            "return Array.prototype.map.call(document.querySelectorAll('#%s text[data-label-of]'), function (t) {"
+            " var b = t.getBBox(); return [t.textContent, b.x, b.y, b.x + b.width, b.y + b.height]; });" % chart)
+        assert len(boxes) == 8
+        for i, a in enumerate(boxes):
+            for b in boxes[i + 1:]:
+                overlap = a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4]
+                assert not overlap, "%s: the labels of cars %s and %s overlap: %r %r" % (chart, a[0], b[0], a, b)
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+    try:
+        low = driver.execute_script(CONTRAST + """
+            return Array.prototype.map.call(document.querySelectorAll('#standings td[data-field="car"] span'),
+              function (s) { return contrast(s); }).filter(function (c) { return c < 4.5; });""")
+        assert not low, "printed badges below 4.5:1: %r" % low
+    finally:
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+
+
+def check_layouts(program, driver, work, output):
+    """The live page of an eight-car heat served with a title, and its results sheet, at a
+    phone's size (and the narrowest phone's) and a laptop's."""
+    directory = os.path.join(work, "laid-out")
+    os.makedirs(directory)
+    heat_journal(os.path.join(directory, "korvelin-journal-20240501-100000.txt"))
+    live = Live(program, directory, options=["--title", "Juniors heat 2"])
+    try:
+        url = "http://127.0.0.1:%d/" % live.port
+        driver.get(url)
+        wait(driver, "return document.getElementById('title').textContent === 'Juniors heat 2';")
+        assert driver.title == "Juniors heat 2 \u00b7 KORVELIN standings", driver.title
+        document = json.loads(driver.execute_script(
+            "var r = new XMLHttpRequest(); r.open('GET', '/standings.json', false); r.send(); return r.responseText;"))
+        assert document["title"] == "Juniors heat 2"
+        check_layout(driver, url, 8, 390, 844, True, os.path.join(output, "live-page-phone.png"))
+        check_layout(driver, url, 8, 320, 640, True)
+        check_layout(driver, url, 8, 480, 800, True)
+        check_layout(driver, url, 8, 1280, 800, False)
+    finally:
+        live.end()
+    journal = os.path.join(work, "heat.txt")
+    heat_journal(journal)
+    sheet = os.path.join(work, "heat.html")
+    subprocess.run([program, "--results", journal, "-o", sheet], check=True)
+    check_layout(driver, "file://" + sheet, 8, 390, 844, True, os.path.join(output, "results-sheet-phone.png"))
+    check_layout(driver, "file://" + sheet, 8, 1280, 800, False)
+
+
 class Live:
     """korvelin-live on its own, serving directory on 127.0.0.1 (on port, or one the system picks)."""
 
@@ -379,6 +590,8 @@ def check_results_sheet_of_edge_runs(program, driver, work):
     assert cell(driver, 1, "best") == "0.00", cell(driver, 1, "best")
     assert cell(driver, 2, "gap") == "+58.00", cell(driver, 2, "gap")
     assert cell(driver, 1, "identifier") == '</script>"&', cell(driver, 1, "identifier")
+    # Practice on a phone: the best lap on the name's line.
+    check_layout(driver, "file://" + sheet, 2, 390, 844, True)
 
 
 def percentile(values, p):
@@ -397,7 +610,7 @@ def main():
     port = None
     # A race of an hour: ranked by laps and crossings, and no flag falls while the test runs.
     # The server's port is the one the system picks, read from row 2.
-    timer = Timer(program, work, ["--race", "1h", "--live=0"])
+    timer = Timer(program, work, ["--race", "1h", "--live=0", "--title", "Club day: heat 1"])
     driver = None
     try:
         timer.wait_for(rb"FOR ENGLISH")
@@ -417,10 +630,11 @@ def main():
         timer.wait_for(rb"ELAPSED TIME", mark)
         # On the timing screen before F9 the page shows the coming session.
         wait(driver, "return document.getElementById('state').getAttribute('data-state') === 'ready';")
-        assert driver.execute_script("return document.getElementById('session').textContent;") == "Race of 1:00:00"
+        assert driver.execute_script("return document.getElementById('session').textContent;") == "1-hour race"
         timer.send("F9")
         wait(driver, "return document.getElementById('state').textContent === 'Running';")
-        assert driver.execute_script("return document.getElementById('session').textContent;") == "Race of 1:00:00"
+        assert driver.execute_script("return document.getElementById('session').textContent;") == "1-hour race"
+        assert driver.execute_script("return document.getElementById('title').textContent;") == "Club day: heat 1"
         assert driver.execute_script("return document.getElementById('flag').textContent;") == "Green flag"
         assert driver.execute_script("return document.getElementById('classified').textContent;").startswith("Classified by laps")
         assert re.fullmatch(r"1:00:00 to go|59:\d\d to go", driver.execute_script("return document.getElementById('togo').textContent;"))
@@ -490,11 +704,19 @@ def main():
         wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 2;")
         assert driver.execute_script("return document.getElementById('state').textContent;") == "Finished"
         assert driver.execute_script("return document.querySelectorAll('#grid tbody tr').length;") == int(cell(driver, 1, "laps"))
+        # The public sheet leaves the operator's marks out; --marks shows them.
+        assert driver.execute_script("return document.querySelectorAll('.flag').length;") == 0
+        subprocess.run([program, "--results", os.path.join(work, journal), "--marks", "-o", sheet], check=True)
+        driver.get("file://" + sheet)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 2;")
         assert driver.execute_script("return document.querySelectorAll('#grid .flag[data-flag=\"split\"]').length;") == 2
         pdf = driver.print_page()
         assert len(pdf) > 1000
         check_results_sheet_prints_on_one_a4_page(program, driver, work, output)
         check_results_sheet_of_edge_runs(program, driver, work)
+        check_sheet_reads_without_scripts(program, driver, work)
+        check_sheet_charts_and_print(program, driver, work)
+        check_layouts(program, driver, work, output)
         check_page_comes_back_after_503(program, work, output)
         check_page_comes_back_after_a_resume(program, work)
         print("browser test passed; screenshot " + screenshot)

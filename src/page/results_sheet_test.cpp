@@ -1,0 +1,125 @@
+// The results sheet as it reads without its script: its header, standings and lap table in
+// the HTML itself, its marks only when asked, its title wherever the page names the run.
+#include "page/results_sheet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/run.hpp"
+
+namespace korvelin::page {
+namespace {
+
+constexpr const char* kJournal = "heats/korvelin-journal-20240501-100000.txt";
+
+// The sheet with its script elements taken out: what a mail preview shows.
+std::string withoutScripts(std::string sheet) {
+  for (std::size_t at = sheet.find("<script"); at != std::string::npos; at = sheet.find("<script", at)) {
+    const std::size_t end = sheet.find("</script>", at);
+    sheet.erase(at, end == std::string::npos ? std::string::npos : end + 9 - at);
+  }
+  return sheet;
+}
+
+// A race of two laps: car 2 ("Blue <7>") wins; car 1's lap of 2:10 after the flag is split
+// in two halves, marked split, and the press put in between, 11.25 behind the winner, is its
+// finish.
+run::RunModel heat(run::Session session = {run::SessionKind::kLapRace, 0, 2}) {
+  run::RunModel model;
+  model.chooseSession(session);
+  model.changeIdentifier(1, "Kart 14");
+  model.changeIdentifier(2, "Blue <7>");
+  model.start(36000);
+  model.press(1, 36001);
+  model.press(2, 36002);
+  model.press(2, 36063.5f);   // 61.50
+  model.press(1, 36071);      // 70.00
+  model.press(2, 36124.75f);  // 61.25: the chequered flag
+  model.press(1, 36201);      // 130.00, split below
+  model.split(1);
+  model.finish(36300);
+  return model;
+}
+
+TEST(ResultsSheetTest, TheStandingsAndLapsAreInTheHtml) {
+  const std::string sheet = withoutScripts(resultsSheet(heat(), kJournal));
+  for (const char* expected : {
+           // the header
+           "<div id=\"state\" data-state=\"finished\">Finished</div>",
+           "<div id=\"elapsed\">5:00</div>", "<div id=\"session\">2-lap race</div>",
+           "<div id=\"flag\" data-flag=\"ended\">Session ended</div>", "<div id=\"togo\"></div>",
+           "<p id=\"meta\">2024-05-01 \u00b7 started 10:00:00 \u00b7 metric \u00b7 "
+           "korvelin-journal-20240501-100000.txt</p>",
+           "<body class=\"results\" data-session=\"laps\">",
+           // the standings: the winner first, its name as text
+           "<tr class=\"car\" data-car=\"2\" data-finished=\"true\" data-running-since=\"\">"
+           "<td data-field=\"position\">1</td><td data-field=\"car\"><span>2</span></td>"
+           "<td data-field=\"identifier\">Blue &lt;7&gt;</td><td data-field=\"laps\">2</td>"
+           "<td data-field=\"last\">1:01.25</td><td data-field=\"best\">1:01.25</td>"
+           "<td data-field=\"gap\"></td><td data-field=\"interval\"></td>"
+           "<td data-field=\"running\"></td><td data-field=\"finish\">\u2713</td></tr>",
+           "<tr class=\"car\" data-car=\"1\" data-finished=\"true\" data-running-since=\"\">"
+           "<td data-field=\"position\">2</td><td data-field=\"car\"><span>1</span></td>"
+           "<td data-field=\"identifier\">Kart 14</td><td data-field=\"laps\">2</td>"
+           "<td data-field=\"last\">1:05.00</td><td data-field=\"best\">1:05.00</td>"
+           "<td data-field=\"gap\">+11.25</td><td data-field=\"interval\">+11.25</td>",
+           // the lap table: a column per car in the standings' order, the best lap marked
+           "<thead><tr><th>Lap</th><th>2 Blue &lt;7&gt;</th><th>1 Kart 14</th></tr></thead>",
+           "<tr><th>1</th><td>1:01.50</td><td>1:10.00</td></tr>",
+           "<tr><th>2</th><td class=\"best\">1:01.25</td><td class=\"best\">1:05.00</td></tr>",
+       }) {
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected << "\nin\n" << sheet;
+  }
+  EXPECT_EQ(sheet.find("@KORVELIN_"), std::string::npos);
+}
+
+TEST(ResultsSheetTest, TheMarksOnlyWhenAsked) {
+  const std::string plain = resultsSheet(heat(), kJournal);
+  EXPECT_EQ(plain.find("data-flag=\"split\""), std::string::npos);
+  EXPECT_EQ(plain.find("\"lap_flags\""), std::string::npos);
+
+  const std::string marked = resultsSheet(heat(), kJournal, {"", true});
+  EXPECT_NE(withoutScripts(marked).find("<td class=\"best\">1:05.00<span class=\"flag\" "
+                                        "data-flag=\"split\">split</span></td>"),
+            std::string::npos)
+      << withoutScripts(marked);
+  EXPECT_NE(marked.find("\"lap_flags\":[\"\",\"split\"]"), std::string::npos);
+}
+
+TEST(ResultsSheetTest, TheTitleHeadsTheSheetAndItsDocument) {
+  const std::string sheet = resultsSheet(heat(), kJournal, {"Juniors & <Cadets> heat 2", false});
+  EXPECT_NE(sheet.find("<title>Juniors &amp; &lt;Cadets&gt; heat 2 \u00b7 KORVELIN results</title>"),
+            std::string::npos);
+  EXPECT_NE(sheet.find("<div id=\"title\">Juniors &amp; &lt;Cadets&gt; heat 2</div>"),
+            std::string::npos);
+  EXPECT_NE(sheet.find("\"title\":\"Juniors \\u0026 \\u003cCadets\\u003e heat 2\""),
+            std::string::npos);
+  // A title that reads as one of the page's slots is written as it is.
+  EXPECT_NE(resultsSheet(heat(), kJournal, {"@KORVELIN_ROWS@", false})
+                .find("<div id=\"title\">@KORVELIN_ROWS@</div>"),
+            std::string::npos);
+  EXPECT_NE(resultsSheet(heat(), kJournal).find("<div id=\"title\"></div>"), std::string::npos);
+}
+
+TEST(ResultsSheetTest, TheSessionAsPeopleSayIt) {
+  const struct {
+    run::Session session;
+    const char* says;
+  } cases[] = {
+      {{run::SessionKind::kTimedRace, 1200, 0}, "20-minute race"},
+      {{run::SessionKind::kTimedRace, 3600, 0}, "1-hour race"},
+      {{run::SessionKind::kTimedRace, 5400, 0}, "90-minute race"},
+      {{run::SessionKind::kTimedRace, 90, 0}, "90-second race"},
+      {{run::SessionKind::kLapRace, 0, 15}, "15-lap race"},
+      {{run::SessionKind::kLapRace, 0, 1}, "1-lap race"},
+      {{}, "Practice"},
+  };
+  for (const auto& c : cases) {
+    const std::string expected = std::string("<div id=\"session\">") + c.says + "</div>";
+    EXPECT_NE(resultsSheet(heat(c.session), kJournal).find(expected), std::string::npos) << c.says;
+  }
+}
+
+}  // namespace
+}  // namespace korvelin::page
