@@ -20,10 +20,6 @@ namespace korvelin::journal {
 /// "-3" ... before ".txt" for a second and third run started in the same second.
 inline constexpr std::string_view kJournalNamePrefix = "korvelin-journal-";
 
-/// The screen row of the journal's notices (from column 1), which no screen of the program
-/// uses.
-inline constexpr int kNoticeRow = 2;
-
 /// The journals in a directory ("" for the working directory), newest first: by the date and
 /// time of their names, then by the number after a taken name. A file that is not named as a
 /// journal is not listed.
@@ -92,7 +88,7 @@ class Journal final : public run::RunObserver {
   std::string takeNotice();
 
   /// What the console's wait does before it blocks: sync, then give the waiting notice (empty
-  /// when there is none), which the caller shows at kNoticeRow without moving the cursor.
+  /// when there is none), which the caller shows on the status line.
   std::string beforeBlocking();
 
  private:

@@ -10,6 +10,7 @@
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
 #include "shell/live_link.hpp"
+#include "shell/race_line.hpp"
 #include "shell/shell.hpp"
 
 namespace korvelin::shell {
@@ -42,18 +43,21 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
   const std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort) : nullptr;
+  Shell shell(console, files, &journal);
+  shell.chooseSession(session);
+  // A plain practice keeps its row 2 empty; with the live page the row is in use anyway and
+  // also shows the best lap.
+  RaceLine race(console, shell.runModelToObserve(), live != nullptr);
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
-  // for the disk, and a flood of presses costs one sync, not one each. The live page's line
-  // is brought up to date at the same moment.
-  console.setBeforeBlocking([&journal, &console, &live] {
-    const std::string notice = journal.beforeBlocking();
-    if (!notice.empty()) console.screen().putText(journal::kNoticeRow, 1, notice);
-    if (live) live->show(console.screen());
+  // for the disk, and a flood of presses costs one sync, not one each. The status line is
+  // brought up to date at the same moment: the journal's notice, the race, the live page.
+  console.setBeforeBlocking([&journal, &console, &live, &race] {
+    console.statusLine().addNotice(journal.beforeBlocking());
+    race.update();
+    if (live) live->update(console.statusLine());
   });
   // The live line follows the server within a second also where the program waits for a key.
   if (live) console.setWaitLimit(kLiveCheckSeconds);
-  Shell shell(console, files, &journal);
-  shell.chooseSession(session);
   try {
     int status = 0;
     if (resume == nullptr) {

@@ -49,6 +49,7 @@ void LapTiming::setUpTimingScreen() {
   frame::drawHeader(console_);
   cutIdentifiersToHeadings();
   drawTimingHeadings(console_, run_.setUp());
+  console_.statusLine().showState(true);
   leaving_ = false;
   for (int car = 1; car <= run::kCars; ++car) {
     console_.bindKey(car, [this, car] { markLap(car); });
@@ -132,6 +133,7 @@ void LapTiming::onFinishKey() {
   console_.trapSplitKey(false);
   // The main menu's screen takes the place of a notice still shown.
   prefixNotice_.clear();
+  console_.statusLine().setPrefixNotice({});
   leaving_ = true;
   run_.finish(console_.clockSeconds());
 }
