@@ -100,10 +100,12 @@ void RaceLine::update() {
   changed_ = false;
   const standings::SessionClock clock = standings::sessionClock(race_, console_.clockSeconds());
   const bool race = race_.started && race_.session.kind != run::SessionKind::kPractice;
-  if (shown_ && race && flag_ != clock.flag &&
-      (clock.flag == Flag::kWhite || clock.flag == Flag::kChequered)) {
-    console_.bell();
-  }
+  // Only a flag that comes out rings: a withdrawn winning press takes the chequered flag back
+  // to white without a sound.
+  const bool comesOut =
+      (clock.flag == Flag::kWhite && (flag_ == Flag::kGreen || flag_ == Flag::kNone)) ||
+      (clock.flag == Flag::kChequered && flag_ != Flag::kChequered);
+  if (shown_ && race && comesOut) console_.bell();
   flag_ = clock.flag;
   shown_ = true;
   line.setState(raceStateText(run_, race_, clock, bestLapInPractice_));

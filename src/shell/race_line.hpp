@@ -20,7 +20,8 @@ std::string raceStateText(const run::RunModel& run, const standings::Classificat
                           const standings::SessionClock& clock, bool bestLapInPractice);
 
 /// Keeps the console's status line showing the race's state, and sounds the bell once as the
-/// white flag and once as the chequered flag comes out while the timing screen shows it.
+/// white flag and once as the chequered flag comes out while the timing screen shows it (a
+/// flag taken back by a withdrawal and brought out again rings again).
 class RaceLine final : public run::RunObserver {
  public:
   /// Follows run for console's status line; see raceStateText for bestLapInPractice.
