@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ struct Race {
   std::string length;
   std::vector<Step> steps;
 };
+
+void PrintTo(const Race& race, std::ostream* out) { *out << race.name << " " << race.length; }
 
 class RaceOnRowTwo : public ::testing::TestWithParam<Race> {};
 
