@@ -1,5 +1,7 @@
 #include "console/console.hpp"
 
+#include <optional>
+
 namespace korvelin::console {
 
 Console::Console(Terminal& terminal, system::Clock& clock) : terminal_(terminal), clock_(clock) {}
@@ -12,10 +14,12 @@ void Console::pollTerminal() {
 
 void Console::wait(double timeoutSeconds) {
   if (terminal_.stopRequested()) throw StopRequested{};
+  statusLine_.draw(screen_, clock_.clockSeconds());
   terminal_.present(screen_, lineInput_.editing());
   screen_.clearDirty();
   if (beforeBlocking_) {
     beforeBlocking_();
+    statusLine_.draw(screen_, clock_.clockSeconds());
     // What the hook printed (a notice) is shown before the wait, not after it.
     if (screen_.dirtyRows() != 0) {
       terminal_.present(screen_, lineInput_.editing());
@@ -24,6 +28,11 @@ void Console::wait(double timeoutSeconds) {
   }
   if (waitLimit_ >= 0 && (timeoutSeconds < 0 || timeoutSeconds > waitLimit_)) {
     timeoutSeconds = waitLimit_;
+  }
+  // A notice that ends gives the row back on time, whatever the screen waits for.
+  const std::optional<double> noticeEnds = statusLine_.secondsToNextEnd(clock_.clockSeconds());
+  if (noticeEnds && (timeoutSeconds < 0 || timeoutSeconds > *noticeEnds + 0.01)) {
+    timeoutSeconds = *noticeEnds + 0.01;
   }
   arrived_.clear();
   terminal_.waitForInput(timeoutSeconds, arrived_);

@@ -13,6 +13,7 @@
 #include "console/keys.hpp"
 #include "console/line_input.hpp"
 #include "console/screen.hpp"
+#include "console/status_line.hpp"
 #include "console/terminal.hpp"
 
 namespace korvelin::console {
@@ -44,6 +45,12 @@ class Console {
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
+  /// Row 2's one writer; every wait brings the row up to date with it before the screen is
+  /// sent, and again after the hook before blocking.
+  StatusLine& statusLine() { return statusLine_; }
+
+  /// Sounds the terminal's bell.
+  void bell() { terminal_.bell(); }
 
   // Text screen and keyboard.
 
@@ -142,7 +149,8 @@ class Console {
   [[noreturn]] void fatalError(std::string_view message, std::string_view location);
 
   /// Sets what runs in every wait after the screen has been sent and before the program
-  /// blocks (making the run journal durable); what it prints is sent before blocking.
+  /// blocks (making the run journal durable, bringing the status line up to date); what it
+  /// prints is sent before blocking.
   void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
   /// The longest one wait blocks, in seconds (below 0: as long as it takes), so that the hook
   /// before it runs at least that often; a wait cut short returns as if its time had come.
@@ -155,6 +163,7 @@ class Console {
   Terminal& terminal_;
   system::Clock& clock_;
   Screen screen_;
+  StatusLine statusLine_;
   KeyDispatch dispatch_;
   Keyboard keyboard_{dispatch_, terminal_, clock_};
   LineInput lineInput_{screen_, keyboard_, terminal_, [this] { wait(-1); }};

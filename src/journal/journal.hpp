@@ -23,10 +23,6 @@ namespace korvelin::journal {
 /// "-3" ... before ".txt" for a second and third run started in the same second.
 inline constexpr std::string_view kJournalNamePrefix = "korvelin-journal-";
 
-/// The screen row of the journal's notices (from column 1), which no screen of the program
-/// uses.
-inline constexpr int kNoticeRow = 2;
-
 /// The journals in a directory ("" for the working directory), newest first: by the date and
 /// time of their names, then by the number after a taken name. A file that is not named as a
 /// journal is not listed.
@@ -101,8 +97,7 @@ class Journal final : public run::RunObserver {
 
   /// What the console's wait does before it blocks: asks for a sync of what was written since
   /// the last one, which the journal's thread starts at once, then gives the waiting notice
-  /// (empty when there is none), which the caller shows at kNoticeRow without moving the
-  /// cursor. A sync that failed stops the journal here, at the next pass.
+  /// (empty when there is none), which the caller shows on the status line. A sync that failed stops the journal here, at the next pass.
   std::string beforeBlocking();
 
  private:

@@ -39,8 +39,7 @@ struct Program {
   explicit Program(MemoryDisk& disk, double start = 36000)
       : clock(start), disk(disk), journal(clock, disk, [] { return std::time_t{1800000000}; }) {
     console.setBeforeBlocking([this] {
-      const std::string notice = journal.beforeBlocking();
-      if (!notice.empty()) console.screen().putText(journal::kNoticeRow, 1, notice);
+      console.statusLine().addNotice(journal.beforeBlocking());
     });
   }
 
@@ -175,8 +174,9 @@ TEST(JournalScenario, AFailedWriteStopsTheJournalAndNotTheTiming) {
   disk.appendsBeforeFailure = 2;  // the set-up and the first press
   Program program(disk);
   scriptRunStart(program.terminal, 36005);
-  scriptPresses(program.terminal, {{36010, 1}, {36070, 1}, {36130.5, 1}});
-  program.terminal.at(36131);
+  // The notice lasts its time from the failed press on.
+  scriptPresses(program.terminal, {{36010, 1}, {36070, 1}, {36080.5, 1}});
+  program.terminal.at(36081);
   ASSERT_TRUE(program.run());
 
   EXPECT_EQ(program.shell.runModel().car(1).lapCount(), 2);
@@ -185,7 +185,7 @@ TEST(JournalScenario, AFailedWriteStopsTheJournalAndNotTheTiming) {
   // The timing screen's own rows are untouched by the notice.
   EXPECT_EQ(row(program.console, 3).substr(0, 12), " Lap Kart 14");
   EXPECT_EQ(row(program.console, 4), "  1   1:00.000");
-  EXPECT_EQ(row(program.console, 5), "  2   1:00.500");
+  EXPECT_EQ(row(program.console, 5), "  2   0:10.500");
   const std::string& text = disk.files.begin()->second;
   EXPECT_NE(text.find("press 1 36010\n"), std::string::npos);
   EXPECT_EQ(text.find("press 1 36070"), std::string::npos);
@@ -200,8 +200,8 @@ TEST(JournalScenario, AWorkingDirectoryThatTakesNoFileSendsTheJournalToTheStateD
     (full ? disk.fullDirectories : disk.refusingDirectories) = {""};
     Program program(disk);
     scriptRunStart(program.terminal, 36005);
-    scriptPresses(program.terminal, {{36010, 2}, {36070, 2}});
-    program.terminal.at(36071);
+    scriptPresses(program.terminal, {{36010, 2}, {36015, 2}});
+    program.terminal.at(36016);
     ASSERT_TRUE(program.run());
     const auto [path, run] = onlyJournal(disk);
     EXPECT_EQ(path.rfind("/state/korvelin-journal-", 0), 0u) << path;
@@ -217,15 +217,15 @@ TEST(JournalScenario, NoPlaceForAJournalLeavesTheTimingAsItIs) {
   disk.refusingDirectories = {"", "/state"};
   Program program(disk);
   scriptRunStart(program.terminal, 36005);
-  scriptPresses(program.terminal, {{36010, 3}, {36071.5, 3}});
-  program.terminal.at(36072);
+  scriptPresses(program.terminal, {{36010, 3}, {36015.5, 3}});
+  program.terminal.at(36016);
   ASSERT_TRUE(program.run());
   EXPECT_TRUE(disk.files.empty());
   EXPECT_FALSE(program.journal.writing());
   EXPECT_EQ(row(program.console, 2),
             "Journal not created: Path/File access error - the laps stay in memory");
   EXPECT_EQ(program.shell.runModel().car(3).lapCount(), 1);
-  EXPECT_EQ(row(program.console, 4).substr(35), "  1   1:01.500");
+  EXPECT_EQ(row(program.console, 4).substr(35), "  1   0:05.500");
 }
 
 // A run ended at a press (the program killed) and resumed shows and reports exactly what the

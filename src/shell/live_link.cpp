@@ -10,13 +10,8 @@ namespace {
 constexpr std::string_view kAddressLead = "Live: ";
 constexpr std::string_view kFeedLead = "RMonitor: ";
 constexpr std::string_view kErrorLead = "korvelin-live: ";
-constexpr int kRow = 2;
+constexpr std::string_view kStoppedLead = "Live stopped: ";
 constexpr std::size_t kWidth = 79;
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 }  // namespace
 
@@ -95,7 +90,7 @@ std::string LiveLink::status() {
   }
   std::string text;
   if (!child_ || !child_->running()) {
-    text = "Live stopped: " + (failure_.empty() ? std::string("the server ended") : failure_);
+    text = std::string(kStoppedLead) + (failure_.empty() ? std::string("the server ended") : failure_);
   } else {
     text = address_.empty() ? "Live: starting" : address_;
     if (showFeed_ && !address_.empty() && !feed_.empty()) text += "  " + feed_;
@@ -104,15 +99,12 @@ std::string LiveLink::status() {
   return text;
 }
 
-void LiveLink::show(console::Screen& screen) {
-  const std::string row = trimmed(screen.rowText(kRow));
-  if (!row.empty() && row != shown_) return;
-  const std::string text = status();
-  if (text == row) return;
-  std::string padded = text;
-  if (padded.size() < shown_.size()) padded.resize(shown_.size(), ' ');
-  screen.putText(kRow, 1, padded);
-  shown_ = text;
+void LiveLink::update(console::StatusLine& line) {
+  std::string text = status();
+  const bool stopped = text.compare(0, kStoppedLead.size(), kStoppedLead) == 0;
+  if (stopped && !stopped_) line.addNotice(text);
+  stopped_ = stopped;
+  line.setLive(std::move(text));
 }
 
 }  // namespace korvelin::shell

@@ -1,15 +1,15 @@
 // The timer's side of `korvelin --live`: korvelin-live started beside the program, told
 // through its standard input which journal to follow and what the coming session is, and the
-// line on row 2 that gives the page's address or says that the server stopped. The timer
-// only starts the server, writes it lines and reads its output; it never waits for it, and
-// nothing the server does can stop the timing.
+// status line's live line, which gives the page's address or says that the server stopped.
+// The timer only starts the server, writes it lines and reads its output; it never waits for
+// it, and nothing the server does can stop the timing.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "console/screen.hpp"
+#include "console/status_line.hpp"
 #include "run/run.hpp"
 #include "system/child_process.hpp"
 
@@ -53,9 +53,9 @@ class LiveLink {
   /// for); empty before.
   std::optional<LivePorts> ports();
 
-  /// Puts status() on row 2 unless the row holds something else (a journal notice), which
-  /// keeps it until a screen is drawn anew.
-  void show(console::Screen& screen);
+  /// Gives line status() as its live line; the server's stop is also a notice of its own,
+  /// over the race's state for the notice's time.
+  void update(console::StatusLine& line);
 
  private:
   // Hands line to the server unless it was the last one handed, and what is still unsent.
@@ -69,7 +69,7 @@ class LiveLink {
   std::string feed_;     // its "RMonitor: ..." line
   bool showFeed_ = false;  // the feed's port was the system's pick
   std::string failure_;  // its last error line, or why it could not start
-  std::string shown_;    // what row 2 shows of ours
+  bool stopped_ = false;  // the server's stop has been given as a notice
 };
 
 }  // namespace korvelin::shell

@@ -10,6 +10,7 @@
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
 #include "shell/live_link.hpp"
+#include "shell/race_line.hpp"
 #include "shell/shell.hpp"
 
 namespace korvelin::shell {
@@ -59,12 +60,16 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
     coming = !run.started() || run.finished();
   });
   std::string portsJournaled;  // the journal that has the live line of this program
+  // A plain practice keeps its row 2 empty; with the live page the row is in use anyway and
+  // also shows the best lap.
+  RaceLine race(console, shell.runModelToObserve(), live != nullptr);
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
-  // for the disk, and a flood of presses costs one sync, not one each. The live page is told
-  // what to show, and its line brought up to date, at the same moment.
+  // for the disk, and a flood of presses costs one sync, not one each. The status line is
+  // brought up to date at the same moment: the journal's notice, the race, the live page,
+  // which is told what to show.
   console.setBeforeBlocking([&] {
-    const std::string notice = journal.beforeBlocking();
-    if (!notice.empty()) console.screen().putText(journal::kNoticeRow, 1, notice);
+    console.statusLine().addNotice(journal.beforeBlocking());
+    race.update();
     if (!live) return;
     const run::RunModel& run = shell.runModel();
     if (coming && run.started() && !run.finished()) coming = false;
@@ -79,7 +84,7 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
         portsJournaled = journal.path();
       }
     }
-    live->show(console.screen());
+    live->update(console.statusLine());
   });
   // The live line follows the server within a second also where the program waits for a key.
   if (live) console.setWaitLimit(kLiveCheckSeconds);

@@ -66,6 +66,8 @@ class Shell {
 
   /// The program's run: its set-up and the latest run's laps.
   const run::RunModel& runModel() const { return run_; }
+  /// The program's run model, for a view that observes it (it changes it in no way).
+  run::RunModel& runModelToObserve() { return run_; }
   /// Whether the quit question was answered yes.
   bool quitConfirmed() const { return quitConfirmed_; }
 

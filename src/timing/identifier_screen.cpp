@@ -54,6 +54,7 @@ void LapTiming::runLapTiming() {
 }
 
 void LapTiming::returnToMainMenu() {
+  console_.statusLine().showState(false);
   console_.clearScreen();
   frame::drawHeader(console_);
   frame::drawMainMenu(console_);

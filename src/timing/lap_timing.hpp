@@ -72,8 +72,9 @@ class LapTiming {
   /// Cuts every identifier to the heading's 8 characters and 4 blanks, through the model.
   void cutIdentifiersToHeadings();
   void refreshRunningLap(int car);
-  /// While Delete or Insert waits for its car key, row 2 says what the key will do; once the
-  /// key has come or the time has run out, row 2 shows again what it showed before.
+  /// While Delete or Insert waits for its car key, the status line says on row 2 what the key
+  /// will do; once the key has come or the time has run out, the row shows again what it
+  /// showed before.
   void showPrefixNotice();
   void returnToMainMenu();
   /// The refresh loop's scroll of car's full column: its newest lap lines above the running
@@ -88,7 +89,6 @@ class LapTiming {
   std::array<CarView, run::kCars> cars_{};
   float lastElapsedRefresh_ = 0;  ///< When the elapsed time was last shown.
   std::string prefixNotice_;      ///< The notice of a waiting Delete or Insert on row 2.
-  std::string rowUnderNotice_;    ///< What row 2 showed before that notice.
   bool leaving_ = false;          ///< Set by the finish key: the refresh loop ends.
 };
 

@@ -132,19 +132,8 @@ void LapTiming::showPrefixNotice() {
   const std::string_view notice = waiting == console::KeyDispatch::Withdraw ? kWithdrawNotice
                                   : waiting == console::KeyDispatch::Split  ? kSplitNotice
                                                                             : std::string_view();
-  if (notice == prefixNotice_) return;
-  console::Screen& screen = console_.screen();
-  if (prefixNotice_.empty()) rowUnderNotice_ = screen.rowText(layout::kNoticeRow);
-  if (notice.empty()) {
-    // A journal notice that has taken the row meanwhile stays.
-    if (screen.rowText(layout::kNoticeRow).rfind(prefixNotice_, 0) == 0) {
-      screen.putText(layout::kNoticeRow, 1, rowUnderNotice_);
-    }
-  } else {
-    std::string row(notice);
-    row.resize(console::Screen::kColumns, ' ');
-    screen.putText(layout::kNoticeRow, 1, row);
-  }
+  // The status line gives the row back when the notice ends.
+  console_.statusLine().setPrefixNotice(notice);
   prefixNotice_ = notice;
 }
 

@@ -5,8 +5,8 @@
 // alike:
 //
 //   row  1       the header line
-//   row  2       blank, but for notices: the journal's, and what the car key after Delete or
-//                Insert will do
+//   row  2       the status line's (console/status_line.hpp): the race's state, the live
+//                page's address and the notices; blank in a practice without them
 //   row  3 / 13  the group's headings: " Lap " or "Lap " and the first 8 characters of each
 //                car's identifier, starting in columns 1, 19, 37 and 54
 //   rows 4 / 14  the first completed lap of each car; every completed lap goes one row lower
@@ -71,9 +71,6 @@ inline constexpr int kHeadingNameLength = 8;
 
 /// Where each heading of a group starts, left to right.
 inline constexpr int kHeadingColumns[4] = {1, 19, 37, 54};
-
-/// The row under the header line that notices use.
-inline constexpr int kNoticeRow = 2;
 
 /// The row of the elapsed time and its label.
 inline constexpr int kElapsedRow = 24;

@@ -52,6 +52,7 @@ void LapTiming::setUpTimingScreen() {
   frame::drawHeader(console_);
   cutIdentifiersToHeadings();
   drawTimingHeadings(console_, run_.setUp());
+  console_.statusLine().showState(true);
   leaving_ = false;
   bindCarKeys();
   for (int car = 1; car <= run::kCars; ++car) {
@@ -158,6 +159,7 @@ void LapTiming::onFinishKey() {
   console_.trapSplitKey(false);
   // The main menu's screen takes the place of a notice still shown.
   prefixNotice_.clear();
+  console_.statusLine().setPrefixNotice({});
   leaving_ = true;
   run_.finish(console_.clockSeconds());
 }

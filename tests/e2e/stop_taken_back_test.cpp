@@ -15,7 +15,7 @@
 
 #include "e2e/command.hpp"
 #include "e2e/session_steps.hpp"
-#include "e2e/stepped_clock.hpp"
+#include "support/stepped_clock.hpp"
 #include "report/report.hpp"
 #include "support/pty_session.hpp"
 #include "support/temporary_directory.hpp"

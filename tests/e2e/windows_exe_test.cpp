@@ -25,7 +25,7 @@
 
 #include "e2e/command.hpp"
 #include "e2e/session_steps.hpp"
-#include "e2e/stepped_clock.hpp"
+#include "support/stepped_clock.hpp"
 #include "frame/main_screens.hpp"
 #include "report/report.hpp"
 #include "support/expected_main_menu.hpp"

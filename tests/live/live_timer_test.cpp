@@ -73,6 +73,16 @@ TEST(LiveTimerTest, RowTwoShowsThePageAndItsStopAndTheTimingGoesOn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   session.sendKey("F1");
   EXPECT_TRUE(waitForJson(port, "\"identifier\":\"Kart 14\",\"race_position\":1,\"best_position\":1,\"laps\":1,"));
+  // With the page, a practice's row 2 also shows its best lap, the address at the row's end.
+  const std::string address = "Live: http://";
+  EXPECT_TRUE(session.waitUntil(
+      [&] {
+        const std::string row = session.rowText(2);
+        return row.rfind("Best lap: car 1 \xC2\xB7 0:00.", 0) == 0 &&
+               row.find(address) != std::string::npos && row.back() == '/';
+      },
+      kPatience))
+      << session.screenText();
 
   // The server dies: row 2 says so, and the next lap is timed as ever.
   const pid_t live = liveChildOf(session.pid());
