@@ -214,11 +214,14 @@ int main(int argc, char* argv[]) {
   const auto changed = [&] {
     if (!follower.look()) return;
     current = standings::computeStandings(follower.run());
+    // The scoreboards first: their few records go out before the page's hundreds of viewers
+    // are served, so that their latency does not grow with the number of phones. A journal
+    // just created and not yet readable keeps the run before it: the feed waits for the new
+    // run rather than reset its clients onto the old one.
+    if (feedServer && follower.error().empty()) {
+      feedServer->send(feed.update(follower.run(), current, feedFacts()));
+    }
     server.publish({document(), lapTable});
-    // A journal just created and not yet readable keeps the run before it: the feed waits
-    // for the new run rather than reset its clients onto the old one.
-    if (!follower.error().empty()) return;
-    if (feedServer) feedServer->send(feed.update(follower.run(), current, feedFacts()));
   };
   std::vector<std::unique_ptr<live::DirectoryWatch>> watches;
   for (std::size_t i = 0; i < directories.size(); ++i) {
