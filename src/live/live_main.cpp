@@ -185,12 +185,14 @@ int main(int argc, char* argv[]) {
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.
   standings::Standings current = standings::computeStandings(follower.run());
-  auto document = [&] {
-    page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds()};
-    return page::standingsJson(current, info);
-  };
+  auto info = [&] { return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds()}; };
+  auto document = [&] { return page::standingsJson(current, info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
   auto lapTable = [&] { return follower.csv(); };
+  // A viewer gets the whole document when it connects (made then, by document), and after it
+  // each press's change: its size is that of the press, not of the race.
+  page::DocumentChanges changes;
+  changes.next(current, info());
   server.publish({document(), lapTable});
 
   // The RMonitor feed beside the page: its records follow every change of the journal, its
@@ -221,7 +223,7 @@ int main(int argc, char* argv[]) {
     if (feedServer && follower.error().empty()) {
       feedServer->send(feed.update(follower.run(), current, feedFacts()));
     }
-    server.publish({document(), lapTable});
+    server.publish({std::string(), lapTable, changes.next(current, info())});
   };
   std::vector<std::unique_ptr<live::DirectoryWatch>> watches;
   for (std::size_t i = 0; i < directories.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "page/standings_json.hpp"
 
+#include "page/standings_document.hpp"
+
 #include <boost/json.hpp>
 #include <charconv>
 #include <cmath>
@@ -217,6 +219,12 @@ std::string escapedForHtml(const std::string& text) {
 
 }  // namespace
 
+std::string documentText(const json::value& value) {
+  std::string out;
+  write(out, value);
+  return escapedForHtml(out);
+}
+
 std::string numberText(double value) {
   if (!std::isfinite(value)) return "null";
   // The shortest digits that read back as the same double: written out, 72.34 and not
@@ -237,6 +245,10 @@ std::string jsonString(std::string_view text) {
 }
 
 std::string standingsJson(const standings::Standings& standings, const DocumentInfo& info) {
+  return documentText(standingsDocument(standings, info));
+}
+
+json::object standingsDocument(const standings::Standings& standings, const DocumentInfo& info) {
   json::object document;
   document["format"] = kJsonFormat;
   document["version"] = kJsonVersion;
@@ -255,9 +267,7 @@ std::string standingsJson(const standings::Standings& standings, const DocumentI
   json::array cars;
   for (const CarStanding& car : standings.cars) cars.push_back(carObject(car));
   document["cars"] = std::move(cars);
-  std::string out;
-  write(out, document);
-  return escapedForHtml(out);
+  return document;
 }
 
 }  // namespace korvelin::page
