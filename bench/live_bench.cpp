@@ -210,6 +210,7 @@ double bareSendsPercent(int viewers, double seconds, double pressesPerSecond, st
   if (::pipe(go) != 0) return 0;
   const pid_t child = ::fork();
   if (child == 0) {
+    ::close(go[1]);
     std::vector<int> sockets;
     while (static_cast<int>(sockets.size()) < viewers) {
       const int one = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
