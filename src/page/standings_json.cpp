@@ -69,7 +69,32 @@ json::value optionalInt(bool present, std::int64_t value) {
   return value;
 }
 
-json::object carObject(const CarStanding& car) {
+}  // namespace
+
+json::array carList(const CarStanding& car, CarList list, std::size_t from) {
+  json::array out;
+  switch (list) {
+    case CarList::kLaps:
+      for (std::size_t i = from; i < car.lapTimes.size(); ++i) {
+        out.push_back(secondsNumber(car.lapTimes[i].hundredths));
+      }
+      break;
+    case CarList::kFlags:
+      // The suspect marks as the CSV's flag column words them, "" for none.
+      for (std::size_t i = from; i < car.lapFlags.size(); ++i) {
+        out.push_back(json::string(run::lapFlagWord(car.lapFlags[i])));
+      }
+      break;
+    case CarList::kPositions:
+      for (std::size_t i = from; i < car.lapPositions.size(); ++i) out.push_back(car.lapPositions[i]);
+      break;
+  }
+  return out;
+}
+
+namespace {
+
+json::object carObject(const CarStanding& car, bool lists) {
   json::object o;
   o["position"] = car.position;
   o["car"] = car.car;
@@ -88,17 +113,9 @@ json::object carObject(const CarStanding& car) {
   o["best_speed"] = speedField(car.bestSpeed);
   o["finished"] = car.finished;
   o["finish_clock"] = car.finishClock ? clockField(*car.finishClock) : json::value(nullptr);
-  json::array laps;
-  for (const Seconds& lap : car.lapTimes) laps.push_back(secondsNumber(lap.hundredths));
-  o["laps_list"] = std::move(laps);
-  // The suspect marks as the CSV's flag column words them, "" for none.
-  json::array flags;
-  for (const run::LapFlag flag : car.lapFlags)
-    flags.push_back(json::string(run::lapFlagWord(flag)));
-  o["lap_flags"] = std::move(flags);
-  json::array positions;
-  for (const int position : car.lapPositions) positions.push_back(position);
-  o["positions"] = std::move(positions);
+  if (lists) {
+    for (const CarList list : kCarLists) o[carListName(list)] = carList(car, list, 0);
+  }
   return o;
 }
 
@@ -245,10 +262,11 @@ std::string jsonString(std::string_view text) {
 }
 
 std::string standingsJson(const standings::Standings& standings, const DocumentInfo& info) {
-  return documentText(standingsDocument(standings, info));
+  return documentText(standingsDocument(standings, info, true));
 }
 
-json::object standingsDocument(const standings::Standings& standings, const DocumentInfo& info) {
+json::object standingsDocument(const standings::Standings& standings, const DocumentInfo& info,
+                               bool lists) {
   json::object document;
   document["format"] = kJsonFormat;
   document["version"] = kJsonVersion;
@@ -265,7 +283,7 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
       standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
   putSession(document, standings, info.clock);
   json::array cars;
-  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car));
+  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, lists));
   document["cars"] = std::move(cars);
   return document;
 }
