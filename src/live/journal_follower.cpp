@@ -64,8 +64,7 @@ bool JournalFollower::readFromStart(const std::string& path, const std::string& 
     return false;
   }
   if (!reader.started()) {
-    journal::JournalReader copy = std::move(reader);
-    copy.finish(&bad);
+    reader.finish(&bad);  // words why: empty, or no start yet
     *error = name + ":" + std::to_string(bad.line) + ": " + bad.message;
     return false;
   }
