@@ -1,18 +1,24 @@
 // The live page's figures in one run, printed as a table:
 //
 //   korvelin_live_bench [--viewers N] [--seconds S] [--presses-per-second R] [--browser-presses N]
+//                       [--live-binary PATH]
 //
-// (--browser-presses 0: only the server's figures, on one line)
-// - korvelin-live following a journal with N viewers (default 500) on /events over loopback:
-//   its processor time idle and under R presses a second (default 8), the time from each
-//   press's journal write to the last viewer's message, and its peak memory;
+// (--browser-presses 0: only the server's figures; --live-binary: another build's korvelin-live)
+// - korvelin-live following a journal of 1 hour and one of 24 hours of eight cars (a lap each
+//   40 s), side by side, with N viewers (default 500) on /events over loopback: its processor
+//   time idle and under R presses a second (default 8), per press and against a floor that
+//   only sends the same bytes to as many sockets, the bytes of each event after the first, the
+//   time from each press's journal write to the last viewer's message, and its peak memory;
 // - from a car key written to the timer to the changed row in headless chromium (the browser
 //   test's script, when python3-selenium and chromium are there);
 // - page loads from one address while two others hold 1,000 event streams and 1,100 slow,
 //   reconnecting connections;
 // - the timer itself on its timing screen with eight cars running, without and with --live:
 //   processor time and key response, side by side.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -82,6 +88,8 @@ struct Viewer {
   std::unique_ptr<Connection> connection;
   std::string tail;  // the last bytes read, for a message end split over two reads
   long messages = 0;
+  long bytes = 0;       // every byte read
+  long firstBytes = 0;  // the bytes that came with the first message: the whole state
 };
 
 // Reads what arrived for the viewer and counts the messages it completed ("}\n\n").
@@ -90,9 +98,10 @@ void readViewer(Viewer& viewer) {
   for (;;) {
     const ssize_t count = ::recv(viewer.connection->fd(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (count <= 0) return;
+    viewer.bytes += count;
     std::string text = viewer.tail + std::string(buffer, static_cast<std::size_t>(count));
     for (std::size_t at = text.find("}\n\n"); at != std::string::npos; at = text.find("}\n\n", at + 3)) {
-      ++viewer.messages;
+      if (++viewer.messages == 1) viewer.firstBytes = viewer.bytes;
     }
     viewer.tail = text.substr(text.size() > 2 ? text.size() - 2 : 0);
   }
@@ -104,6 +113,9 @@ struct ServerFigures {
   double p50 = 0, p99 = 0, worst = 0;
   double peak = 0;
   int presses = 0;
+  double pressMilliseconds = 0;  // processor time per press
+  double eventBytes = 0;         // bytes of each event after the first, on average
+  double floorPercent = 0;       // the bare sends of the same bytes to as many sockets
 };
 
 struct FairnessFigures {
@@ -166,12 +178,79 @@ FairnessFigures fairnessRun(double seconds) {
   return figures;
 }
 
-ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
+// The clock value of a time that may run past midnight.
+double timeOfDay(double clock) { return clock >= 86400 ? clock - 86400 : clock; }
+
+// A journal of hours of eight cars, a lap each 40 s, the cars 5 s apart; the clock where it ends.
+double writeRace(const std::filesystem::path& journal, double hours) {
+  std::string text = korvelin::support::journalOpening();
+  const int laps = static_cast<int>(hours * 3600 / 40);
+  for (int lap = 0; lap < laps; ++lap) {
+    for (int car = 1; car <= 8; ++car) {
+      text += korvelin::support::pressLine(car, timeOfDay(36000 + lap * 40.0 + car * 5.0));
+    }
+  }
+  korvelin::support::appendTo(journal, text);
+  return 36000 + laps * 40.0;
+}
+
+// The floor under korvelin-live's figure: a process that holds as many event streams as it
+// has viewers and only sends each of them the same bytes per press, one send each, as the
+// server does. Its processor time in per cent of a core at that many presses a second.
+double bareSendsPercent(int viewers, double seconds, double pressesPerSecond, std::size_t bytes) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 1024);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  int go[2];
+  if (::pipe(go) != 0) return 0;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(go[1]);
+    std::vector<int> sockets;
+    while (static_cast<int>(sockets.size()) < viewers) {
+      const int one = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (one >= 0) sockets.push_back(one);
+    }
+    const std::string message(bytes, 'x');
+    char tick = 0;
+    while (::read(go[0], &tick, 1) == 1) {
+      for (const int one : sockets) ::send(one, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  std::vector<Viewer> all(static_cast<std::size_t>(viewers));
+  for (Viewer& viewer : all) viewer.connection = std::make_unique<Connection>(ntohs(address.sin_port));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double before = runNanoseconds(child);
+  const auto interval = std::chrono::duration<double>(1.0 / pressesPerSecond);
+  const auto start = Clock::now();
+  for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * press));
+    const char tick = 1;
+    if (::write(go[1], &tick, 1) != 1) break;
+    for (Viewer& viewer : all) readViewer(viewer);
+  }
+  const double ran = std::chrono::duration<double>(Clock::now() - start).count();
+  const double percent = (runNanoseconds(child) - before) / 1e9 / ran * 100;
+  ::close(go[1]);
+  ::waitpid(child, nullptr, 0);
+  ::close(listener);
+  return percent;
+}
+
+ServerFigures serverRun(const std::string& program, int viewers, double seconds,
+                        double pressesPerSecond, double hours) {
   ServerFigures figures;
   const auto directory = korvelin::support::makeTemporaryDirectory("korvelin-live-bench-");
   const auto journal = directory / "korvelin-journal-20240501-100000.txt";
-  korvelin::support::appendTo(journal, korvelin::support::journalOpening());
-  LiveProcess live(KORVELIN_LIVE_BINARY, directory, {"--max-connections", "5000", "--max-per-address", "5000"});
+  double clock = writeRace(journal, hours) + 1;
+  LiveProcess live(program, directory, {"--max-connections", "5000", "--max-per-address", "5000"});
   if (live.port() == 0) throw std::runtime_error("korvelin-live did not start: " + live.line());
 
   const int poller = ::epoll_create1(EPOLL_CLOEXEC);
@@ -212,10 +291,10 @@ ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
   const auto interval = std::chrono::duration<double>(1.0 / pressesPerSecond);
   const auto start = Clock::now();
   before = runNanoseconds(live.pid());
-  double clock = 36005;
+  const long bytesBefore = all[0].bytes;
   for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
     std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * press));
-    const std::string line = korvelin::support::pressLine(press % 8 + 1, clock);
+    const std::string line = korvelin::support::pressLine(press % 8 + 1, timeOfDay(clock));
     clock += 0.25;
     const auto written = Clock::now();
     if (::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
@@ -225,8 +304,14 @@ ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
     latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
   }
   const double loaded = std::chrono::duration<double>(Clock::now() - start).count();
-  figures.loadPercent = (runNanoseconds(live.pid()) - before) / 1e9 / loaded * 100;
+  const double used = runNanoseconds(live.pid()) - before;
+  figures.loadPercent = used / 1e9 / loaded * 100;
   figures.presses = static_cast<int>(latencies.size());
+  if (figures.presses > 0) {
+    figures.pressMilliseconds = used / 1e6 / figures.presses;
+    // Keep-alive comments are a few bytes in a 20-second run: counted in, not told apart.
+    figures.eventBytes = static_cast<double>(all[0].bytes - bytesBefore) / figures.presses;
+  }
   figures.p50 = percentile(latencies, 50);
   figures.p99 = percentile(latencies, 99);
   figures.worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
@@ -238,6 +323,10 @@ ServerFigures serverRun(int viewers, double seconds, double pressesPerSecond) {
   all.clear();
   std::error_code ignored;
   std::filesystem::remove_all(directory, ignored);
+  std::fprintf(stderr, "bare sends of %.0f bytes to %d sockets, %.0f a second\n", figures.eventBytes,
+               viewers, pressesPerSecond);
+  figures.floorPercent = bareSendsPercent(viewers, std::min(seconds, 10.0), pressesPerSecond,
+                                          static_cast<std::size_t>(figures.eventBytes));
   return figures;
 }
 
@@ -318,6 +407,7 @@ int main(int argc, char** argv) {
   double seconds = 20;
   double rate = 8;
   int browserPresses = 50;
+  std::string program = KORVELIN_LIVE_BINARY;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool value = i + 1 < argc;
@@ -329,21 +419,40 @@ int main(int argc, char** argv) {
       rate = std::atof(argv[++i]);
     } else if (arg == "--browser-presses" && value) {
       browserPresses = std::atoi(argv[++i]);
+    } else if (arg == "--live-binary" && value) {
+      program = argv[++i];
     } else {
       std::fprintf(stderr,
                    "usage: %s [--viewers N] [--seconds S] [--presses-per-second R] "
-                   "[--browser-presses N]\n",
+                   "[--browser-presses N] [--live-binary PATH]\n",
                    argv[0]);
       return 2;
     }
   }
   try {
-    const ServerFigures server = serverRun(viewers, seconds, rate);
-    if (browserPresses == 0) {
-      std::printf("idle %.3f %%, loaded %.2f %%, p99 %.1f ms, peak %.1f MiB\n", server.idlePercent,
-                  server.loadPercent, server.p99, server.peak);
-      return 0;
-    }
+    const ServerFigures hour = serverRun(program, viewers, seconds, rate, 1);
+    const ServerFigures day = serverRun(program, viewers, seconds, rate, 24);
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("| Measure, %d viewers, %.0f presses/s (load average %.2f %.2f %.2f) | 1 hour | 24 hours | Goal |\n|---|---:|---:|---|\n",
+                viewers, rate, load[0], load[1], load[2]);
+    std::printf("| Bytes per event after the first | %.0f | %.0f | ≤ 2048: %s |\n", hour.eventBytes,
+                day.eventBytes, verdict(hour.eventBytes <= 2048 && day.eventBytes <= 2048).c_str());
+    std::printf("| Processor time per press | %.2f ms | %.2f ms | 24 h ≤ 1.5× 1 h: %s |\n",
+                hour.pressMilliseconds, day.pressMilliseconds,
+                verdict(day.pressMilliseconds <= 1.5 * hour.pressMilliseconds).c_str());
+    std::printf("| Processor time: korvelin-live / bare sends of the same bytes | %.2f %% / %.2f %% | %.2f %% / %.2f %% | ≤ 1.2× the floor: %s |\n",
+                hour.loadPercent, hour.floorPercent, day.loadPercent, day.floorPercent,
+                verdict(hour.loadPercent <= 1.2 * hour.floorPercent &&
+                        day.loadPercent <= 1.2 * day.floorPercent).c_str());
+    std::printf("| Journal write to the last viewer's event, p50 / p99 / worst | %.1f / %.1f / %.1f ms | %.1f / %.1f / %.1f ms | p99 ≤ 50 ms: %s |\n",
+                hour.p50, hour.p99, hour.worst, day.p50, day.p99, day.worst,
+                verdict(hour.p99 <= 50 && day.p99 <= 50).c_str());
+    std::printf("| Idle processor time | %.3f %% | %.3f %% | ≤ 0.1 %%: %s |\n", hour.idlePercent,
+                day.idlePercent, verdict(hour.idlePercent <= 0.1 && day.idlePercent <= 0.1).c_str());
+    std::printf("| Peak memory (VmHWM) | %.1f MiB | %.1f MiB | ≤ 64 MiB: %s |\n", hour.peak, day.peak,
+                verdict(hour.peak <= 64 && day.peak <= 64).c_str());
+    if (browserPresses == 0) return 0;
     std::string browser = "(skipped: no chromium, chromium-driver or python3-selenium)";
     const std::string command = std::string(KORVELIN_PYTHON3) + " " + KORVELIN_BROWSER_SCRIPT +
                                 " " + KORVELIN_BINARY + " /tmp/korvelin-live-bench-browser --bench " +
@@ -371,16 +480,7 @@ int main(int argc, char** argv) {
     const TimerFigures alone = timerRun(false, seconds, 20);
     const TimerFigures withLive = timerRun(true, seconds, 20);
 
-    std::printf("| Measure | Figure | Goal |\n|---|---:|---|\n");
-    std::printf("| korvelin-live, %d viewers on /events, idle, processor time | %.3f %% | ≤ 0.1 %%: %s |\n",
-                viewers, server.idlePercent, verdict(server.idlePercent <= 0.1).c_str());
-    std::printf("| korvelin-live, %d viewers, %.0f presses/s, processor time | %.2f %% | ≤ 2 %%: %s |\n",
-                viewers, rate, server.loadPercent, verdict(server.loadPercent <= 2).c_str());
-    std::printf("| Journal write to the last of %d viewers' events, %d presses | p50 %.1f ms, p99 %.1f ms, worst %.1f ms | p99 ≤ 50 ms: %s |\n",
-                viewers, server.presses, server.p50, server.p99, server.worst,
-                verdict(server.p99 <= 50).c_str());
-    std::printf("| korvelin-live peak memory (VmHWM) | %.1f MiB | ≤ 64 MiB: %s |\n", server.peak,
-                verdict(server.peak <= 64).c_str());
+    std::printf("\n| Measure | Figure | Goal |\n|---|---:|---|\n");
     std::printf("| Car key to the changed row in chromium, %d presses | %s | p99 ≤ 100 ms |\n",
                 browserPresses, browser.c_str());
     std::printf("| Page loads from a second address beside 1,000 streams and 1,100 slow connections (%ld reconnects) from two others | %d of %d | all: %s |\n",

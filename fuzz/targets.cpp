@@ -566,6 +566,23 @@ std::string checkJournalReader(std::string_view input) {
   if (static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')) != laps + 1) {
     return "the CSV's rows are not one per lap";
   }
+  // Read in two parts, as the live page's follower reads a journal that grows, it is the same
+  // run, unless a "torn" line cancels a line the first part ended with (which sends the
+  // follower back to the start, or is the fault it excused).
+  for (const std::size_t cut : {input.size() / 2, input.size() / 3}) {
+    journal::JournalReader reader;
+    journal::JournalError partError;
+    const auto first = reader.take(input.substr(0, cut), &partError);
+    const auto second = first == journal::JournalReader::Taken::kRead
+                            ? reader.take(input.substr(cut), &partError)
+                            : first;
+    if (second == journal::JournalReader::Taken::kRead) {
+      if (!reader.started()) return "read whole, but in parts never started";
+      if (journal::lapTableCsv(reader.run()) != csv) return "read in parts, another run";
+    } else if (input.find(" torn") == std::string_view::npos) {
+      return "read whole, refused in parts: " + partError.message;
+    }
+  }
   // A write cut short by the end of the program never makes a readable journal unreadable.
   if (!input.empty() && input.back() == '\n') {
     journal::JournalRun torn;

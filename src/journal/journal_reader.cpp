@@ -400,24 +400,86 @@ bool readsAsJournal(std::string_view text) {
   return false;
 }
 
-bool readJournal(std::string_view text, JournalRun* run, JournalError* error) {
-  JournalRun read;
-  Replay replay(read);
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  int lineNumber = 0;
+// The reader's state between two parts: the run, the replay over it, and the line that waits
+// for its end.
+struct JournalReader::Reading {
+  JournalRun run;
+  Replay replay{run};
+  std::string waiting;          // the start of a line whose end has not been written yet
+  int lineNumber = 0;           // complete lines taken in
+  bool beginning = true;        // nothing taken in yet: a byte order mark may come
+  bool afterCr = false;         // the last line ended with a CR that an LF may follow
+  bool lastTakenOpen = false;   // the last line was taken in without seeing the line after it
+  bool spent = false;
+};
+
+JournalReader::JournalReader() : reading_(std::make_unique<Reading>()) {}
+JournalReader::~JournalReader() = default;
+JournalReader::JournalReader(JournalReader&&) noexcept = default;
+JournalReader& JournalReader::operator=(JournalReader&&) noexcept = default;
+
+bool JournalReader::started() const { return reading_->replay.started(); }
+
+const JournalRun& JournalReader::run() const { return reading_->run; }
+
+int JournalReader::lines() const { return reading_->lineNumber; }
+
+JournalRun JournalReader::release() {
+  reading_->spent = true;
+  return std::move(reading_->run);
+}
+
+JournalReader::Taken JournalReader::take(std::string_view bytes, JournalError* error) {
+  Reading& r = *reading_;
+  if (r.spent) {
+    error->line = r.lineNumber;
+    error->message = "the journal could not be read";
+    return Taken::kFailed;
+  }
+  std::string joined;
+  std::string_view text = bytes;
+  if (!r.waiting.empty()) {
+    joined = std::move(r.waiting);
+    joined.append(bytes);
+    text = joined;
+    r.waiting.clear();
+  }
+  if (r.beginning) {
+    // A byte order mark may itself arrive in parts.
+    if (text.size() < kByteOrderMark.size() && kByteOrderMark.starts_with(text)) {
+      r.waiting = std::string(text);
+      return Taken::kRead;
+    }
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    r.beginning = false;
+  }
+  // A CR LF cut between two parts is one line end.
+  if (r.afterCr && !text.empty()) {
+    if (text[0] == '\n') text.remove_prefix(1);
+    r.afterCr = false;
+  }
   std::size_t at = 0;
+  bool first = true;
   while (at < text.size()) {
+    const std::size_t lineStart = at;
     bool ended = false;
     const std::string_view line = nextLine(text, at, ended);
-    ++lineNumber;
     if (!ended) {
-      // The program ended while writing this line: what it held never reached the screen.
-      read.tornLastLine = true;
-      read.warning = "line " + std::to_string(lineNumber) +
-                     " is incomplete (the program ended while writing it) and was left out";
+      // The program is writing this line: it is taken in once its end is there.
+      r.waiting = std::string(text.substr(lineStart));
       break;
     }
+    ++r.lineNumber;
+    r.afterCr = at == text.size() && text.back() == '\r';
+    const bool openBefore = r.lastTakenOpen && first;
+    first = false;
+    r.lastTakenOpen = false;
     if (isNote(line)) continue;
+    if (openBefore && isTornMarker(line)) {
+      // The line before was taken in as an event before this marker said it never was one.
+      r.spent = true;
+      return Taken::kReadAgain;
+    }
     // A line that the program was writing when it ended, and that a restart then closed with a
     // line end and a "torn" line, is no event whatever it holds.
     std::size_t after = at;
@@ -426,19 +488,42 @@ bool readJournal(std::string_view text, JournalRun* run, JournalError* error) {
         nextEnded && isTornMarker(next)) {
       continue;
     }
-    if (!replay.takeLine(line)) {
-      error->line = lineNumber;
-      error->message = replay.error();
-      return false;
+    if (!r.replay.takeLine(line)) {
+      error->line = r.lineNumber;
+      error->message = r.replay.error();
+      r.spent = true;
+      return Taken::kFailed;
     }
+    r.lastTakenOpen = !nextEnded;
   }
-  if (!replay.started()) {
-    error->line = lineNumber == 0 ? 1 : lineNumber;
-    error->message = replay.lines() == 0 ? "this is not a korvelin journal (it is empty)"
-                                         : "the journal ends before its run's start";
+  return Taken::kRead;
+}
+
+bool JournalReader::finish(JournalError* error) {
+  Reading& r = *reading_;
+  const int lines = r.lineNumber + (r.waiting.empty() ? 0 : 1);
+  if (!r.waiting.empty()) {
+    // The program ended while writing this line: what it held never reached the screen.
+    r.run.tornLastLine = true;
+    r.run.warning = "line " + std::to_string(lines) +
+                    " is incomplete (the program ended while writing it) and was left out";
+  }
+  if (!r.replay.started()) {
+    error->line = lines == 0 ? 1 : lines;
+    error->message = r.replay.lines() == 0 ? "this is not a korvelin journal (it is empty)"
+                                           : "the journal ends before its run's start";
     return false;
   }
-  *run = std::move(read);
+  return true;
+}
+
+bool readJournal(std::string_view text, JournalRun* run, JournalError* error) {
+  JournalReader reader;
+  // A single part cannot cancel a line of an earlier one: kReadAgain does not come.
+  if (reader.take(text, error) != JournalReader::Taken::kRead || !reader.finish(error)) {
+    return false;
+  }
+  *run = reader.release();
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,42 @@ struct JournalError {
 /// is neither empty nor a "#" note (a byte order mark in front or not) opens with the format's
 /// name, whatever version or fault follows. What the program never replaces.
 bool readsAsJournal(std::string_view text);
+
+/// Reads a journal as it is written: each part appended to it is taken in line by line, with
+/// the checks and through the run model's operations that readJournal uses, which reads a
+/// whole journal with it; so a journal read part by part gives the run read whole.
+class JournalReader {
+ public:
+  JournalReader();
+  ~JournalReader();
+  JournalReader(JournalReader&&) noexcept;
+  JournalReader& operator=(JournalReader&&) noexcept;
+
+  /// What taking in a part came to.
+  enum class Taken {
+    kRead,       ///< Every complete line is in the run; a last line without its end waits.
+    kFailed,     ///< A line cannot be used (*error names it); the reader is spent.
+    kReadAgain,  ///< A "torn" line cancels the line taken in before it: read from the start.
+  };
+
+  /// Takes in the bytes that follow those taken before.
+  Taken take(std::string_view bytes, JournalError* error);
+  /// Whether the run's start has been read: before it the journal holds no run yet.
+  bool started() const;
+  /// The run as the last complete line leaves it.
+  const JournalRun& run() const;
+  /// The complete lines taken in, notes and empty lines among them.
+  int lines() const;
+  /// Ends the reading of a whole journal: a line still waiting for its end is the torn last
+  /// line; false with *error when the run never started.
+  bool finish(JournalError* error);
+  /// Moves the run out; the reader is spent.
+  JournalRun release();
+
+ private:
+  struct Reading;
+  std::unique_ptr<Reading> reading_;
+};
 
 /// Reads a whole journal into run. An incomplete last line (no line end: the program ended
 /// during its write) is left out with the run's warning, and so is a line followed by a "torn"

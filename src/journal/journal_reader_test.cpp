@@ -190,6 +190,76 @@ TEST(ReadJournal, ALineMarkedTornIsNoEvent) {
   expectSameCars(outcome.run.model, markedRun({{1, 36010}, {1, 38470}, {3, 38500}}));
 }
 
+// The follower's reading: the journal in two parts cut at every byte, and a byte at a time,
+// gives the run read whole, or tells it to read from the start where a "torn" line cancels a
+// line taken in before it. A bad line in a later part is named by its number.
+TEST(JournalReader, AJournalReadInPartsIsTheJournalReadWhole) {
+  const std::string crlf = [] {
+    std::string text;
+    for (const char ch : journalText({pressLine(1, 36010), pressLine(1, 36070.5f)})) {
+      text += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    }
+    return text;
+  }();
+  struct Case {
+    const char* what;
+    std::string text;
+    bool torn;  // holds a line that a "torn" line cancels
+  };
+  const std::vector<Case> cases = {
+      {"presses, a note and a withdrawal",
+       journalText({pressLine(1, 36010), "# note", "", pressLine(2, 36020), pressLine(1, 36070),
+                    "10:01:11.00 withdraw 1 36070", pressLine(1, 36071)}),
+       false},
+      {"CR LF line ends", crlf, false},
+      {"a byte order mark", "\xEF\xBB\xBF" + journalText({pressLine(1, 36010), pressLine(1, 36070)}),
+       false},
+      {"a torn line",
+       journalText({pressLine(1, 36010), "10:00:07.12 press 3 360", "10:40:00.00 torn",
+                    "10:40:00.00 resumed", pressLine(1, 38470), pressLine(3, 38500)}),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Read whole = readText(c.text);
+    ASSERT_TRUE(whole.ok) << whole.error.message;
+    int readAgain = 0;
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      JournalReader reader;
+      JournalError error;
+      ASSERT_EQ(reader.take(std::string_view(c.text).substr(0, cut), &error),
+                JournalReader::Taken::kRead) << cut << ": " << error.message;
+      const JournalReader::Taken second = reader.take(std::string_view(c.text).substr(cut), &error);
+      if (second == JournalReader::Taken::kReadAgain) {
+        ++readAgain;
+        continue;
+      }
+      ASSERT_EQ(second, JournalReader::Taken::kRead) << cut << ": " << error.message;
+      expectSameCars(reader.run().model, whole.run.model);
+    }
+    // Only a cut between the cancelled line's end and the "torn" line's end leaves it taken
+    // in: the 17 places from before "10:40:00.00 torn\n" to before its line end. (The timer
+    // writes the two ends in one append.)
+    EXPECT_EQ(readAgain, c.torn ? 17 : 0);
+    if (!c.torn) {
+      JournalReader reader;
+      JournalError error;
+      for (const char ch : c.text) {
+        ASSERT_EQ(reader.take(std::string_view(&ch, 1), &error), JournalReader::Taken::kRead)
+            << error.message;
+      }
+      expectSameCars(reader.run().model, whole.run.model);
+    }
+  }
+
+  JournalReader reader;
+  JournalError error;
+  ASSERT_EQ(reader.take(journalText({pressLine(1, 36010)}), &error), JournalReader::Taken::kRead);
+  EXPECT_EQ(reader.take("10:00:20.00 press 9 36020\n", &error), JournalReader::Taken::kFailed);
+  EXPECT_EQ(error.line, 5);
+  EXPECT_EQ(reader.run().model.car(1).presses().size(), 1u);  // as the last good line left it
+}
+
 // A journal saved again by an editor: CR LF or the old lone CR for its line ends, a UTF-8
 // byte order mark in front. Each reads as the same run.
 TEST(ReadJournal, AnyLineEndAndAByteOrderMarkReadTheSame) {

@@ -58,7 +58,7 @@ void EventStream::start(unsigned version) {
 
 void EventStream::send(Text message) {
   if (!streaming_) return;
-  pending_ = std::move(message);
+  pending_ = pending_ ? state_->wholeMessage() : std::move(message);
   writeNext();
 }
 

@@ -1,6 +1,7 @@
 // The event stream: what a request for /events becomes. It writes the whole state at once
-// and then every message the server publishes, the newest in place of any still waiting, and
-// reads only to learn that the viewer went.
+// and then every message the server publishes (each what changed since the one before), the
+// whole state in place of messages it could not write in time, and reads only to learn that
+// the viewer went.
 #pragma once
 
 #include <array>
@@ -26,8 +27,9 @@ class EventStream final : public Peer, public std::enable_shared_from_this<Event
   /// Writes the response's head (HTTP/version), then the whole state as the first message.
   void start(unsigned version);
 
-  /// Queues message: written now, or after the write in progress, in place of any message
-  /// still waiting (each message holds the whole state).
+  /// Queues message: written now, or after the write in progress. When a message is waiting
+  /// already, the whole state takes the place of both: each message after the first tells only
+  /// what changed since the one before, and the viewer would miss one.
   void send(Text message);
 
   /// Sends the keep-alive comment unless a message is on its way anyway; drops the viewer

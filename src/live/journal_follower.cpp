@@ -28,10 +28,88 @@ std::string JournalFollower::date() const { return journal::journalNameDate(name
 
 const std::string& JournalFollower::csv() const {
   if (csvStale_) {
-    csv_ = journal::lapTableCsv(journal_);
+    csv_ = journal::lapTableCsv(shown());
     csvStale_ = false;
   }
   return csv_;
+}
+
+namespace {
+
+// The bytes before the place a follower reads on from that must be as it read them: a journal
+// replaced by another, or written again, differs there.
+constexpr std::size_t kCheckedBytes = 64;
+
+std::string lastBytesOf(std::string_view text) {
+  return std::string(text.substr(text.size() > kCheckedBytes ? text.size() - kCheckedBytes : 0));
+}
+
+}  // namespace
+
+bool JournalFollower::readFromStart(const std::string& path, const std::string& name,
+                                    std::string* error) {
+  std::string text;
+  system::FileFailure failure = system::FileFailure::kNone;
+  // A journal that cannot be read just now (being replaced, a passing fault, a file that
+  // only has a journal's name) gives way to the one written before it.
+  if (!files_->readFile(path, journal::kMaxJournalBytes, &text, &failure)) {
+    *error = name + ": " + std::string(system::fileFailureMessage(failure));
+    return false;
+  }
+  // The same reader as every later part goes through: a line still being written waits.
+  journal::JournalReader reader;
+  journal::JournalError bad;
+  if (reader.take(text, &bad) != journal::JournalReader::Taken::kRead) {
+    *error = name + ":" + std::to_string(bad.line) + ": " + bad.message;
+    return false;
+  }
+  if (!reader.started()) {
+    reader.finish(&bad);  // words why: empty, or no start yet
+    *error = name + ":" + std::to_string(bad.line) + ": " + bad.message;
+    return false;
+  }
+  path_ = path;
+  name_ = name;
+  reader_ = std::move(reader);
+  readable_ = true;
+  read_ = text.size();
+  lastBytes_ = lastBytesOf(text);
+  ++readsFromStart_;
+  csvStale_ = true;
+  return true;
+}
+
+bool JournalFollower::readOn(bool* changed) {
+  if (!readable_ || read_ > journal::kMaxJournalBytes) return false;
+  const std::size_t checked = lastBytes_.size();
+  const std::uint64_t from = read_ - checked;
+  std::string text;
+  system::FileFailure failure = system::FileFailure::kNone;
+  if (!files_->readFileFrom(path_, from, journal::kMaxJournalBytes - from, &text, &failure) ||
+      text.size() < checked || text.compare(0, checked, lastBytes_) != 0) {
+    return false;
+  }
+  const std::string_view added = std::string_view(text).substr(checked);
+  *changed = false;
+  if (added.empty()) return true;
+  journal::JournalError bad;
+  const int lines = reader_.lines();
+  if (reader_.take(added, &bad) != journal::JournalReader::Taken::kRead) {
+    // Spent: the journal is read from its start, which words the fault if there is one.
+    readable_ = false;
+    return false;
+  }
+  read_ += added.size();
+  lastBytes_ = lastBytesOf(text);
+  // Only the start of a line in writing changes nothing yet.
+  *changed = reader_.lines() != lines;
+  csvStale_ = csvStale_ || *changed;
+  return true;
+}
+
+void JournalFollower::forgetJournal() {
+  path_.clear();
+  readable_ = false;
 }
 
 void JournalFollower::followJournal(std::string path) {
@@ -40,20 +118,19 @@ void JournalFollower::followJournal(std::string path) {
   named_ = std::move(path);
   // Read afresh: the coming session, or another journal, was shown until now.
   coming_ = false;
-  path_.clear();
-  text_.clear();
+  forgetJournal();
+  csvStale_ = true;
 }
 
 void JournalFollower::showComing(const run::SetUp& setUp) {
   told_ = true;
   coming_ = true;
   named_.clear();
-  path_.clear();
+  forgetJournal();
   name_.clear();
-  text_.clear();
   error_.clear();
-  journal_ = journal::JournalRun{};
-  run::RunModel& model = journal_.model;
+  comingRun_ = journal::JournalRun{};
+  run::RunModel& model = comingRun_.model;
   model.chooseUnits(setUp.units);
   model.changeTrackLength(setUp.trackLength);
   for (int car = 1; car <= run::kCars; ++car) model.changeIdentifier(car, setUp.identifier(car));
@@ -83,42 +160,29 @@ bool JournalFollower::look() {
                    [](const Candidate& a, const Candidate& b) { return a.written > b.written; });
   if (candidates.empty()) {
     if (name_.empty()) return false;
-    *this = JournalFollower(*files_, std::move(directories_));
-    return true;
-  }
-
-  std::string firstError;
-  for (const Candidate& candidate : candidates) {
-    std::string text;
-    system::FileFailure failure = system::FileFailure::kNone;
-    const std::string name = fileNameOf(candidate.path);
-    // A journal that cannot be read just now (being replaced, a passing fault, a file that
-    // only has a journal's name) gives way to the one written before it.
-    if (!files_->readFile(candidate.path, journal::kMaxJournalBytes, &text, &failure)) {
-      if (firstError.empty()) {
-        firstError = name + ": " + std::string(system::fileFailureMessage(failure));
-      }
-      continue;
-    }
-    if (candidate.path == path_ && text == text_) {
-      error_.clear();
-      return false;
-    }
-    journal::JournalRun run;
-    journal::JournalError bad;
-    if (!journal::readJournal(text, &run, &bad)) {
-      if (firstError.empty()) {
-        firstError = name + ":" + std::to_string(bad.line) + ": " + bad.message;
-      }
-      continue;
-    }
-    path_ = candidate.path;
-    name_ = name;
-    text_ = std::move(text);
+    // The journal shown has gone: the run shown is none, as before any journal.
+    forgetJournal();
+    name_.clear();
     error_.clear();
-    journal_ = std::move(run);
+    reader_ = journal::JournalReader();
     csvStale_ = true;
     return true;
+  }
+  std::string firstError;
+  for (const Candidate& candidate : candidates) {
+    if (candidate.path == path_) {
+      bool changed = false;
+      if (readOn(&changed)) {
+        error_.clear();
+        return changed;
+      }
+    }
+    std::string error;
+    if (readFromStart(candidate.path, fileNameOf(candidate.path), &error)) {
+      error_.clear();
+      return true;
+    }
+    if (firstError.empty()) firstError = error;
   }
   // Nothing can be read: what is shown stays, under its own name.
   error_ = firstError;

@@ -1,8 +1,9 @@
 // The run korvelin-live shows: the journal last written to in its directories, or the one its
-// timer names, read again whenever it changes, and the next one as soon as the start key of
-// the next run creates it.
+// timer names, followed as it grows (only what was appended is read and applied), and the
+// next one as soon as the start key of the next run creates it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class JournalFollower {
   bool coming() const { return coming_; }
 
   /// Looks at the directories again: true when the journal followed or its content changed.
+  /// The journal followed is read on from where the last look left it: its complete new lines
+  /// go into the run; a line still being written waits for its end; a journal that shrank or
+  /// whose bytes before that place changed (replaced) is read again from its start.
   /// The journal followed is the one written to last that can be read (of equal times, the
   /// newest name): the run being timed, whatever the names say. One that cannot be read, or
   /// is no journal, is passed over for the one before it, so its name is never shown over
@@ -42,9 +46,12 @@ class JournalFollower {
   std::string date() const;
   /// The journal's run as its last complete line leaves it; a run never started while there
   /// is no journal.
-  const run::RunModel& run() const { return journal_.model; }
-  /// The journal's text, as last read.
-  const std::string& text() const { return text_; }
+  const run::RunModel& run() const { return shown().model; }
+  /// How many bytes of the followed journal have been read.
+  std::uint64_t bytesRead() const { return read_; }
+  /// How many times the followed journal was read from its start: a new journal, or one that
+  /// shrank or was replaced.
+  std::uint64_t readsFromStart() const { return readsFromStart_; }
   /// Its laps as `korvelin --csv` writes them, worked out when first asked for after a change.
   const std::string& csv() const;
   /// Why no journal can be read, if none can; the run shown then stays as it was.
@@ -53,14 +60,29 @@ class JournalFollower {
  private:
   system::FileSystem* files_;
   std::vector<std::string> directories_;
+  // Reads the journal at path from its start; false, with *error, when it cannot.
+  bool readFromStart(const std::string& path, const std::string& name, std::string* error);
+  // Reads on where the last read of the followed journal ended: false when that is not
+  // possible (the journal shrank, was replaced, or the new lines need a reading from the start).
+  bool readOn(bool* changed);
+
+  // The run shown: the coming session's, or the followed journal's.
+  const journal::JournalRun& shown() const { return coming_ ? comingRun_ : reader_.run(); }
+  // Forgets the journal read, so that the next look reads one from its start.
+  void forgetJournal();
+
   bool told_ = false;    // the timer names the journal: the directories are not looked at
   std::string named_;    // the journal the timer named; empty before the first
   bool coming_ = false;  // the run shown is the coming session
+  journal::JournalRun comingRun_;
   std::string path_;
   std::string name_;
-  std::string text_;
   std::string error_;
-  journal::JournalRun journal_;
+  journal::JournalReader reader_;
+  bool readable_ = false;       // reader_ can take the journal's next part
+  std::uint64_t read_ = 0;      // bytes of the followed journal read
+  std::string lastBytes_;       // the last bytes read, to tell the same file grown from another
+  std::uint64_t readsFromStart_ = 0;
   mutable std::string csv_;
   mutable bool csvStale_ = false;  // the journal changed since csv_ was made
 };

@@ -208,12 +208,16 @@ int main(int argc, char* argv[]) {
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.
   standings::Standings current = standingsNow();
-  auto document = [&] {
-    page::DocumentInfo info{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
-    return page::standingsJson(current, info);
+  auto info = [&] {
+    return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
   };
+  auto document = [&] { return page::standingsJson(current, info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
   auto lapTable = [&] { return follower.csv(); };
+  // A viewer gets the whole document when it connects (made then, by document), and after it
+  // each press's change: its size is that of the press, not of the race.
+  page::DocumentChanges changes;
+  changes.next(current, info());
   server.publish({document(), lapTable});
 
   // The RMonitor feed beside the page: its records follow every change of the journal, its
@@ -236,11 +240,14 @@ int main(int argc, char* argv[]) {
   }
   const auto publishChange = [&] {
     current = standingsNow();
-    server.publish({document(), lapTable});
-    // A journal just created and not yet readable keeps the run before it: the feed waits
-    // for the new run rather than reset its clients onto the old one.
-    if (!follower.error().empty()) return;
-    if (feedServer) feedServer->send(feed.update(follower.run(), current, feedFacts()));
+    // The scoreboards first: their few records go out before the page's hundreds of viewers
+    // are served, so that their latency does not grow with the number of phones. A journal
+    // just created and not yet readable keeps the run before it: the feed waits for the new
+    // run rather than reset its clients onto the old one.
+    if (feedServer && follower.error().empty()) {
+      feedServer->send(feed.update(follower.run(), current, feedFacts()));
+    }
+    server.publish({std::string(), lapTable, changes.next(current, info())});
   };
   const auto changed = [&] {
     if (follower.look()) publishChange();

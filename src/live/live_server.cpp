@@ -61,6 +61,11 @@ Text LiveServer::State::currentJson() const {
   return fresh ? std::make_shared<const std::string>(fresh()) : json;
 }
 
+Text LiveServer::State::wholeMessage() {
+  if (!whole) whole = eventMessage(id, *currentJson(), false);
+  return whole;
+}
+
 Text LiveServer::State::currentCsv() {
   if (!csv) csv = std::make_shared<const std::string>(makeCsv ? makeCsv() : std::string());
   return csv;
@@ -146,11 +151,13 @@ void LiveServer::publish(Content content) {
   state_->json = std::make_shared<const std::string>(std::move(content.json));
   state_->makeCsv = std::move(content.csv);
   state_->csv.reset();
+  state_->whole.reset();
   ++state_->id;
   // One message, its id and data lines built once, shared by every viewer's write. A send
   // only starts a write, whose end comes later from the io_context, so no viewer leaves the
   // list during the walk.
-  const Text message = eventMessage(state_->id, *state_->json, false);
+  const Text message =
+      eventMessage(state_->id, content.change.empty() ? *state_->json : content.change, false);
   for (EventStream* viewer : state_->viewers) viewer->send(message);
 }
 

@@ -39,6 +39,9 @@ struct ServerLimits {
 struct Content {
   std::string json;                 ///< /standings.json, and each message of /events.
   std::function<std::string()> csv;  ///< Makes /laps.csv, when it is asked for.
+  /// When given, the message of /events in json's place: what changed since the message
+  /// before. A viewer that connects, or that missed a message, gets the whole state instead.
+  std::string change{};
 };
 
 /// The figures the benchmark and the tests read.
@@ -66,8 +69,9 @@ class LiveServer {
   /// The port listened on.
   std::uint16_t port() const;
 
-  /// Replaces what the routes serve and sends the document to every event stream as the
-  /// next message. A viewer still busy with an older message gets only the newest after it.
+  /// Replaces what the routes serve and sends the change (or the document) to every event
+  /// stream as the next message. A viewer still busy with an older message when a newer one
+  /// comes gets the whole state after it, in place of the messages it missed.
   void publish(Content content);
 
   /// Stops accepting and closes every connection.

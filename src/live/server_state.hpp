@@ -55,6 +55,9 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   void removeViewer(EventStream* viewer);
   /// The document as of now.
   Text currentJson() const;
+  /// The whole state as the latest message, for a viewer that missed messages: made at the
+  /// first such viewer after a publish, shared by the others.
+  Text wholeMessage();
   /// The lap table, made at its first request after a publish: few ask for it, and every
   /// press changes it.
   Text currentCsv();
@@ -66,7 +69,7 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   Text json;
   std::function<std::string()> makeCsv;
   Text csv;
-  Text message;  ///< The latest event, as a viewer that connects now gets it first.
+  Text whole;  ///< wholeMessage(), once made for the latest id.
   std::uint64_t id = 0;
   std::uint64_t rejected = 0;
   std::size_t rejecting = 0;  ///< Refusals under way.

@@ -1,5 +1,7 @@
 #include "page/standings_json.hpp"
 
+#include "page/standings_document.hpp"
+
 #include <boost/json.hpp>
 #include <charconv>
 #include <cmath>
@@ -69,7 +71,32 @@ json::value optionalInt(bool present, std::int64_t value) {
   return value;
 }
 
-json::object carObject(const CarStanding& car, bool marks) {
+}  // namespace
+
+json::array carList(const CarStanding& car, CarList list, std::size_t from) {
+  json::array out;
+  switch (list) {
+    case CarList::kLaps:
+      for (std::size_t i = from; i < car.lapTimes.size(); ++i) {
+        out.push_back(secondsNumber(car.lapTimes[i].hundredths));
+      }
+      break;
+    case CarList::kFlags:
+      // The suspect marks as the CSV's mark column words them, "" for none.
+      for (std::size_t i = from; i < car.lapFlags.size(); ++i) {
+        out.push_back(json::string(run::lapFlagWord(car.lapFlags[i])));
+      }
+      break;
+    case CarList::kPositions:
+      for (std::size_t i = from; i < car.lapPositions.size(); ++i) out.push_back(car.lapPositions[i]);
+      break;
+  }
+  return out;
+}
+
+namespace {
+
+json::object carObject(const CarStanding& car, bool lists, bool marks) {
   json::object o;
   o["position"] = car.position;
   o["car"] = car.car;
@@ -88,19 +115,13 @@ json::object carObject(const CarStanding& car, bool marks) {
   o["best_speed"] = speedField(car.bestSpeed);
   o["finished"] = car.finished;
   o["finish_clock"] = car.finishClock ? clockField(*car.finishClock) : json::value(nullptr);
-  json::array laps;
-  for (const Seconds& lap : car.lapTimes) laps.push_back(secondsNumber(lap.hundredths));
-  o["laps_list"] = std::move(laps);
-  // The suspect marks as the CSV's mark column words them, "" for none.
-  if (marks) {
-    json::array flags;
-    for (const run::LapFlag flag : car.lapFlags)
-      flags.push_back(json::string(run::lapFlagWord(flag)));
-    o["lap_flags"] = std::move(flags);
+  if (lists) {
+    for (const CarList list : kCarLists) {
+      // The results sheet leaves the operator's marks out unless asked for them.
+      if (list == CarList::kFlags && !marks) continue;
+      o[carListName(list)] = carList(car, list, 0);
+    }
   }
-  json::array positions;
-  for (const int position : car.lapPositions) positions.push_back(position);
-  o["positions"] = std::move(positions);
   return o;
 }
 
@@ -221,6 +242,12 @@ std::string escapedForHtml(const std::string& text) {
 
 }  // namespace
 
+std::string documentText(const json::value& value) {
+  std::string out;
+  write(out, value);
+  return escapedForHtml(out);
+}
+
 std::string numberText(double value) {
   if (!std::isfinite(value)) return "null";
   // The shortest digits that read back as the same double: written out, 72.34 and not
@@ -241,6 +268,11 @@ std::string jsonString(std::string_view text) {
 }
 
 std::string standingsJson(const standings::Standings& standings, const DocumentInfo& info) {
+  return documentText(standingsDocument(standings, info, true));
+}
+
+json::object standingsDocument(const standings::Standings& standings, const DocumentInfo& info,
+                               bool lists) {
   json::object document;
   document["format"] = kJsonFormat;
   document["version"] = kJsonVersion;
@@ -258,11 +290,9 @@ std::string standingsJson(const standings::Standings& standings, const DocumentI
       standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
   putSession(document, standings, info.clock);
   json::array cars;
-  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, info.marks));
+  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, lists, info.marks));
   document["cars"] = std::move(cars);
-  std::string out;
-  write(out, document);
-  return escapedForHtml(out);
+  return document;
 }
 
 }  // namespace korvelin::page

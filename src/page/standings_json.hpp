@@ -2,6 +2,7 @@
 // page's event stream, and the data of the results sheet. docs/STANDINGS-JSON.md describes it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,29 @@ struct DocumentInfo {
 /// The document, on one line (an event stream's data line cannot hold a line end), with
 /// '<', '>' and '&' escaped so that it can stand inside an HTML script element as it is.
 std::string standingsJson(const standings::Standings& standings, const DocumentInfo& info);
+
+/// The name of a change's format: an event-stream message after a viewer's first.
+inline constexpr std::string_view kChangeFormat = "korvelin-standings-change";
+
+/// The documents of a run one after another, each told as what changed from the one before:
+/// the run's fields that changed, each car's fields that changed (of its lists only what
+/// follows the part that stayed), and the cars' order when it changed. docs/STANDINGS-JSON.md
+/// describes it.
+class DocumentChanges {
+ public:
+  DocumentChanges();
+  ~DocumentChanges();
+  DocumentChanges(const DocumentChanges&) = delete;
+  DocumentChanges& operator=(const DocumentChanges&) = delete;
+
+  /// The change from the document last given to the one of standings at info, on one line and
+  /// escaped as standingsJson's; from nothing, the first time.
+  std::string next(const standings::Standings& standings, const DocumentInfo& info);
+
+ private:
+  struct Last;
+  std::unique_ptr<Last> last_;
+};
 
 /// value as a JSON number: the shortest decimal that reads back as the same double, without
 /// an exponent; "null" for a value that is not finite, which JSON has no number for.

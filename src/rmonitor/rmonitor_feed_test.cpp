@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rmonitor/rmonitor_records.hpp"
@@ -116,6 +118,59 @@ TEST(RmonitorFeedTest, EqualLapsAreEqualToTheHundredthLateInTheDay) {
   // Equal best laps: the one set first is ahead.
   EXPECT_NE(r.sent.find("$H,1,\"1\",1," + lap), std::string::npos) << r.sent;
   EXPECT_NE(r.sent.find("$H,2,\"2\",1," + lap), std::string::npos) << r.sent;
+}
+
+// The fields of each record of a kind in text, in the order sent.
+std::vector<std::vector<std::string>> recordsOf(const std::string& text, const std::string& kind) {
+  std::vector<std::vector<std::string>> records;
+  for (std::size_t at = text.find(kind + ","); at != std::string::npos; at = text.find(kind + ",", at + 1)) {
+    std::vector<std::string> fields;
+    const std::string line = text.substr(at, text.find("\r\n", at) - at);
+    for (std::size_t from = kind.size() + 1; from <= line.size();) {
+      const std::size_t comma = std::min(line.find(',', from), line.size());
+      fields.push_back(line.substr(from, comma - from));
+      from = comma + 1;
+    }
+    records.push_back(fields);
+  }
+  return records;
+}
+
+// Two crossings that reach the feed in one update (one read of the journal) go out in the order
+// they crossed, not by car; each passing's total is its time since the start; the time to go
+// of a heartbeat at a fraction of a second is rounded up.
+TEST(RmonitorFeedTest, PassingsInTheirOrderWithTheirTotalsAndTheTimeToGoRoundedUp) {
+  FeedRun r({run::SessionKind::kTimedRace, 60, 0});
+  r.start(36000);
+  const std::size_t before = r.sent.size();
+  ASSERT_TRUE(r.model.press(2, 36001.25f));
+  ASSERT_TRUE(r.model.press(1, 36001.5f));
+  r.update(36002);
+  ASSERT_TRUE(r.model.press(1, 36031.5f));
+  ASSERT_TRUE(r.model.press(2, 36031.75f));
+  r.update(36032);
+  const auto passings = recordsOf(r.sent.substr(before), "$J");
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"\"2\"", "\"00:00:01.250\""},
+      {"\"1\"", "\"00:00:01.500\""},
+      {"\"1\"", "\"00:00:31.500\""},
+      {"\"2\"", "\"00:00:31.750\""}};
+  ASSERT_EQ(passings.size(), want.size()) << r.sent;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(passings[i].size(), 3u) << i;
+    EXPECT_EQ(passings[i][0], want[i].first) << i;
+    EXPECT_EQ(passings[i][2], want[i].second) << i;
+  }
+  EXPECT_EQ(passings[2][1], "\"00:00:30.000\"");
+  EXPECT_EQ(passings[3][1], "\"00:00:30.500\"");
+
+  for (const auto& [clock, toGo] : std::vector<std::pair<float, std::string>>{
+           {36000.4f, "\"00:01:00\""}, {36010.5f, "\"00:00:50\""}, {36059.99f, "\"00:00:01\""},
+           {36060, "\"00:00:00\""}}) {
+    const auto beat = recordsOf(r.feed.heartbeat(clock), "$F");
+    ASSERT_EQ(beat.size(), 1u) << clock;
+    EXPECT_EQ(beat[0][1], toGo) << clock;
+  }
 }
 
 TEST(RmonitorFeedTest, EveryPressIsAPassingAndTheBoardFollowsTheStandings) {

@@ -1,7 +1,7 @@
 #include "run/hundredths.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace korvelin::run {
 
@@ -31,10 +31,17 @@ std::string hundredthsText(Hundredths hundredths) {
   const bool negative = hundredths < 0;
   const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(hundredths)
                                                 : static_cast<unsigned long long>(hundredths);
+  // Written by hand rather than by snprintf: the standings write one for every lap of every
+  // car at each press, 17,000 at hour 24 of eight cars.
   char text[32];
-  std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "", magnitude / 100,
-                magnitude % 100);
-  return text;
+  char* end = text;
+  if (negative) *end++ = '-';
+  end = std::to_chars(end, text + sizeof text - 3, magnitude / 100).ptr;
+  const auto cents = static_cast<char>(magnitude % 100);
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + cents / 10);
+  *end++ = static_cast<char>('0' + cents % 10);
+  return std::string(text, end);
 }
 
 }  // namespace korvelin::run

@@ -92,6 +92,7 @@ Standings computeStandings(const run::RunModel& run) {
       standing.interval = gapBehind(classification.order[place - 1], result);
     }
     const std::vector<run::Hundredths> laps = run::lapHundredths(car);
+    standing.lapTimes.reserve(static_cast<std::size_t>(result.laps));
     for (int lap = 1; lap <= result.laps; ++lap) {
       standing.lapTimes.push_back(secondsOf(laps[static_cast<std::size_t>(lap - 1)]));
     }
@@ -120,16 +121,28 @@ Standings computeStandings(const run::RunModel& run) {
     }
   }
 
-  // The lap chart: at each lap, the cars that completed it in the order they crossed.
+  // The lap chart: at each lap, the cars that completed it in the order they crossed. Each
+  // lap's end is read off the clock once, not once for every rival it is compared with: at
+  // hour 24 of eight cars the chart makes 140,000 comparisons.
+  std::vector<std::vector<run::Hundredths>> lapEnds(run::kCars + 1);
+  for (const CarResult& result : classification.order) {
+    const run::Car& car = run.car(result.car);
+    auto& ends = lapEnds[static_cast<std::size_t>(result.car)];
+    ends.reserve(static_cast<std::size_t>(result.laps));
+    for (int lap = 1; lap <= result.laps; ++lap) {
+      ends.push_back(run::hundredthsBetween(car.lap(lap).endClock, run.startClock()));
+    }
+  }
   for (CarStanding& standing : standings.cars) {
-    const run::Car& car = run.car(standing.car);
+    const auto& ends = lapEnds[static_cast<std::size_t>(standing.car)];
+    standing.lapPositions.reserve(static_cast<std::size_t>(standing.laps));
     for (int lap = 1; lap <= standing.laps; ++lap) {
-      const run::Hundredths when = run::hundredthsBetween(car.lap(lap).endClock, run.startClock());
+      const run::Hundredths when = ends[static_cast<std::size_t>(lap - 1)];
       int position = 1;
       for (const CarResult& rival : classification.order) {
         if (rival.car == standing.car || rival.laps < lap) continue;
         const run::Hundredths rivalWhen =
-            run::hundredthsBetween(run.car(rival.car).lap(lap).endClock, run.startClock());
+            lapEnds[static_cast<std::size_t>(rival.car)][static_cast<std::size_t>(lap - 1)];
         if (rivalWhen < when || (rivalWhen == when && rival.car < standing.car)) ++position;
       }
       standing.lapPositions.push_back(position);

@@ -96,6 +96,12 @@ class FileSystem {
   virtual bool readFile(const std::string& name, std::size_t maxBytes, std::string* text,
                         FileFailure* failure) = 0;
 
+  /// Reads the regular file of that name from byte offset to its end into text, at most
+  /// maxBytes of it (more is kTooLarge); empty when the file is no longer than offset. What
+  /// a follower of a growing file reads each time it grows.
+  virtual bool readFileFrom(const std::string& name, std::uint64_t offset, std::size_t maxBytes,
+                            std::string* text, FileFailure* failure) = 0;
+
   /// Creates a new file for appending (kExists when the name is taken), locks it and makes
   /// its directory entry durable; null with failure set when it cannot.
   virtual std::unique_ptr<AppendFile> createAppendFile(const std::string& name,

@@ -594,6 +594,57 @@ def check_results_sheet_of_edge_runs(program, driver, work):
     check_layout(driver, "file://" + sheet, 2, 390, 844, True)
 
 
+def check_changes_end_as_a_fresh_page(program, driver, work):
+    """The page applies each press's change to the document it holds: after a rename to a name
+    that reads as markup, a pass and a press taken back, its table is the one a fresh load
+    shows, the name as text."""
+    directory = os.path.join(work, "changes")
+    os.makedirs(directory)
+    path = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+
+    def line(clock, event):
+        seconds = int(clock)
+        return "%02d:%02d:%02d.%02d %s\n" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
+                                             round((clock - seconds) * 100) % 100, event)
+
+    names = " ".join(['"Kart 1      "', '"Kart 2      "', '"Kart 3      "'] + ['"%s"' % ("\\x00" * 12)] * 5)
+    text = "korvelin-journal 2\n" + line(36000, "setup metric 1.25 %s laps 20" % names) + line(36000, "start 36000")
+    for lap in range(4):
+        for car in (1, 2, 3):
+            clock = 36001 + lap * 60 + car * 0.5
+            text += line(clock, "press %d %.2f" % (car, clock))
+    with open(path, "w") as out:
+        out.write(text)
+    live = Live(program, directory)
+    try:
+        driver.get("http://127.0.0.1:%d/" % live.port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
+        changes = [line(36240, 'name 2 "<i>Kart</i>&"'),
+                   line(36241.4, "press 3 36241.40"),  # car 3 passes cars 1 and 2
+                   line(36242, "press 2 36242.00"),
+                   line(36243, "withdraw 2 36242.00"),  # taken back
+                   line(36243.5, "press 1 36243.50")]
+        for change in changes:
+            with open(path, "a") as out:
+                out.write(change)
+            time.sleep(0.15)
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '4';")
+        assert cell(driver, 2, "identifier") == "<i>Kart</i>&", cell(driver, 2, "identifier")
+        assert driver.execute_script("return document.querySelectorAll('#standings i').length;") == 0
+        table = """return Array.from(document.querySelectorAll('#standings tr[data-car]')).map(function (tr) {
+            return tr.dataset.car + ':' + Array.from(tr.querySelectorAll('[data-field]')).filter(function (c) {
+              return c.dataset.field !== 'running'; }).map(function (c) { return c.textContent; }).join('|');
+          });"""
+        changed = driver.execute_script(table)
+        assert [row.split(":")[0] for row in changed] == ["3", "1", "2"], changed
+        driver.get("http://127.0.0.1:%d/" % live.port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
+        fresh = driver.execute_script(table)
+        assert changed == fresh, "after the changes %r, a fresh page %r" % (changed, fresh)
+    finally:
+        live.end()
+
+
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -718,6 +769,7 @@ def main():
         check_sheet_charts_and_print(program, driver, work)
         check_layouts(program, driver, work, output)
         check_page_comes_back_after_503(program, work, output)
+        check_changes_end_as_a_fresh_page(program, driver, work)
         check_page_comes_back_after_a_resume(program, work)
         print("browser test passed; screenshot " + screenshot)
         return 0

@@ -139,6 +139,55 @@ TEST_F(FollowerTest, AnUnreadableJournalNeverPutsItsNameOverAReadableRun) {
   EXPECT_NE(follower_.error().find(kMonday), std::string::npos) << follower_.error();
 }
 
+// The followed journal read on from where the last look left it: a line in writing waits for
+// its end; a journal cut shorter, or replaced by another as long, is read again from its start.
+TEST_F(FollowerTest, AGrowingJournalIsReadOnAndAShrunkOrReplacedOneFromItsStart) {
+  put(kMonday, {36001}, 10);
+  ASSERT_TRUE(follower_.look());
+  const std::uint64_t opening = follower_.bytesRead();
+  EXPECT_EQ(follower_.readsFromStart(), 1u);
+
+  std::string& text = files_.files[kMonday];
+  const std::string second = pressLine(1, 36061);
+  text += second.substr(0, 10);  // the timer is writing this line
+  files_.writeTimes[kMonday] = 11;
+  EXPECT_FALSE(follower_.look());
+  EXPECT_EQ(follower_.run().car(1).presses().size(), 1u);
+  text += second.substr(10) + pressLine(2, 36062);
+  files_.writeTimes[kMonday] = 12;
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 1);
+  EXPECT_EQ(follower_.run().car(2).presses().size(), 1u);
+  EXPECT_EQ(follower_.bytesRead(), text.size());
+  EXPECT_GT(follower_.bytesRead(), opening);
+  EXPECT_EQ(follower_.readsFromStart(), 1u);  // every part read on, none again
+
+  // Cut back to its opening lines and one press of car 3.
+  put(kMonday, {}, 13);
+  files_.files[kMonday] += "10:00:03.00 press 3 36003\n";
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.readsFromStart(), 2u);
+  EXPECT_EQ(follower_.run().car(1).presses().size(), 0u);
+  EXPECT_EQ(follower_.run().car(3).presses().size(), 1u);
+
+  // Replaced by a journal longer than what was read, whose bytes before that place differ.
+  put(kMonday, {36101, 36161, 36221}, 14);
+  ASSERT_GT(files_.files[kMonday].size(), follower_.bytesRead());
+  ASSERT_TRUE(follower_.look());
+  EXPECT_EQ(follower_.readsFromStart(), 3u);
+  EXPECT_EQ(follower_.run().car(3).presses().size(), 0u);
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 2);
+
+  // A bad line appended: the journal is no longer one, and the run shown stays under its name.
+  files_.files[kMonday] += "garbage\n";
+  files_.writeTimes[kMonday] = 15;
+  EXPECT_FALSE(follower_.look());
+  EXPECT_NE(follower_.error().find(kMonday), std::string::npos) << follower_.error();
+  EXPECT_EQ(follower_.run().car(1).lapCount(), 2);
+  EXPECT_FALSE(follower_.look());  // and stays so at the next look
+  EXPECT_FALSE(follower_.error().empty());
+}
+
 TEST_F(FollowerTest, NothingReadableShowsNoName) {
   files_.files[kTuesday] = "not a journal\n";
   files_.writeTimes[kTuesday] = 20;

@@ -169,6 +169,12 @@ TEST_F(LiveServerTest, ThePageAndHeadAndEverythingElseRefused) {
   EXPECT_NE(page.header("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
   EXPECT_NE(page.body.find("<table id=\"standings\">"), std::string::npos);
 
+  // A query string, as a cache-busting reload adds, names the same route.
+  const support::Response queried = request(live.port(), "GET", "/standings.json?t=1");
+  EXPECT_EQ(queried.status, 200);
+  EXPECT_EQ(queried.body.rfind("{\"format\":\"korvelin-standings\"", 0), 0u) << queried.body.substr(0, 80);
+  EXPECT_EQ(request(live.port(), "GET", "/?from=qr").status, 200);
+
   const support::Response head = request(live.port(), "HEAD", "/standings.json");
   EXPECT_EQ(head.status, 200);
   EXPECT_TRUE(head.body.empty());

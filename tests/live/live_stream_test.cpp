@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,66 @@ TEST(LiveStreamTest, AViewerThatStopsReadingIsDroppedByTheWriteTimeout) {
   EXPECT_TRUE(dropped) << published << " messages";
   EXPECT_GE(took, std::chrono::milliseconds(300));
   EXPECT_EQ(server.counts().connections, 1u);
+}
+
+// Viewers that go leave the list in constant time, the last one moved into the place freed:
+// two of three go, first and middle, and the publish after reaches the third.
+TEST(LiveStreamTest, TwoOfThreeViewersLeaveAndThePublishAfterReachesTheThird) {
+  asio::io_context io;
+  LiveServer server(io, ServerLimits{}, "<html></html>");
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  std::vector<std::unique_ptr<support::Connection>> viewers;
+  for (int i = 0; i < 3; ++i) {
+    viewers.push_back(std::make_unique<support::Connection>(server.port()));
+    ASSERT_TRUE(viewers.back()->send("GET /events HTTP/1.1\r\nHost: test\r\n\r\n"));
+    ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == static_cast<std::size_t>(i + 1); }));
+  }
+  viewers[0].reset();
+  viewers[1].reset();
+  ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == 1; }));
+  server.publish({"{\"after\":true}", {}});
+  std::string received;
+  std::atomic<bool> done{false};
+  bool read = false;
+  std::thread reader([&] {
+    read = viewers[2]->readUntil(received, "data: {\"after\":true}\n\n");
+    done = true;
+  });
+  runUntil(io, [&] { return done.load(); });
+  reader.join();
+  EXPECT_TRUE(read) << received;
+  EXPECT_EQ(server.counts().viewers, 1u);
+  EXPECT_EQ(server.counts().connections, 1u);
+}
+
+// A short keep-alive interval: a quiet viewer gets a comment at each tick and stays.
+TEST(LiveStreamTest, AShortKeepAliveSendsCommentsToAQuietViewer) {
+  asio::io_context io;
+  ServerLimits limits;
+  limits.keepAlive = std::chrono::milliseconds(40);
+  LiveServer server(io, limits, "<html></html>");
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  support::Connection viewer(server.port());
+  ASSERT_TRUE(viewer.send("GET /events HTTP/1.1\r\nHost: test\r\n\r\n"));
+  ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == 1; }));
+  std::string received;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    // The first message, then three comments (lines that start with a colon).
+    viewer.readUntil(received, "\n\n");
+    for (int comments = 0; comments < 3; ++comments) {
+      if (!viewer.readUntil(received, "\n:", received.rfind("\n:") == std::string::npos ? 0 : received.rfind("\n:") + 1)) break;
+    }
+    done = true;
+  });
+  runUntil(io, [&] { return done.load(); });
+  reader.join();
+  std::size_t comments = 0;
+  for (std::size_t at = received.find("\n:"); at != std::string::npos; at = received.find("\n:", at + 1)) ++comments;
+  EXPECT_GE(comments, 3u) << received;
+  EXPECT_EQ(server.counts().viewers, 1u);
 }
 
 // The cap per address counts a phone's IPv6 addresses, which change within their /64, as one

@@ -99,6 +99,19 @@ bool MemoryFileSystem::readFile(const std::string& name, std::size_t maxBytes, s
   return done(failure, FileFailure::kNone);
 }
 
+bool MemoryFileSystem::readFileFrom(const std::string& name, std::uint64_t offset,
+                                    std::size_t maxBytes, std::string* text,
+                                    FileFailure* failure) {
+  if (notFiles.count(name) != 0) return done(failure, FileFailure::kNotAFile);
+  const auto found = files.find(name);
+  if (found == files.end()) return done(failure, FileFailure::kPathNotFound);
+  const std::string& whole = found->second;
+  const std::string part = offset < whole.size() ? whole.substr(offset) : std::string();
+  if (part.size() > maxBytes) return done(failure, FileFailure::kTooLarge);
+  *text = part;
+  return done(failure, FileFailure::kNone);
+}
+
 bool MemoryFileSystem::readStart(const std::string& name, std::size_t maxBytes,
                                  std::string* text) {
   const auto found = files.find(name);

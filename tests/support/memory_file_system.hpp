@@ -47,6 +47,8 @@ class MemoryFileSystem final : public FileSystem {
 
   bool createNewFile(const std::string& name, std::string_view text,
                      FileFailure* failure) override;
+  bool readFileFrom(const std::string& name, std::uint64_t offset, std::size_t maxBytes,
+                    std::string* text, FileFailure* failure) override;
   bool readFile(const std::string& name, std::size_t maxBytes, std::string* text,
                 FileFailure* failure) override;
   std::unique_ptr<AppendFile> createAppendFile(const std::string& name,

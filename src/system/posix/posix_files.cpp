@@ -349,6 +349,30 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
+  bool readFileFrom(const std::string& name, std::uint64_t offset, std::size_t maxBytes,
+                    std::string* text, FileFailure* failure) override {
+    int fd = -1;
+    int error = openRegularForReading(name, fd);
+    if (error == 0) {
+      if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        error = errno;
+      } else {
+        error = readUpTo(fd, maxBytes, *text);
+      }
+      ::close(fd);
+    }
+    if (error != 0) {
+      *failure = readingFailure(error);
+      return false;
+    }
+    if (text->size() > maxBytes) {
+      *failure = FileFailure::kTooLarge;
+      return false;
+    }
+    *failure = FileFailure::kNone;
+    return true;
+  }
+
   std::unique_ptr<AppendFile> createAppendFile(const std::string& name,
                                                FileFailure* failure) override {
     return openForAppending(name, O_CREAT | O_EXCL, failure);

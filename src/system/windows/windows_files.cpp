@@ -317,6 +317,23 @@ class WindowsFileSystem final : public FileSystem {
     return done(failure, text->size() > maxBytes ? FileFailure::kTooLarge : FileFailure::kNone);
   }
 
+  bool readFileFrom(const std::string& name, std::uint64_t offset, std::size_t maxBytes,
+                    std::string* text, FileFailure* failure) override {
+    Handle file(INVALID_HANDLE_VALUE);
+    if (const FileFailure opened = openRegularForReading(name, file);
+        opened != FileFailure::kNone) {
+      return done(failure, opened);
+    }
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return done(failure, lastFailure());
+    if (const FileFailure read = readUpTo(file.get(), maxBytes, *text);
+        read != FileFailure::kNone) {
+      return done(failure, read);
+    }
+    return done(failure, text->size() > maxBytes ? FileFailure::kTooLarge : FileFailure::kNone);
+  }
+
   std::unique_ptr<AppendFile> createAppendFile(const std::string& name,
                                                FileFailure* failure) override {
     return openForAppend(name, CREATE_NEW, failure);
