@@ -15,7 +15,7 @@
 namespace korvelin::page {
 namespace {
 
-DocumentInfo at(float clock) { return {"korvelin-journal-20240501-100000.txt", "2024-05-01", clock}; }
+DocumentInfo at(float clock) { return {"korvelin-journal-20240501-100000.txt", "2024-05-01", clock, ""}; }
 
 TEST(DocumentChangesTest, EachChangeAppliedGivesTheNextDocument) {
   run::RunModel model;

@@ -236,6 +236,7 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
   parts.title = html(options.title);
   switch (standings.state) {
     case RunState::kWaiting:
+    case RunState::kReady:  // a sheet is of a journal, whose run has started
       break;
     case RunState::kRunning:
       parts.state = "running";

@@ -122,7 +122,7 @@ TEST(ViewerChangesTest, LateReconnectedAndFallenBehindViewersEndWithTheFreshDocu
   }
   standings::Standings current = standings::computeStandings(model);
   float now = 60001;
-  auto info = [&] { return page::DocumentInfo{"korvelin-journal-20240501-000000.txt", "2024-05-01", now}; };
+  auto info = [&] { return page::DocumentInfo{"korvelin-journal-20240501-000000.txt", "2024-05-01", now, ""}; };
   // The whole document with a field this reader does not know, which a reader keeps as it is:
   // 8 MB, more than loopback's buffers hold for a viewer that does not read.
   const std::string pad(8 << 20, 'p');
