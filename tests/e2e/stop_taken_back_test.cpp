@@ -46,14 +46,10 @@ fs::path onlyJournal(const fs::path& directory) {
   return count == 1 ? found : fs::path();
 }
 
-// The stepped clock's programs, which under the sanitizers also take libfaketime first.
+// The stepped clock's programs.
 PtySession::Options onClock(const SteppedClock& clock, const std::string& directory) {
   PtySession::Options options;
   options.environment = clock.environment();
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  options.environment.emplace_back(
-      "ASAN_OPTIONS", std::string(asan != nullptr && *asan ? std::string(asan) + ":" : "") +
-                          "verify_asan_link_order=0");
   options.directory = directory;
   return options;
 }

@@ -239,7 +239,9 @@ TEST_F(WindowsExe, ShortRunWritesTheReportTheUnixProgramWrites) {
   EXPECT_EQ(windowsReport, fromJournal.out);
   // The same laps as the Linux program's: every one shown, each of its car's.
   EXPECT_EQ(std::count(windowsReport.begin(), windowsReport.end(), '\n'),
-            std::count(unixReport.begin(), unixReport.end(), '\n'));
+            std::count(unixReport.begin(), unixReport.end(), '\n'))
+      << windowsReport << "\n-- the Linux program's --\n"
+      << unixReport;
 }
 
 // A typed name with a character beyond ASCII reaches the disk as that character: the key

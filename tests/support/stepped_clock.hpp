@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +56,11 @@ class SteppedClock {
         {"NO_FAKE_STAT", "1"},
         {"TZ", "UTC"}};
     if (underWine) variables.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    // Under the sanitizers libfaketime comes before their runtime in the preload list.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    variables.emplace_back("ASAN_OPTIONS",
+                           std::string(asan != nullptr && *asan ? std::string(asan) + ":" : "") +
+                               "verify_asan_link_order=0");
     return variables;
   }
 
