@@ -97,33 +97,21 @@ std::string sessionText(const run::Session& session) {
   return "Practice";
 }
 
-std::string_view kindWord(run::SessionKind kind) {
-  switch (kind) {
-    case run::SessionKind::kTimedRace:
-      return "time";
-    case run::SessionKind::kLapRace:
-      return "laps";
-    case run::SessionKind::kPractice:
-      break;
-  }
-  return "practice";
-}
-
 // The flag's word in the document and its words on the page.
 std::pair<std::string, std::string> flagTexts(standings::Flag flag) {
   switch (flag) {
     case standings::Flag::kGreen:
-      return {"green", "Green flag"};
+      return {std::string(flagWord(flag)), "Green flag"};
     case standings::Flag::kWhite:
-      return {"white", "White flag: last lap"};
+      return {std::string(flagWord(flag)), "White flag: last lap"};
     case standings::Flag::kChequered:
-      return {"chequered", "Chequered flag"};
+      return {std::string(flagWord(flag)), "Chequered flag"};
     case standings::Flag::kEnded:
-      return {"ended", "Session ended"};
+      return {std::string(flagWord(flag)), "Session ended"};
     case standings::Flag::kNone:
       break;
   }
-  return {"none", ""};
+  return {std::string(flagWord(flag)), ""};
 }
 
 std::string classifiedText(run::SessionKind kind) {

@@ -94,6 +94,34 @@ json::array carList(const CarStanding& car, CarList list, std::size_t from) {
   return out;
 }
 
+std::string_view kindWord(run::SessionKind kind) {
+  switch (kind) {
+    case run::SessionKind::kTimedRace:
+      return "time";
+    case run::SessionKind::kLapRace:
+      return "laps";
+    case run::SessionKind::kPractice:
+      break;
+  }
+  return "practice";
+}
+
+std::string_view flagWord(standings::Flag flag) {
+  switch (flag) {
+    case standings::Flag::kGreen:
+      return "green";
+    case standings::Flag::kWhite:
+      return "white";
+    case standings::Flag::kChequered:
+      return "chequered";
+    case standings::Flag::kEnded:
+      return "ended";
+    case standings::Flag::kNone:
+      break;
+  }
+  return "none";
+}
+
 namespace {
 
 json::object carObject(const CarStanding& car, bool lists, bool marks) {
@@ -125,33 +153,6 @@ json::object carObject(const CarStanding& car, bool lists, bool marks) {
   return o;
 }
 
-std::string_view kindWord(run::SessionKind kind) {
-  switch (kind) {
-    case run::SessionKind::kTimedRace:
-      return "time";
-    case run::SessionKind::kLapRace:
-      return "laps";
-    case run::SessionKind::kPractice:
-      break;
-  }
-  return "practice";
-}
-
-std::string_view flagWord(standings::Flag flag) {
-  switch (flag) {
-    case standings::Flag::kGreen:
-      return "green";
-    case standings::Flag::kWhite:
-      return "white";
-    case standings::Flag::kChequered:
-      return "chequered";
-    case standings::Flag::kEnded:
-      return "ended";
-    case standings::Flag::kNone:
-      break;
-  }
-  return "none";
-}
 
 // The session's kind and length, its flag and what is left of it at clock.
 void putSession(json::object& document, const standings::Standings& standings, float clock) {

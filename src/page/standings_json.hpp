@@ -23,6 +23,12 @@ struct DocumentInfo {
   bool marks = true;    ///< Whether each car's suspect-lap marks (lap_flags) are given.
 };
 
+/// The session kind's word in the document: "practice", "time" or "laps".
+std::string_view kindWord(run::SessionKind kind);
+
+/// The flag's word in the document: "none", "green", "white", "chequered" or "ended".
+std::string_view flagWord(standings::Flag flag);
+
 /// The document, on one line (an event stream's data line cannot hold a line end), with
 /// '<', '>' and '&' escaped so that it can stand inside an HTML script element as it is.
 std::string standingsJson(const standings::Standings& standings, const DocumentInfo& info);

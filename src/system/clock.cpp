@@ -32,4 +32,17 @@ long long timeOfDayNotBefore(long long systemDayTicks, float notBefore, long lon
   return behind > 0 && behind < day / 2 ? floor : systemDayTicks;
 }
 
+// The platform gives the three readings (posix/ and windows/ system_clock.cpp); the carrying
+// is the same everywhere.
+SystemClock::SystemClock() { takeTimeOfDay(); }
+
+float SystemClock::clockSeconds() {
+  return carriedClockValue(dayTicks_, counterTicks() - counterTicks_, ticksPerSecond());
+}
+
+void SystemClock::takeTimeOfDay(float notBefore) {
+  counterTicks_ = counterTicks();
+  dayTicks_ = timeOfDayNotBefore(systemDayTicks(), notBefore, ticksPerSecond());
+}
+
 }  // namespace korvelin::system

@@ -24,15 +24,4 @@ long long SystemClock::systemDayTicks() {
   return ((local.tm_hour * 60LL + local.tm_min) * 60 + seconds) * 1'000'000'000 + now.tv_nsec;
 }
 
-SystemClock::SystemClock() { takeTimeOfDay(); }
-
-float SystemClock::clockSeconds() {
-  return carriedClockValue(dayTicks_, counterTicks() - counterTicks_, ticksPerSecond());
-}
-
-void SystemClock::takeTimeOfDay(float notBefore) {
-  counterTicks_ = counterTicks();
-  dayTicks_ = timeOfDayNotBefore(systemDayTicks(), notBefore, ticksPerSecond());
-}
-
 }  // namespace korvelin::system

@@ -26,15 +26,4 @@ long long SystemClock::systemDayTicks() {
   return milliseconds / 1000 * ticksPerSecond() + milliseconds % 1000 * ticksPerSecond() / 1000;
 }
 
-SystemClock::SystemClock() { takeTimeOfDay(); }
-
-float SystemClock::clockSeconds() {
-  return carriedClockValue(dayTicks_, counterTicks() - counterTicks_, ticksPerSecond());
-}
-
-void SystemClock::takeTimeOfDay(float notBefore) {
-  counterTicks_ = counterTicks();
-  dayTicks_ = timeOfDayNotBefore(systemDayTicks(), notBefore, ticksPerSecond());
-}
-
 }  // namespace korvelin::system
