@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-    "                [--title TEXT]] [--speak[=WHAT]] [--resume [JOURNAL]]\n"
+    "                [--title TEXT]] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [--title TEXT] [--marks] [-o FILE]\n"
