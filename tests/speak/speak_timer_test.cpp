@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "e2e/session_steps.hpp"
+#include "system/child_process.hpp"
 #include "support/pty_session.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -109,6 +110,41 @@ TEST_F(SpeakTimerTest, EachPressAndCorrectionIsSaidAndADeadSpeakerIsToldOnRowTwo
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   session.sendKey("F1");
   ASSERT_TRUE(session.waitForRowContaining(5, "  2  ", kPatience)) << session.screenText();
+}
+
+// The real espeak-ng takes the phrases and the options as korvelin-speak gives them: a
+// wrapper has it write each phrase to a WAV file instead of the sound card.
+TEST_F(SpeakTimerTest, EspeakNgSaysAPressIntoAWavFile) {
+  const fs::path wav = folder_ / "said.wav";
+  const fs::path wrapper = voices_ / "to-wav";
+  std::ofstream(wrapper) << "#!/bin/sh\nexec espeak-ng -w '" << wav.string() << "' \"$@\"\n";
+  fs::permissions(wrapper, fs::perms::owner_all);
+  const fs::path journal = folder_ / "korvelin-journal-20261225-100000.txt";
+  std::string header = "korvelin-journal 3\n10:00:00.00 setup metric 1";
+  for (int car = 0; car < 8; ++car) header += " \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00    \"";
+  std::ofstream(journal) << header << " practice\n10:00:00.00 start 36000\n";
+  std::string error;
+  auto speaker = system::startChildProcess(
+      KORVELIN_SPEAK_BINARY, {"--speech-program", wrapper.string(), "--voice", "en", "--rate", "170"}, &error);
+  ASSERT_TRUE(speaker) << error;
+  speaker->giveInput("journal " + journal.string() + "\n");
+  // The speaker takes the journal as it stands when it first reads it; presses from then on
+  // are said, so one goes in every half second until the first is.
+  // A missing file's size is -1 as an unsigned number: 0 here.
+  const auto size = [&] {
+    std::error_code missing;
+    const std::uintmax_t bytes = fs::file_size(wav, missing);
+    return missing ? std::uintmax_t{0} : bytes;
+  };
+  for (int i = 0; i < 40 && size() <= 44; ++i) {
+    std::ofstream(journal, std::ios::app) << "10:00:0" << i % 10 << ".00 press 3 " << 36001 + i << "\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_GT(size(), 44u) << speaker->takeOutput();
+  std::ifstream in(wav, std::ios::binary);
+  std::string riff(4, '\0');
+  in.read(riff.data(), 4);
+  EXPECT_EQ(riff, "RIFF");
 }
 
 }  // namespace
