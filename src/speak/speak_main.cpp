@@ -52,8 +52,8 @@ constexpr const char* kUsage =
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
-    "Exit status: 0 when stopped, 1 when standard input cannot be read, 2 for a wrong\n"
-    "command line. See korvelin-speak(1).\n";
+    "Exit status: 0 when stopped, 1 without a speech program or standard input, 2 for\n"
+    "a wrong command line. See korvelin-speak(1).\n";
 
 enum Option { kSpeak, kVoice, kRate, kMaxWait, kSpeechProgram, kParent, kHelp, kVersion };
 
@@ -145,6 +145,13 @@ int main(int argc, char* argv[]) {
   if (const int status = readSettings(argc, argv, settings); status >= 0) return status;
   live::prepareProcess();
   const std::string program = onPath(settings.program);
+  // Without a voice the speaker says so and ends, so that the timer's row 2 tells the operator,
+  // rather than go on in silence.
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(program, missing)) {
+    std::cerr << "korvelin-speak: cannot find the speech program " << settings.program << std::endl;
+    return 1;
+  }
 
   asio::io_context io(1);
   system::FileSystem& files = system::systemFileSystem();

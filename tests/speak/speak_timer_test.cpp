@@ -112,6 +112,22 @@ TEST_F(SpeakTimerTest, EachPressAndCorrectionIsSaidAndADeadSpeakerIsToldOnRowTwo
   ASSERT_TRUE(session.waitForRowContaining(5, "  2  ", kPatience)) << session.screenText();
 }
 
+TEST_F(SpeakTimerTest, WithoutASpeechProgramRowTwoSaysSoAndTheTimingGoesOn) {
+  PtySession::Options without = options({"--speak=presses,finish"});
+  without.environment[0].second = (folder_ / "nowhere").string();
+  PtySession session(without);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_TRUE(session.waitForRowContaining(2, "Speak stopped: cannot find the speech program espeak-ng",
+                                           kPatience))
+      << session.screenText();
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  session.sendKey("F1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.sendKey("F1");
+  ASSERT_TRUE(session.waitForRowContaining(4, "  1  ", kPatience)) << session.screenText();
+}
+
 // The real espeak-ng takes the phrases and the options as korvelin-speak gives them: a
 // wrapper has it write each phrase to a WAV file instead of the sound card.
 TEST_F(SpeakTimerTest, EspeakNgSaysAPressIntoAWavFile) {
