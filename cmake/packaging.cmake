@@ -1,6 +1,6 @@
 # The install rules and the packages: on Unix the manual page and the Debian package, on
 # Windows the ZIP archive. The Debian package holds exactly what `cmake --install` puts under
-# the prefix: bin/korvelin and bin/korvelin-live, their manual pages in share/man/man1/ and,
+# the prefix: bin/korvelin, bin/korvelin-live and bin/korvelin-speak, their manual pages in share/man/man1/ and,
 # in share/doc/korvelin/, README.md, JOURNAL.md, STANDINGS-JSON.md, the copyright file and the
 # changelog. Build it with `cpack -G DEB` in
 # the build directory or with the `package` target.
@@ -9,7 +9,7 @@
 # out of the gzip header, so the same page always gives the same bytes.
 find_program(KORVELIN_GZIP gzip REQUIRED)
 set(korvelin_man_pages)
-foreach(page IN ITEMS korvelin korvelin-live)
+foreach(page IN ITEMS korvelin korvelin-live korvelin-speak)
   set(korvelin_man_page ${PROJECT_BINARY_DIR}/man/${page}.1)
   add_custom_command(
     OUTPUT ${korvelin_man_page}.gz
@@ -52,7 +52,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "plain-text report with each car's total, fastest, slowest and average lap\n"
   "and the speeds in mph or km/h.\n"
   "korvelin-live serves the live standings, a lap chart and the lap times to the\n"
-  "phones at the track as a self-contained web page.")
+  "phones at the track as a self-contained web page.\n"
+  "korvelin-speak says the presses, flags and finish aloud through espeak-ng.")
+# The voice is the system's own program, started only with --speak.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "espeak-ng")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

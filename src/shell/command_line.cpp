@@ -11,6 +11,7 @@
 #include "report/report_file.hpp"
 #include "run/session.hpp"
 #include "shell/live_link.hpp"
+#include "speak/events.hpp"
 #include "system/command_options.hpp"
 
 namespace korvelin::shell {
@@ -44,6 +45,10 @@ constexpr const char* kUsage =
     "                      apps the RMonitor timing protocol over TCP (port 50000)\n"
     "  --title TEXT        with --live or --results: the event, class or heat, as\n"
     "                      the page, the sheet and the feed head it\n"
+    "  --speak[=WHAT]      say the race aloud with korvelin-speak; WHAT a comma list\n"
+    "                      among presses, positions, leader, flags, finish,\n"
+    "                      corrections (default presses,flags,finish,corrections);\n"
+    "                      see korvelin-speak(1)\n"
     "  --marks             with --results: show the suspect-lap marks (split,\n"
     "                      resumed, short, long) on the sheet\n"
     "  -o, --output FILE   write to FILE instead of standard output\n"
@@ -67,7 +72,8 @@ enum Option {
   kRaceOption,
   kRmonitorOption,
   kTitleOption,
-  kMarksOption
+  kMarksOption,
+  kSpeakOption
 };
 
 const std::vector<system::OptionDef>& optionDefs() {
@@ -76,6 +82,7 @@ const std::vector<system::OptionDef>& optionDefs() {
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
       {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
       {"rmonitor", 0, false, true}, {"title", 0, true}, {"marks", 0, false},
+      {"speak", 0, false, true},
   };
   return defs;
 }
@@ -230,6 +237,12 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
         command.title = given.value;
         titleGiven = true;
         break;
+      case kSpeakOption: {
+        std::string wrong;
+        if (!speak::readChoice(given.value, &wrong)) return refused(error, wrong);
+        command.speak = given.value;
+        break;
+      }
       case kMarksOption:
         command.marks = true;
         break;
@@ -249,6 +262,9 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   }
   if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
     return refused(error, "--live goes with the program, not with a journal's output");
+  }
+  if (command.speak && command.mode != CommandLine::Mode::kProgram) {
+    return refused(error, "--speak goes with the program, not with a journal's output");
   }
   if (command.marks && command.mode != CommandLine::Mode::kResults) {
     return refused(error, "--marks goes with --results");

@@ -35,6 +35,9 @@ struct CommandLine {
   run::Session session;
   /// --title TEXT: the event, class or heat, on the live page and feed or the results sheet.
   std::string title;
+  /// --speak[=WHAT]: korvelin-speak beside the program, saying what WHAT names (empty: the
+  /// operator's default).
+  std::optional<std::string> speak;
   /// --marks, with --results: the sheet shows the suspect-lap marks.
   bool marks = false;
 };

@@ -11,6 +11,7 @@
 #include "report/rescue.hpp"
 #include "shell/live_link.hpp"
 #include "shell/race_line.hpp"
+#include "shell/speak_link.hpp"
 #include "shell/shell.hpp"
 
 namespace korvelin::shell {
@@ -39,10 +40,12 @@ void rescueLaps(const Shell& shell, system::FileSystem& files, console::SystemTe
 int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
-               std::optional<int> feedPort, const std::string& title) {
+               std::optional<int> feedPort, const std::string& title,
+               const std::optional<std::string>& speak) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
   std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;
+  std::unique_ptr<SpeakLink> speaker = speak ? SpeakLink::start(*speak) : nullptr;
   Shell shell(console, files, &journal);
   shell.chooseSession(session);
   // A resumed run that had the live page gets it back on the same ports, so that the phones
@@ -62,7 +65,7 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
   std::string portsJournaled;  // the journal that has the live line of this program
   // A plain practice keeps its row 2 empty; with the live page the row is in use anyway and
   // also shows the best lap.
-  RaceLine race(console, shell.runModelToObserve(), live != nullptr);
+  RaceLine race(console, shell.runModelToObserve(), live != nullptr || speaker != nullptr);
   // One sync per pass of the wait, after the screen has been sent: the operator never waits
   // for the disk, and a flood of presses costs one sync, not one each. The status line is
   // brought up to date at the same moment: the journal's notice, the race, the live page,
@@ -70,6 +73,10 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
   console.setBeforeBlocking([&] {
     console.statusLine().addNotice(journal.beforeBlocking());
     race.update();
+    if (speaker) {
+      if (!journal.path().empty()) speaker->follow(journal.path());
+      if (!live) speaker->update(console.statusLine(), std::string());
+    }
     if (!live) return;
     const run::RunModel& run = shell.runModel();
     if (coming && run.started() && !run.finished()) coming = false;
@@ -85,9 +92,10 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
       }
     }
     live->update(console.statusLine());
+    if (speaker) speaker->update(console.statusLine(), live->status());
   });
   // The live line follows the server within a second also where the program waits for a key.
-  if (live) console.setWaitLimit(kLiveCheckSeconds);
+  if (live || speaker) console.setWaitLimit(kLiveCheckSeconds);
   try {
     int status = 0;
     if (resume == nullptr) {

@@ -1,4 +1,4 @@
-// The manual pages korvelin(1) and korvelin-live(1) as man shows them.
+// The manual pages korvelin(1), korvelin-live(1) and korvelin-speak(1) as man shows them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,7 +13,7 @@ class ManualPage : public ::testing::TestWithParam<const char*> {
   const std::string kManualPage = std::string(KORVELIN_SOURCE_DIR) + "/docs/" + GetParam();
 };
 
-INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("korvelin.1", "korvelin-live.1"),
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("korvelin.1", "korvelin-live.1", "korvelin-speak.1"),
                          [](const auto& info) {
                            std::string name = info.param;
                            for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

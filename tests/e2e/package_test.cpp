@@ -122,13 +122,14 @@ TEST_F(DebianPackage, HoldsWhatCmakeInstallInstalls) {
     if (path.rfind("./usr/", 0) == 0) path.erase(0, 6);
     packaged.insert(path);
   }
-  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "bin/korvelin-live",
+  EXPECT_EQ(packaged, (std::set<std::string>{"bin/korvelin", "bin/korvelin-live", "bin/korvelin-speak",
                                              "share/doc/korvelin/JOURNAL.md",
                                              "share/doc/korvelin/README.md",
                                              "share/doc/korvelin/STANDINGS-JSON.md",
                                              "share/doc/korvelin/changelog.gz",
                                              "share/doc/korvelin/copyright",
                                              "share/man/man1/korvelin-live.1.gz",
+                                             "share/man/man1/korvelin-speak.1.gz",
                                              "share/man/man1/korvelin.1.gz"}))
       << contents.out;
 
@@ -260,6 +261,9 @@ TEST_F(DebianPackage, InstalledBinaryStartsAndReachesTheMainMenu) {
   // korvelin --live starts the server from the same folder.
   const CommandResult live = runCommand({(root_ / "usr/bin/korvelin-live").string(), "--version"});
   EXPECT_EQ(live.out, "korvelin-live 1.0\n") << live.describe();
+  // And korvelin --speak its speaker.
+  const CommandResult speak = runCommand({(root_ / "usr/bin/korvelin-speak").string(), "--version"});
+  EXPECT_EQ(speak.out, "korvelin-speak 1.0\n") << speak.describe();
 }
 
 }  // namespace
