@@ -165,7 +165,8 @@ TEST(ViewerChangesTest, LateReconnectedAndFallenBehindViewersEndWithTheFreshDocu
   press([&] { model.changeIdentifier(4, "Kart 4"); }, 60015);
   ASSERT_EQ(server.counts().published, kLast);
   readers.start(behind, kLast);
-  ASSERT_TRUE(runUntil(io, [&] { return readers.done(); }));
+  // The viewer behind reads 8 MB first, which takes seconds under the sanitizers.
+  ASSERT_TRUE(runUntil(io, [&] { return readers.done(); }, std::chrono::seconds(60)));
   ASSERT_TRUE(readers.allRead());
 
   const boost::json::value fresh = boost::json::parse(whole());
