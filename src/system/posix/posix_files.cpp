@@ -331,22 +331,7 @@ class PosixFileSystem final : public FileSystem {
 
   bool readFile(const std::string& name, std::size_t maxBytes, std::string* text,
                 FileFailure* failure) override {
-    int fd = -1;
-    int error = openRegularForReading(name, fd);
-    if (error == 0) {
-      error = readUpTo(fd, maxBytes, *text);
-      ::close(fd);
-    }
-    if (error != 0) {
-      *failure = readingFailure(error);
-      return false;
-    }
-    if (text->size() > maxBytes) {
-      *failure = FileFailure::kTooLarge;
-      return false;
-    }
-    *failure = FileFailure::kNone;
-    return true;
+    return readFileFrom(name, 0, maxBytes, text, failure);
   }
 
   bool readFileFrom(const std::string& name, std::uint64_t offset, std::size_t maxBytes,
@@ -354,7 +339,7 @@ class PosixFileSystem final : public FileSystem {
     int fd = -1;
     int error = openRegularForReading(name, fd);
     if (error == 0) {
-      if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      if (offset != 0 && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
         error = errno;
       } else {
         error = readUpTo(fd, maxBytes, *text);

@@ -305,16 +305,7 @@ class WindowsFileSystem final : public FileSystem {
 
   bool readFile(const std::string& name, std::size_t maxBytes, std::string* text,
                 FileFailure* failure) override {
-    Handle file(INVALID_HANDLE_VALUE);
-    if (const FileFailure opened = openRegularForReading(name, file);
-        opened != FileFailure::kNone) {
-      return done(failure, opened);
-    }
-    if (const FileFailure read = readUpTo(file.get(), maxBytes, *text);
-        read != FileFailure::kNone) {
-      return done(failure, read);
-    }
-    return done(failure, text->size() > maxBytes ? FileFailure::kTooLarge : FileFailure::kNone);
+    return readFileFrom(name, 0, maxBytes, text, failure);
   }
 
   bool readFileFrom(const std::string& name, std::uint64_t offset, std::size_t maxBytes,
@@ -326,7 +317,9 @@ class WindowsFileSystem final : public FileSystem {
     }
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) return done(failure, lastFailure());
+    if (offset != 0 && !SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) {
+      return done(failure, lastFailure());
+    }
     if (const FileFailure read = readUpTo(file.get(), maxBytes, *text);
         read != FileFailure::kNone) {
       return done(failure, read);
