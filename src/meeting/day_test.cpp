@@ -208,5 +208,81 @@ TEST(MeetingDay, GridsAndPointsFromTheDaysJournals) {
   EXPECT_EQ(dayText(programme, read), expected);
 }
 
+// Two classes on track at once, each with its own place, winner, grid and points; the
+// folder's other files each with what the secretary is told of them.
+TEST(MeetingDay, TwoClassesInOneRunAndTheFilesBesideThem) {
+  Programme programme;
+  programme.classes = {RaceClass{"Junior", {}, NumberRange{1, 49}},
+                       RaceClass{"Senior", {}, NumberRange{50, 99}}};
+  programme.runs = {
+      {"Heat A", RunKind::kHeat, laps(2), {"Senior", "Junior"}, {}, {}},
+      {"Heat B", RunKind::kHeat, laps(2), {"Senior", "Junior"},
+       {GridKind::kInvertedTop, 2, {"Heat A"}}, {}},
+  };
+  programme.points = {{10, 8, 6}, 0, TieBreak::kCountBack};
+
+  JournalledDay day;
+  // No note: the file's name names the run. 7 stops after a lap and takes no flag; Guest is
+  // of no class; 9 is named but never on track.
+  day.time("Heat A.txt", "", laps(2),
+           {{"55 Bell", {30.0, 30.0}},
+            {"5 Ash", {30.5, 30.5}},
+            {"60 Dunn", {31.0, 31.0}},
+            {"7 Cole", {31.5}},
+            {"Guest", {32.0, 32.0}},
+            {"9 Eve", {}}});
+  day.time("heat-b.txt", "Heat B", laps(2), {{"55 Bell", {30.0, 30.0}}}, /*finished=*/false);
+  day.time("z.txt", "Heat Z", laps(2), {{"55 Bell", {30.0, 30.0}}});
+  day.files.files["day/notes.txt"] = "Bring the spare transponder.\n";
+
+  const Day read = readDay(day.files, "day", programme);
+  ASSERT_EQ(read.results.size(), 1u);
+  const RunResult& heat = read.results.front();
+  EXPECT_EQ(heat.winner("Senior"), "55 Bell");
+  EXPECT_EQ(heat.winner("Junior"), "5 Ash");
+  // Senior first, as the run lists its classes; within each, the first two inverted, then
+  // the not classified, then the absent.
+  EXPECT_EQ(runGrid(programme, programme.runs[1], read.results),
+            (Grid{"60 Dunn", "55 Bell", "5 Ash", "7 Cole", "9 Eve"}));
+
+  const std::string expected =
+      "Heat A (heat, 2 laps; Heat A.txt)\n"
+      "Pos  Competitor  Class   In class  Laps     Best\n"
+      "  1  55 Bell     Senior         1     2    30.00\n"
+      "  2  5 Ash       Junior         1     2    30.50\n"
+      "  3  60 Dunn     Senior         2     2    31.00\n"
+      "  4  7 Cole      Junior         2     1    31.50  not classified\n"
+      "  -  9 Eve       Junior         -     -        -  absent\n"
+      "Winner, Senior: 55 Bell\n"
+      "Winner, Junior: 5 Ash\n"
+      "\n"
+      "Next: Heat B, grid by the first 2 of Heat A inverted\n"
+      "  1  60 Dunn\n"
+      "  2  55 Bell\n"
+      "  3  5 Ash\n"
+      "  4  7 Cole\n"
+      "  5  9 Eve\n"
+      "\n"
+      // 7 and 9 level on nothing: 7 took a place in the heat, 9 none.
+      "Junior: points after Heat A\n"
+      "Pos  Competitor     1  Total\n"
+      "  1  5 Ash         10     10\n"
+      "  2  7 Cole         0      0\n"
+      "  3  9 Eve          -      0\n"
+      "  1  Heat A\n"
+      "\n"
+      "Senior: points after Heat A\n"
+      "Pos  Competitor     1  Total\n"
+      "  1  55 Bell       10     10\n"
+      "  2  60 Dunn        8      8\n"
+      "  1  Heat A\n"
+      "\n"
+      "Note: heat-b.txt: Heat B is under way, not counted yet\n"
+      "Note: z.txt: no run of the day is named \"Heat Z\"\n"
+      "Note: Heat A.txt: Guest is of no class of Heat A, or a second car of that name, and is "
+      "left out\n";
+  EXPECT_EQ(dayText(programme, read), expected);
+}
+
 }  // namespace
 }  // namespace korvelin::meeting

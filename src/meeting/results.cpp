@@ -155,6 +155,15 @@ RunResult runResult(const run::RunModel& model, const Programme& programme,
                       : (classified ? Status::kFinished : Status::kNotClassified);
     result.cars.push_back(std::move(line));
   }
+  // A car named on the identifier screen was entered for the run, on track or not.
+  for (int car = 1; car <= run::kCars; ++car) {
+    if (classification.result(car) != nullptr) continue;
+    std::string name = standings::identifierText(model.setUp().identifier(car));
+    if (name.empty() || result.of(name) != nullptr) continue;
+    std::string raceClass = classInRun(programme, run, name);
+    if (raceClass.empty()) continue;
+    addAbsentees(result, run, raceClass, {name});
+  }
   placeResults(result);
   return result;
 }

@@ -90,8 +90,9 @@ std::string classInRun(const Programme& programme, const ProgrammeRun& run,
 /// The result of a run of the programme read from its run model: every car with a press in
 /// the classification's order, classified when it took the flag (every car with a lap in a
 /// practice, every car when the run was stopped before the flag), and the programme's
-/// disqualifications. A car of none of the run's classes, or a second car of the same name,
-/// is left out and named in *strangers, when given.
+/// disqualifications; a car named but never pressed is absent. A car on track of none of the
+/// run's classes, or a second car of the same name, is left out and named in *strangers,
+/// when given.
 RunResult runResult(const run::RunModel& model, const Programme& programme,
                     const ProgrammeRun& run, std::vector<std::string>* strangers = nullptr);
 
