@@ -220,12 +220,15 @@ Day readDay(system::FileSystem& files, const std::string& folder, const Programm
   }
   // Entrants are known once every run is read: a competitor seen only later in the day is
   // absent from its class's earlier runs.
-  const std::vector<RunResult> seen = day.results;
+  std::map<std::string, std::vector<std::string>> entrants;
+  for (const RaceClass& raceClass : programme.classes) {
+    entrants.emplace(raceClass.name, classEntrants(raceClass, day.results));
+  }
   for (RunResult& result : day.results) {
     const ProgrammeRun& run = *programme.run(result.run);
     for (const std::string& name : run.classes) {
-      if (const RaceClass* raceClass = programme.raceClass(name)) {
-        addAbsentees(result, run, name, classEntrants(*raceClass, seen));
+      if (const auto found = entrants.find(name); found != entrants.end()) {
+        addAbsentees(result, run, name, found->second);
       }
     }
   }
