@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-    "                [--title TEXT]] [--resume [JOURNAL]]\n"
+    "                [--title TEXT]] [--event FILE] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [--title TEXT] [--marks] [-o FILE]\n"
@@ -33,6 +33,9 @@ constexpr const char* kUsage =
     "                      1h30min, 90s) or of a number of laps (15laps); the\n"
     "                      chequered flag falls for the leader, then for each car\n"
     "                      at its next crossing\n"
+    "  --event FILE       a team race's event file (TOML): its title, session,\n"
+    "                      units, track length, rules and entries; the options given\n"
+    "                      here win over it; see docs/EVENT.md\n"
     "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
     "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
     "                      journal that the quit question did not end\n"
@@ -73,7 +76,8 @@ enum Option {
   kRmonitorOption,
   kTitleOption,
   kMarksOption,
-  kSpeakOption
+  kSpeakOption,
+  kEventOption
 };
 
 const std::vector<system::OptionDef>& optionDefs() {
@@ -82,7 +86,7 @@ const std::vector<system::OptionDef>& optionDefs() {
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
       {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
       {"rmonitor", 0, false, true}, {"title", 0, true}, {"marks", 0, false},
-      {"speak", 0, false, true},
+      {"speak", 0, false, true}, {"event", 0, true},
   };
   return defs;
 }
@@ -246,6 +250,10 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
       case kMarksOption:
         command.marks = true;
         break;
+      case kEventOption:
+        if (given.value.empty()) return refused(error, "the event file's name is empty");
+        command.eventFile = given.value;
+        break;
       default:
         break;
     }
@@ -269,9 +277,17 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   if (command.marks && command.mode != CommandLine::Mode::kResults) {
     return refused(error, "--marks goes with --results");
   }
-  if (titleGiven && command.mode != CommandLine::Mode::kResults && !command.livePort) {
-    return refused(error, "--title goes with --live or --results");
+  if (!command.eventFile.empty() && (command.mode != CommandLine::Mode::kProgram || command.resume)) {
+    return refused(error, command.resume
+                              ? "--event goes with a new run: a resumed run keeps its own event"
+                              : "--event goes with the program, not with a journal's output");
   }
+  if (titleGiven && command.mode != CommandLine::Mode::kResults && !command.livePort &&
+      command.eventFile.empty()) {
+    return refused(error, "--title goes with --live, --event or --results");
+  }
+  command.sessionGiven = raceGiven;
+  command.titleGiven = titleGiven;
   if (outputGiven && command.output.empty()) return refused(error, "option '-o' needs a file name");
   if (command.mode != CommandLine::Mode::kProgram && command.journal.empty()) {
     return refused(error, "the journal's name is empty");
@@ -282,6 +298,35 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   }
   if (command.resume && !options.operands.empty()) command.journal = options.operands[0];
   *result = std::move(command);
+  return true;
+}
+
+bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
+               std::string* error) {
+  const std::string& path = command->eventFile;
+  std::string text;
+  system::FileFailure failure = system::FileFailure::kNone;
+  if (!files.readFile(path, event::kMaxEventBytes, &text, &failure)) {
+    *error = path + ": " +
+             (failure == system::FileFailure::kPathNotFound
+                  ? std::string("cannot be read: no such file")
+              : failure == system::FileFailure::kNotAFile
+                  ? std::string("is not a regular file")
+              : failure == system::FileFailure::kTooLarge
+                  ? "is larger than " + std::to_string(event::kMaxEventBytes >> 20) +
+                        " MiB, far more than an event file"
+                  : "cannot be read: " + std::string(system::fileFailureMessage(failure)));
+    return false;
+  }
+  event::EventError bad;
+  if (!event::readEventFile(text, event, &bad)) {
+    *error = path + (bad.line > 0 ? ":" + std::to_string(bad.line) : std::string()) + ": " +
+             (bad.key.empty() ? std::string() : "key '" + bad.key + "': ") + bad.message;
+    return false;
+  }
+  // What the command line says wins over the file.
+  if (!command->sessionGiven && event->session) command->session = *event->session;
+  if (!command->titleGiven && event->title) command->title = *event->title;
   return true;
 }
 

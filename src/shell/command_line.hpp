@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "event/event_file.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
 #include "system/files.hpp"
@@ -40,11 +41,23 @@ struct CommandLine {
   std::optional<std::string> speak;
   /// --marks, with --results: the sheet shows the suspect-lap marks.
   bool marks = false;
+  /// --event FILE: the team race's event file; empty without one.
+  std::string eventFile;
+  /// Whether --race was given (it wins over the event file's session).
+  bool sessionGiven = false;
+  /// Whether --title was given (it wins over the event file's title).
+  bool titleGiven = false;
 };
 
 /// Reads the command line into result; false with what is wrong in error when it cannot be
 /// followed.
 bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error);
+
+/// Reads the event file that command names through files into event, and takes its session
+/// and title into command where the command line gave none; false with the message naming
+/// the file, the line and the key in error when it cannot be read.
+bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
+               std::string* error);
 
 /// Tells of a command line that cannot be followed, with the hint to the usage, on err.
 /// Returns the exit status, 2.

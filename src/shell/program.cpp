@@ -41,13 +41,14 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
                std::optional<int> feedPort, const std::string& title,
-               const std::optional<std::string>& speak) {
+               const std::optional<std::string>& speak, const event::EventFile* event) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
   std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;
   std::unique_ptr<SpeakLink> speaker = speak ? SpeakLink::start(*speak) : nullptr;
   Shell shell(console, files, &journal);
   shell.chooseSession(session);
+  if (event != nullptr) shell.useEvent(*event, title);
   // A resumed run that had the live page gets it back on the same ports, so that the phones
   // that followed it find it again; ports given on the command line go first.
   shell.onResume([&live, &console, &title](const journal::JournalRun& run) {

@@ -430,9 +430,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{
             "a report", "             LAP TIMING REPORT\r\n",
-            "1: this is not a korvelin journal (its first line must be \"korvelin-journal 3\")"},
+            "1: this is not a korvelin journal (its first line must be \"korvelin-journal 4\")"},
         BadCase{"a newer version", "korvelin-journal 7\n",
-                "1: the journal has format version 7, newer than this program reads (3)"},
+                "1: the journal has format version 7, newer than this program reads (4)"},
         BadCase{"car 9", handJournal() + "10:04:10.00 press 9 36250\n",
                 "13: car \"9\" does not exist (the cars are 1 to 8)"},
         BadCase{"a clock value that is no number", handJournal() + "10:04:10.00 press 2 3625O\n",
@@ -452,7 +452,7 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-                                 "                [--title TEXT]] [--resume [JOURNAL]]\n", 0), 0u)
+                                 "                [--title TEXT]] [--event FILE] [--resume [JOURNAL]]\n", 0), 0u)
       << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
@@ -481,8 +481,8 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--rmonitor"}, "--rmonitor goes with --live"},
            {{"--marks"}, "--marks goes with --results"},
            {{"--csv", "a", "--marks"}, "--marks goes with --results"},
-           {{"--title", "Heat 2"}, "--title goes with --live or --results"},
-           {{"--title", "Heat 2", "--report", "a"}, "--title goes with --live or --results"},
+           {{"--title", "Heat 2"}, "--title goes with --live, --event or --results"},
+           {{"--title", "Heat 2", "--report", "a"}, "--title goes with --live, --event or --results"},
            {{"--live", "--rmonitor=65536"}, "the port of --rmonitor is 0 to 65535"},
            {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
            {{"--live=99999"}, "the port of --live is 0 to 65535"},
