@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "journal/decisions_file.hpp"
 #include "journal/journal.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "page/results_sheet.hpp"
@@ -544,7 +545,15 @@ int runTool(const CommandLine& command, system::FileSystem& files, std::ostream&
   } else if (command.mode == CommandLine::Mode::kCsv) {
     text = journal::lapTableCsv(run);
   } else {
-    text = page::resultsSheet(run.model, command.journal, {command.title, command.marks});
+    // The sheet classifies the run after race control's decisions.
+    decisions::Decisions decided;
+    if (std::string why; !journal::readDecisionsFile(files, command.journal, &decided, &why)) {
+      err << "korvelin: " << why << "\n";
+      return 2;
+    }
+    // The title the event file gave, which the journal holds, unless --title names another.
+    const std::string& title = command.titleGiven ? command.title : run.model.setUp().title;
+    text = page::resultsSheet(run.model, command.journal, {title, command.marks, &decided});
   }
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -83,6 +83,8 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
   standings.classification = classify(run, decisions);
+  standings.teamRace = run.setUp().hasEntries();
+  standings.decided = !decisions.all().empty();
   if (!run.started()) return standings;
   standings.state = run.finished() ? RunState::kFinished : RunState::kRunning;
   standings.startClock = run.startClock();
@@ -184,6 +186,7 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
 Standings comingStandings(const run::RunModel& run) {
   Standings standings;
   standings.state = RunState::kReady;
+  standings.teamRace = run.setUp().hasEntries();
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
   standings.classification = classify(run);

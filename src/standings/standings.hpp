@@ -92,6 +92,10 @@ struct Standings {
   std::optional<float> finishClock;  ///< The clock value of F10, once pressed.
   /// The session, the flag and each car's finish.
   Classification classification;
+  /// The run is a team race: its cars have entries (team, class, drivers).
+  bool teamRace = false;
+  /// Race control has made a decision on the run (one taken back included).
+  bool decided = false;
   /// Cars in the session's order: in a race more laps first, then the earlier crossing at that
   /// lap count, cars with a press but no completed lap after them in car order; in practice by
   /// best lap. Cars never pressed are left out. A car's presses after its finish count for
