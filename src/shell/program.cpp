@@ -9,6 +9,7 @@
 #include "console/console.hpp"
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
+#include "shell/decisions_notice.hpp"
 #include "shell/live_link.hpp"
 #include "shell/race_line.hpp"
 #include "shell/speak_link.hpp"
@@ -71,8 +72,11 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
   // for the disk, and a flood of presses costs one sync, not one each. The status line is
   // brought up to date at the same moment: the journal's notice, the race, the live page,
   // which is told what to show.
+  // Race control's decisions reach row 2 at the next wait after they are made.
+  DecisionsNotice decided(files);
   console.setBeforeBlocking([&] {
     console.statusLine().addNotice(journal.beforeBlocking());
+    decided.update(journal.path(), console.statusLine());
     race.update();
     if (speaker) {
       if (!journal.path().empty()) speaker->follow(journal.path());
