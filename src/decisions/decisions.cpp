@@ -246,10 +246,10 @@ bool readDecisions(std::string_view text, Decisions* decisions, DecisionsError* 
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     if (!headerRead) {
-      const std::string_view expected = std::string_view(headerLine()).substr(0, headerLine().size() - 1);
       if (!line.starts_with(std::string(kFormatName) + " ")) {
-        return bad("this is not a decisions file (its first line must be \"" +
-                   std::string(expected) + "\")");
+        std::string expected = headerLine();
+        expected.pop_back();
+        return bad("this is not a decisions file (its first line must be \"" + expected + "\")");
       }
       const auto version = wholeNumber(line.substr(kFormatName.size() + 1), 999);
       if (!version) return bad("the format version is not a number");
