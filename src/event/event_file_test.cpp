@@ -65,6 +65,9 @@ TEST(EventFile, WhatTheFileLeavesOutStaysUnset) {
   EXPECT_EQ(event.entries[7].team, "Solo");
   ASSERT_TRUE(readEventFile("session = \"practice\"\n", &event, &error));
   EXPECT_EQ(event.session, run::Session{});
+  // A line ended by a backslash in a multi-line text joins the next one without its blanks.
+  ASSERT_TRUE(readEventFile("title = \"\"\"\\\n   \xC2\xA7 Six Hours\"\"\"\n", &event, &error));
+  EXPECT_EQ(event.title, "\xC2\xA7 Six Hours");
 }
 
 TEST(EventFile, ABadFileNamesTheLineAndTheKey) {
@@ -105,6 +108,9 @@ TEST(EventFile, ABadFileNamesTheLineAndTheKey) {
       {"title = \"Six Hours\n", 1, "", ""},
       {"title = \"A\"\ntitle = \"B\"\n", 2, "", ""},
       {"title = \"\xFF\"\n", 1, "", ""},
+      // A letter outside ASCII where a key or a blank may stand.
+      {"\xC3\xA9quipe = \"A\"\n", 1, "", ""},
+      {"[[entry]]\ncar = 1\nteam = \"A\"\ncl\xC3\x89ss = \"Pro\"\n", 4, "", ""},
   };
   for (const Case& c : cases) {
     EventFile event;
