@@ -1,12 +1,15 @@
 // The run journal's text: one event a line, each line opening with the time of day for a person
 // reading it. The writer and the reader share every rule of the layout here.
 //
-//   korvelin-journal 3
+//   korvelin-journal 4
 //   10:00:00.00 setup metric 0.75 "Kart 14     " "Blue 7      " "\x00\x00..." ... (eight) time 1200
 //   10:00:00.00 start 36000
 //   10:01:12.34 press 3 36072.34
 //   10:01:13.02 withdraw 3 36072.34
 //   10:02:30.50 split 3 36135.6   (from version 2)
+//   10:03:40.00 pit-in 3 36220   (from version 4)
+//   10:04:21.50 pit-out 3 36261.5
+//   10:04:22.00 pit-withdraw 3 36261.5
 //   10:05:00.00 finish 36300
 //   10:05:10.00 track 0.8
 //   10:05:15.00 reopen 36300   (from version 3)
@@ -35,13 +38,15 @@ namespace korvelin::journal {
 /// The first line of every journal; the number is the format's version.
 inline constexpr std::string_view kFormatName = "korvelin-journal";
 /// The version of the format this program writes and the newest it reads.
-inline constexpr int kFormatVersion = 3;
+inline constexpr int kFormatVersion = 4;
 /// The first version whose journals may hold split lines.
 inline constexpr int kSplitVersion = 2;
 /// The first version whose journals may hold reopen lines.
 inline constexpr int kReopenVersion = 3;
 /// The first version whose journals may hold a live line.
 inline constexpr int kLiveVersion = 3;
+/// The first version whose journals may hold pit marks.
+inline constexpr int kPitVersion = 4;
 
 /// The words that name each event, the second field of its line.
 namespace event {
@@ -51,6 +56,12 @@ inline constexpr std::string_view kPress = "press";
 inline constexpr std::string_view kWithdraw = "withdraw";
 /// A car's last completed lap split in two; the clock value of the press that ended it.
 inline constexpr std::string_view kSplit = "split";
+/// A car entering the pit lane; the clock value of the mark.
+inline constexpr std::string_view kPitIn = "pit-in";
+/// A car leaving the pit lane; the clock value of the mark.
+inline constexpr std::string_view kPitOut = "pit-out";
+/// A car's last pit mark taken back; the clock value of that mark.
+inline constexpr std::string_view kPitWithdraw = "pit-withdraw";
 inline constexpr std::string_view kFinish = "finish";
 /// The run's finish taken back, timing going on; the clock value of that finish.
 inline constexpr std::string_view kReopen = "reopen";

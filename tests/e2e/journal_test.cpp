@@ -430,9 +430,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{
             "a report", "             LAP TIMING REPORT\r\n",
-            "1: this is not a korvelin journal (its first line must be \"korvelin-journal 3\")"},
+            "1: this is not a korvelin journal (its first line must be \"korvelin-journal 4\")"},
         BadCase{"a newer version", "korvelin-journal 7\n",
-                "1: the journal has format version 7, newer than this program reads (3)"},
+                "1: the journal has format version 7, newer than this program reads (4)"},
         BadCase{"car 9", handJournal() + "10:04:10.00 press 9 36250\n",
                 "13: car \"9\" does not exist (the cars are 1 to 8)"},
         BadCase{"a clock value that is no number", handJournal() + "10:04:10.00 press 2 3625O\n",
