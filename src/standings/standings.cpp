@@ -112,6 +112,7 @@ Standings computeStandings(const run::RunModel& run) {
       standing.last = standing.lapTimes.back();
       standing.total = secondsOf(result.lastCrossing);
     }
+    standing.stints = carStints(run, result.car, &result);
     standings.cars.push_back(std::move(standing));
   }
   if (practice) {
