@@ -39,6 +39,8 @@ struct Stint {
   /// then); none while the car stands in the pit lane as the run goes on, or for a stint that
   /// ended at the flag.
   std::optional<Seconds> pitTime;
+
+  friend bool operator==(const Stint&, const Stint&) = default;
 };
 
 /// A car's stints and stops.
