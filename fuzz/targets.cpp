@@ -607,8 +607,9 @@ std::string checkJournalReader(std::string_view input) {
 //   byte 0         the units (bit 0) and the session (bits 1-2: practice, a timed race, a lap
 //                  race); byte 1 its length; bytes 2-4 the start's hundredths of the day
 //   then           per operation a byte, its low three bits the operation, the rest its car:
-//                  0 press after the next byte's hundredths (0: in the same tick), 1 withdraw,
-//                  2 split, 3 the identifier (a length byte, then the bytes), 4 the track
+//                  0 press after the next byte's hundredths (0: in the same tick), 1 withdraw
+//                  (with bit 7: the last pit mark taken back), 2 split (with bit 7: the car
+//                  into or out of the pit lane, as Home does), 3 the identifier (a length byte, then the bytes), 4 the track
 //                  length as key 7 takes the text of a length byte and its bytes, 5 the clock
 //                  on by the next byte's seconds, 6 the finish (with car 7: the finish taken
 //                  back, as F7 does), 7 a press after the next byte's minutes.
@@ -660,11 +661,18 @@ std::string runDifference(const run::RunModel& written, const run::RunModel& rea
     const std::string name = "car " + std::to_string(car);
     if (x.presses().size() != y.presses().size()) return name + ": the number of presses";
     if (x.laps().size() != y.laps().size()) return name + ": the number of laps";
+    if (x.pitMarks().size() != y.pitMarks().size()) return name + ": the number of pit marks";
+    for (std::size_t i = 0; i < x.pitMarks().size(); ++i) {
+      if (!sameBits(x.pitMarks()[i], y.pitMarks()[i]).empty()) {
+        return name + ": pit mark " + std::to_string(i + 1);
+      }
+    }
     for (std::size_t i = 0; i < x.presses().size(); ++i) {
       const run::Press& p = x.presses()[i];
       const run::Press& q = y.presses()[i];
       if (!sameBits(p.clock, q.clock).empty() || p.completedLap != q.completedLap ||
-          p.resumedBefore != q.resumedBefore || p.stoppedBefore != q.stoppedBefore) {
+          p.resumedBefore != q.resumedBefore || p.stoppedBefore != q.stoppedBefore ||
+          p.pitMarks != q.pitMarks) {
         return name + ": press " + std::to_string(i + 1);
       }
     }
@@ -718,10 +726,22 @@ std::string checkRunOperations(std::string_view input) {
         model.press(car, clock.clockSeconds());
         break;
       case 1:
-        model.withdraw(car);
+        if (op & 0x80) {
+          model.withdrawPitMark(car);
+        } else {
+          model.withdraw(car);
+        }
         break;
       case 2:
-        model.split(car);
+        if (op & 0x80) {
+          if (model.car(car).inPit()) {
+            model.leavePit(car, clock.clockSeconds());
+          } else {
+            model.enterPit(car, clock.clockSeconds());
+          }
+        } else {
+          model.split(car);
+        }
         break;
       case 3:
         model.changeIdentifier(car, script.take(script.next() % 16));

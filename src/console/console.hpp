@@ -116,10 +116,22 @@ class Console {
   /// Switches the trapping of Insert on or off; off, Insert is an ordinary keystroke.
   void trapSplitKey(bool on) { keyboard_.trapSplitKey(on); }
 
-  /// While Delete or Insert waits for its key: the action the next trapped key takes
-  /// (Withdraw or Split); Press when neither waits or their time has run out.
+  // Marking a car at the pit lane. Home is a prefix key like Insert; Delete and then Home
+  // make one prefix, whose key takes back its latest pit mark.
+
+  /// Makes handler the one that marks key (1 to 10) entering or leaving the pit lane.
+  void bindPit(int key, Handler handler) { dispatch_.bind(key, KeyDispatch::Pit, std::move(handler)); }
+  /// Makes handler the one that takes back the latest pit mark of key (1 to 10).
+  void bindPitWithdrawal(int key, Handler handler) {
+    dispatch_.bind(key, KeyDispatch::WithdrawPit, std::move(handler));
+  }
+  /// Switches the trapping of Home on or off; off, Home is an ordinary keystroke.
+  void trapPitKey(bool on) { keyboard_.trapPitKey(on); }
+
+  /// While Delete, Insert or Home waits for its key: the action the next trapped key takes
+  /// (Withdraw, Split, Pit or WithdrawPit); Press when none waits or its time has run out.
   KeyDispatch::Action waitingPrefix() { return keyboard_.waitingPrefix(clock_.clockSeconds()); }
-  /// The clock value at which the waiting Delete or Insert came; its key may come until
+  /// The clock value at which the waiting prefix key came; its key may come until
   /// kWithdrawSeconds after it.
   float prefixTime() const { return keyboard_.prefixTime(); }
 

@@ -654,6 +654,67 @@ TEST_F(SplitTest, UntrappedInsertIsAnOrdinaryKey) {
   EXPECT_EQ(read_, (std::vector<std::string>{"\0R"s}));
 }
 
+// Marking the pit lane: Home, the third prefix key, and Delete with Home before a key.
+
+class PitKeyTest : public SplitTest {
+ protected:
+  PitKeyTest() {
+    for (int key = 1; key <= 8; ++key) {
+      console_.bindPit(key, [this, key] { log_.push_back("P" + std::to_string(key)); });
+      console_.bindPitWithdrawal(key, [this, key] { log_.push_back("X" + std::to_string(key)); });
+    }
+    console_.trapPitKey(true);
+  }
+};
+
+TEST_F(PitKeyTest, HomeThenACarKeyMarksItsPitAndDeleteHomeTakesTheMarkBack) {
+  const Key home = extendedKey(scan::Home);
+  const Key del = extendedKey(scan::Delete);
+  const Key ins = extendedKey(scan::Insert);
+  expectCases({
+      {"Home, F3", {{0, home}, {1, functionKey(3)}}, {"P3"}, {}},
+      {"Home, Alt+F6", {{0, home}, {2, extendedKey(scan::AltF1 + 5)}}, {"P6"}, {}},
+      {"Home twice", {{0, home}, {1, home}, {2, functionKey(2)}}, {"P2"}, {}},
+      {"Home twice, the window from the second", {{0, home}, {2, home}, {4.5, functionKey(2)}},
+       {"P2"}, {}},
+      {"past three seconds", {{0, home}, {3.01, functionKey(3)}}, {"F3"}, {}},
+      {"Home, another key", {{0, home}, {1, charKey('x')}, {2, functionKey(2)}}, {"F2"}, {"x"}},
+      {"Home, F10", {{0, home}, {1, functionKey(10)}}, {"F10"}, {}},
+      {"Delete, Home, F4", {{0, del}, {1, home}, {2, functionKey(4)}}, {"X4"}, {}},
+      {"Delete, Home: the window from Home", {{0, del}, {2, home}, {4.5, functionKey(4)}},
+       {"X4"}, {}},
+      {"Delete run out, then Home", {{0, del}, {3.5, home}, {4, functionKey(4)}}, {"P4"}, {}},
+      {"Home, then Delete", {{0, home}, {1, del}, {2, functionKey(4)}}, {"W4"}, {}},
+      {"Delete, Home, Home", {{0, del}, {1, home}, {1.5, home}, {2, functionKey(4)}}, {"P4"}, {}},
+      {"Delete, Insert, Home", {{0, del}, {1, ins}, {1.5, home}, {2, functionKey(4)}}, {"P4"},
+       {}},
+      {"Delete, Home, another key", {{0, del}, {1, home}, {1.5, charKey('y')}, {2, functionKey(4)}},
+       {"F4"}, {"y"}},
+      {"a pit mark, then a press", {{0, home}, {1, functionKey(5)}, {2, functionKey(5)}},
+       {"P5", "F5"}, {}},
+      // Taken back before its handler ran, the mark is forgotten: nothing runs.
+      {"marked and taken back at once",
+       {{0, home}, {0.5, functionKey(7)}, {1, del}, {1.5, home}, {2, functionKey(7)}}, {}, {}},
+      {"across midnight", {{86398.5, home}, {86401.5, functionKey(1)}}, {"P1"}, {}},
+  });
+}
+
+TEST_F(PitKeyTest, TheWaitingPitPrefixIsKnownAndUntrappedHomeIsAnOrdinaryKey) {
+  play({{0, extendedKey(scan::Home)}});
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Pit);
+  play({{1, extendedKey(scan::Delete)}, {2, extendedKey(scan::Home)}});
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::WithdrawPit);
+  EXPECT_EQ(console_.prefixTime(), 1002.0f);
+  clock_.set(1005.01);
+  EXPECT_EQ(console_.waitingPrefix(), KeyDispatch::Press);
+
+  console_.trapPitKey(false);
+  play({{10, extendedKey(scan::Home)}, {11, functionKey(2)}});
+  console_.checkEvents();
+  EXPECT_EQ(log_, (std::vector<std::string>{"F2"}));
+  EXPECT_EQ(read_, (std::vector<std::string>{"\0G"s}));
+}
+
 // The clock and the one wait.
 
 TEST_F(ConsoleTest, TheScriptedClockRunsAcrossMidnight) {

@@ -63,9 +63,10 @@ void KeyDispatch::hold(int key) {
 
 void KeyDispatch::takeIn(int key, Action action) {
   // The marks of one key are taken in withdrawal first, so a press mark beside a withdrawal
-  // mark came after it: a withdrawal that finds a press mark is simply that press forgotten.
-  if (action == Withdraw && marks_[Press][key - 1]) {
-    marks_[Press][key - 1] = false;
+  // mark came after it: a withdrawal that finds a press mark is simply that press forgotten,
+  // and so is a pit mark's withdrawal that finds a pit mark.
+  if (const Action undone = withdrawn(action); undone != kActions && marks_[undone][key - 1]) {
+    marks_[undone][key - 1] = false;
   } else {
     marks_[action][key - 1] = true;
   }
@@ -85,9 +86,11 @@ void KeyDispatch::runCheckPoint() {
         // A key disarmed since the keystroke drops it, a press already waiting absorbs it,
         // and a trapped key without a handler (F11, F12, the keypad arrows) only swallows it.
         if (!live || !s.handlers[a]) continue;
-        if (a == Withdraw && s.pending[Press]) {
-          // The press being withdrawn is still waiting for its handler: it never runs.
-          s.pending[Press] = false;
+        if (const Action undone = withdrawn(static_cast<Action>(a));
+            undone != kActions && s.pending[undone]) {
+          // The press (or pit mark) being withdrawn is still waiting for its handler: it
+          // never runs.
+          s.pending[undone] = false;
         } else {
           s.pending[a] = true;
         }

@@ -30,10 +30,17 @@ class KeyDispatch {
 
   /// What a keystroke of a trapped key asks for, in the order in which they run when one key
   /// has several due: the withdrawal of its latest press (the key came after the withdraw
-  /// key), the split of its latest lap (the key came after the split key), or its press.
-  /// Another kind of keystroke is one more entry here, with its handler bound by bind like
-  /// the others.
-  enum Action { Withdraw, Split, Press, kActions };
+  /// key), the withdrawal of its latest pit mark (after the withdraw key and the pit key),
+  /// the split of its latest lap (after the split key), its pit mark (after the pit key), or
+  /// its press. Another kind of keystroke is one more entry here, with its handler bound by
+  /// bind like the others.
+  enum Action { Withdraw, WithdrawPit, Split, Pit, Press, kActions };
+
+  /// The action a withdrawal takes back, which it cancels while that is still waiting:
+  /// Press for Withdraw, Pit for WithdrawPit; kActions for the others.
+  static constexpr Action withdrawn(Action action) {
+    return action == Withdraw ? Press : action == WithdrawPit ? Pit : kActions;
+  }
 
   // Key 0 in arm, disarm and hold means every trappable key.
 
@@ -50,8 +57,8 @@ class KeyDispatch {
   /// True while key is armed or held: its keystrokes come here, never to the keyboard queue.
   bool traps(int key) const { return slot(key).armed || slot(key).held; }
 
-  /// Takes in one keystroke of a trapped key. A withdrawal drops the key's press that no check
-  /// point has taken in yet; otherwise the check point settles it.
+  /// Takes in one keystroke of a trapped key. A withdrawal drops the key's press (or pit mark)
+  /// that no check point has taken in yet; otherwise the check point settles it.
   void takeIn(int key, Action action);
 
   /// True when the next check point has something to look at; the waits end at once then.

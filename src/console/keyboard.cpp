@@ -22,13 +22,13 @@ bool Keyboard::withinPrefixTime(float now) const {
 }
 
 KeyDispatch::Action Keyboard::waitingPrefix(float now) const {
-  if (waitingPrefix_ == nullptr || !withinPrefixTime(now)) return KeyDispatch::Press;
-  return waitingPrefix_->action;
+  if (waiting_ == KeyDispatch::Press || !withinPrefixTime(now)) return KeyDispatch::Press;
+  return waiting_;
 }
 
 void Keyboard::trapPrefix(Prefix& prefix, bool on) {
   prefix.trapped = on;
-  waitingPrefix_ = nullptr;
+  waiting_ = KeyDispatch::Press;
 }
 
 void Keyboard::takeIn(const std::vector<Key>& keys) {
@@ -38,18 +38,21 @@ void Keyboard::takeIn(const std::vector<Key>& keys) {
       if (p.trapped && key.extended() && key.scan == p.scan) prefix = &p;
     }
     if (prefix != nullptr) {
-      waitingPrefix_ = prefix;
-      prefixAt_ = clock_.clockSeconds();
+      const float now = clock_.clockSeconds();
+      const bool joins = prefix->afterWithdraw != KeyDispatch::Press &&
+                         waitingPrefix(now) == KeyDispatch::Withdraw;
+      waiting_ = joins ? prefix->afterWithdraw : prefix->action;
+      prefixAt_ = now;
       continue;
     }
-    const Prefix* applies = nullptr;
-    if (waitingPrefix_ != nullptr) {
-      if (withinPrefixTime(clock_.clockSeconds())) applies = waitingPrefix_;
-      waitingPrefix_ = nullptr;
+    KeyDispatch::Action applies = KeyDispatch::Press;
+    if (waiting_ != KeyDispatch::Press) {
+      applies = waitingPrefix(clock_.clockSeconds());
+      waiting_ = KeyDispatch::Press;
     }
     if (const int trapped = trappableKey(key); trapped != 0 && dispatch_.traps(trapped)) {
-      const bool asPrefixed = applies != nullptr && dispatch_.hasHandler(trapped, applies->action);
-      dispatch_.takeIn(trapped, asPrefixed ? applies->action : KeyDispatch::Press);
+      const bool asPrefixed = applies != KeyDispatch::Press && dispatch_.hasHandler(trapped, applies);
+      dispatch_.takeIn(trapped, asPrefixed ? applies : KeyDispatch::Press);
       continue;
     }
     if (queue_.size() >= kQueueLength) {

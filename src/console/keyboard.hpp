@@ -39,13 +39,17 @@ class Keyboard {
   // kPrefixSeconds by a trapped key with a handler for the prefix's action (in any of its
   // Shift, Ctrl and Alt forms), that key's keystroke is taken in as that action instead of a
   // press. Any other keystroke, or none for that long, ends the wait for the key, and the
-  // keystroke acts as usual; a second prefix key takes the place of the first. Delete
-  // withdraws the latest press, Insert splits the latest lap.
+  // keystroke acts as usual; a second prefix key takes the place of the first, except that
+  // the pit key after Delete makes the two one prefix, which takes back the latest pit mark.
+  // Delete withdraws the latest press, Insert splits the latest lap, Home marks the car
+  // entering or leaving the pit lane.
 
   /// Switches the trapping of Delete on or off; off, Delete is an ordinary keystroke.
   void trapWithdrawKey(bool on) { trapPrefix(prefixes_[0], on); }
   /// Switches the trapping of Insert on or off; off, Insert is an ordinary keystroke.
   void trapSplitKey(bool on) { trapPrefix(prefixes_[1], on); }
+  /// Switches the trapping of Home on or off; off, Home is an ordinary keystroke.
+  void trapPitKey(bool on) { trapPrefix(prefixes_[2], on); }
 
   /// The action of the prefix key that waits for its key at clock value now; Press when none
   /// waits or its time has run out.
@@ -71,6 +75,8 @@ class Keyboard {
   struct Prefix {
     std::uint8_t scan;
     KeyDispatch::Action action;
+    /// What the prefix gives when it follows a waiting Delete; Press when it takes its place.
+    KeyDispatch::Action afterWithdraw = KeyDispatch::Press;
     bool trapped = false;
   };
 
@@ -83,10 +89,12 @@ class Keyboard {
   system::Clock& clock_;
   std::deque<Key> queue_;
   std::string labelTyping_;
-  std::array<Prefix, 2> prefixes_{
-      {{scan::Delete, KeyDispatch::Withdraw}, {scan::Insert, KeyDispatch::Split}}};
-  // The prefix key still waiting for its key, and the clock value when it came.
-  const Prefix* waitingPrefix_ = nullptr;
+  std::array<Prefix, 3> prefixes_{{{scan::Delete, KeyDispatch::Withdraw},
+                                   {scan::Insert, KeyDispatch::Split},
+                                   {scan::Home, KeyDispatch::Pit, KeyDispatch::WithdrawPit}}};
+  // The action of the prefix still waiting for its key (Press: none waits), and the clock
+  // value when its last key came.
+  KeyDispatch::Action waiting_ = KeyDispatch::Press;
   float prefixAt_ = 0;
 };
 

@@ -27,7 +27,8 @@ class StatusLine {
   /// The fewest blanks between the race's state and the live page's line.
   static constexpr std::size_t kGap = 2;
 
-  /// The notice of a waiting prefix key (Delete, Insert); empty when none waits.
+  /// The notice of a waiting prefix key (Delete, Insert, Home, or Delete and Home); empty
+  /// when none waits.
   void setPrefixNotice(std::string_view text) { prefix_ = text; }
   /// Queues a notice of the journal or the live page's server; its time starts when it is
   /// first shown.

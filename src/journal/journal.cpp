@@ -151,6 +151,20 @@ void Journal::lapSplit(const run::RunModel&, int car, float clock) {
                    std::to_string(car) + " " + numberField(clock)));
 }
 
+void Journal::pitEntered(const run::RunModel&, int car, float clock) {
+  append(eventLine(clock, event::kPitIn, std::to_string(car) + " " + numberField(clock)));
+}
+
+void Journal::pitLeft(const run::RunModel&, int car, float clock) {
+  append(eventLine(clock, event::kPitOut, std::to_string(car) + " " + numberField(clock)));
+}
+
+void Journal::pitMarkWithdrawn(const run::RunModel&, int car, float clock) {
+  // The mark taken back is named, as a withdrawal names its press.
+  append(eventLine(clock_.clockSeconds(), event::kPitWithdraw,
+                   std::to_string(car) + " " + numberField(clock)));
+}
+
 void Journal::runFinished(const run::RunModel& run) {
   const float clock = run.finishClock();
   append(eventLine(clock, event::kFinish, numberField(clock)));

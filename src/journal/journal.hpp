@@ -58,6 +58,9 @@ class Journal final : public run::RunObserver {
   void carPressed(const run::RunModel& run, int car, float clock) override;
   void pressWithdrawn(const run::RunModel& run, int car, float clock) override;
   void lapSplit(const run::RunModel& run, int car, float clock) override;
+  void pitEntered(const run::RunModel& run, int car, float clock) override;
+  void pitLeft(const run::RunModel& run, int car, float clock) override;
+  void pitMarkWithdrawn(const run::RunModel& run, int car, float clock) override;
   void runFinished(const run::RunModel& run) override;
   void runReopened(const run::RunModel& run, float finishClock) override;
   void identifierChanged(const run::RunModel& run, int car) override;

@@ -10,6 +10,9 @@
 //   10:01:12.34 press 3 36072.34
 //   10:01:13.02 withdraw 3 36072.34
 //   10:02:30.50 split 3 36135.6   (from version 2)
+//   10:03:40.00 pit-in 3 36220   (from version 4)
+//   10:04:21.50 pit-out 3 36261.5
+//   10:04:22.00 pit-withdraw 3 36261.5
 //   10:05:00.00 finish 36300
 //   10:05:10.00 track 0.8
 //   10:05:15.00 reopen 36300   (from version 3)
@@ -47,6 +50,8 @@ inline constexpr int kReopenVersion = 3;
 inline constexpr int kLiveVersion = 3;
 /// The first version whose journals may hold the event: title, rules and entry lines.
 inline constexpr int kEventVersion = 4;
+/// The first version whose journals may hold pit marks.
+inline constexpr int kPitVersion = 4;
 
 /// The words that name each event, the second field of its line.
 namespace event {
@@ -64,6 +69,12 @@ inline constexpr std::string_view kPress = "press";
 inline constexpr std::string_view kWithdraw = "withdraw";
 /// A car's last completed lap split in two; the clock value of the press that ended it.
 inline constexpr std::string_view kSplit = "split";
+/// A car entering the pit lane; the clock value of the mark.
+inline constexpr std::string_view kPitIn = "pit-in";
+/// A car leaving the pit lane; the clock value of the mark.
+inline constexpr std::string_view kPitOut = "pit-out";
+/// A car's last pit mark taken back; the clock value of that mark.
+inline constexpr std::string_view kPitWithdraw = "pit-withdraw";
 inline constexpr std::string_view kFinish = "finish";
 /// The run's finish taken back, timing going on; the clock value of that finish.
 inline constexpr std::string_view kReopen = "reopen";

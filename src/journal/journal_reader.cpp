@@ -385,6 +385,33 @@ bool Replay::takeEvent(std::string_view word) {
     }
     return model.withdraw(*car);
   }
+  if (word == event::kPitIn || word == event::kPitOut || word == event::kPitWithdraw) {
+    if (version_ < kPitVersion) {
+      return fail("a " + std::string(word) + " line needs format version " +
+                  std::to_string(kPitVersion) + " (the journal has version " +
+                  std::to_string(version_) + ")");
+    }
+    if (!expectCount(2)) return false;
+    const auto car = carField(fields_[2]);
+    if (!car) return false;
+    const auto clock = clockField(fields_[3]);
+    if (!clock) return false;
+    if (model.finished()) return fail("a pit mark after the run was finished");
+    const run::Car& c = model.car(*car);
+    if (word == event::kPitIn) {
+      if (c.inPit()) return fail("car " + std::to_string(*car) + " is in the pit lane already");
+      return model.enterPit(*car, *clock);
+    }
+    if (word == event::kPitOut) {
+      if (!c.inPit()) return fail("car " + std::to_string(*car) + " is not in the pit lane");
+      return model.leavePit(*car, *clock);
+    }
+    if (c.pitMarks().empty() || c.pitMarks().back() != *clock) {
+      return fail("takes back a pit mark of car " + std::to_string(*car) + " at " +
+                  std::string(fields_[3]) + ", which is not that car's last pit mark");
+    }
+    return model.withdrawPitMark(*car);
+  }
   if (word == event::kFinish) {
     if (!expectCount(1)) return false;
     const auto clock = clockField(fields_[2]);

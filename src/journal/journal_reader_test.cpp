@@ -409,6 +409,54 @@ TEST(ReadJournal, AReopenTakesTheFinishBackAndTimingGoesOn) {
       << unserved.error.message;
 }
 
+// Pit lines rebuild the marks through the model's operations, as Home and Delete did; the
+// crossings in the pit lane are presses as ever. A journal of version 3 cannot hold them.
+TEST(ReadJournal, PitLinesMarkThePitLaneAsTheTimingDid) {
+  auto pitLine = [](std::string_view word, int car, float clock) {
+    return lineOf(clock, word, std::to_string(car) + " " + numberField(clock));
+  };
+  const std::vector<std::string> lines = {
+      pressLine(1, 36010),
+      pressLine(1, 36070),
+      pitLine(event::kPitIn, 1, 36100),
+      pressLine(1, 36130),
+      pitLine(event::kPitOut, 1, 36150.25f),
+      pitLine(event::kPitWithdraw, 1, 36150.25f),
+      pitLine(event::kPitOut, 1, 36152.5f),
+      pressLine(1, 36190),
+      pitLine(event::kPitIn, 2, 36020),
+  };
+  const Read outcome = readText(journalText(lines));
+  ASSERT_TRUE(outcome.ok) << outcome.error.line << ": " << outcome.error.message;
+  run::RunModel timed;
+  timed.start(36000);
+  timed.press(1, 36010);
+  timed.press(1, 36070);
+  timed.enterPit(1, 36100);
+  timed.press(1, 36130);
+  timed.leavePit(1, 36150.25f);
+  timed.withdrawPitMark(1);
+  timed.leavePit(1, 36152.5f);
+  timed.press(1, 36190);
+  timed.enterPit(2, 36020);
+  expectSameCars(outcome.run.model, timed);
+  EXPECT_EQ(outcome.run.model.car(1).pitMarks(), (std::vector<float>{36100, 36152.5f}));
+  EXPECT_TRUE(outcome.run.model.car(2).inPit());
+  EXPECT_EQ(lapTableCsv(outcome.run),
+            "car,identifier,lap,lap_time,seconds,time_of_day,mark,counts\r\n"
+            "1,Kart 14,1,1:00.00,60.00,10:01:10.00,,yes\r\n"
+            "1,Kart 14,2,1:00.00,60.00,10:02:10.00,pit,yes\r\n"
+            "1,Kart 14,3,1:00.00,60.00,10:03:10.00,pit,yes\r\n");
+
+  std::string older = journalText(lines);
+  older.replace(0, headerLine().size(), "korvelin-journal 3\n");
+  const Read refused = readText(older);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error.line, 6);
+  EXPECT_NE(refused.error.message.find("a pit-in line needs format version 4"), std::string::npos)
+      << refused.error.message;
+}
+
 TEST(ReadsAsJournal, IsTheReadersOwnRecognition) {
   const std::string text = journalText({pressLine(1, 36010), pressLine(1, 36070)});
   // What the reader passes over in front of the header, and what it does not.
@@ -594,6 +642,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"laps without a number",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps\n",
                    2, "takes 12 fields"},
+        BadJournal{"pit exit without an entry", kStart + "10:00:10.00 pit-out 2 36010\n", 4,
+                   "car 2 is not in the pit lane"},
+        BadJournal{"pit entry twice",
+                   kStart + "10:00:10.00 pit-in 2 36010\n10:00:11.00 pit-in 2 36011\n", 5,
+                   "car 2 is in the pit lane already"},
+        BadJournal{"pit mark taken back that is not the last",
+                   kStart + "10:00:10.00 pit-in 2 36010\n10:00:11.00 pit-out 2 36011\n"
+                            "10:00:12.00 pit-withdraw 2 36010\n",
+                   6, "pit mark of car 2 at 36010, which is not that car's last pit mark"},
+        BadJournal{"pit mark taken back without one", kStart + "10:00:10.00 pit-withdraw 4 36010\n",
+                   4, "not that car's last pit mark"},
+        BadJournal{"pit mark after finish",
+                   kStart + "10:00:10.00 finish 36010\n10:00:11.00 pit-in 1 36011\n", 5,
+                   "a pit mark after the run was finished"},
+        BadJournal{"pit mark for car 9", kStart + "10:00:10.00 pit-in 9 36010\n", 4, "car \"9\""},
+        BadJournal{"pit mark without its clock", kStart + "10:00:10.00 pit-in 1\n", 4,
+                   "takes 2 fields"},
         BadJournal{"live without a port", kStart + "10:00:10.00 live\n", 4, "takes 2 fields"},
         BadJournal{"live on port 0", kStart + "10:00:10.00 live 0\n", 4, "port \"0\""},
         BadJournal{"live past the last port", kStart + "10:00:10.00 live 65536\n", 4,

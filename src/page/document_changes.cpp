@@ -19,6 +19,7 @@ struct SentLists {
   std::vector<run::Hundredths> laps;
   std::vector<run::LapFlag> flags;
   std::vector<int> positions;
+  std::vector<standings::Stint> stints;
 };
 
 SentLists listsOf(const standings::CarStanding& car) {
@@ -27,6 +28,7 @@ SentLists listsOf(const standings::CarStanding& car) {
   for (const standings::Seconds& lap : car.lapTimes) lists.laps.push_back(lap.hundredths);
   lists.flags = car.lapFlags;
   lists.positions = car.lapPositions;
+  lists.stints = car.stints.stints;
   return lists;
 }
 
@@ -118,6 +120,9 @@ std::string DocumentChanges::next(const standings::Standings& standings, const D
       putList(one, standing, CarList::kLaps, previous->second.laps, sent.laps);
       putList(one, standing, CarList::kFlags, previous->second.flags, sent.flags);
       putList(one, standing, CarList::kPositions, previous->second.positions, sent.positions);
+      // A stint changes only at its end (a lap more, its entry, its stop's time): the change
+      // is the last one or two whatever the race's length.
+      putList(one, standing, CarList::kStints, previous->second.stints, sent.stints);
     }
     lists[standing.car] = std::move(sent);
     if (one.size() > 1) cars.push_back(std::move(one));

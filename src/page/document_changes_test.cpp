@@ -41,6 +41,10 @@ TEST(DocumentChangesTest, EachChangeAppliedGivesTheNextDocument) {
       {"car 2's lap again", [&] { model.press(2, 36041.5f); }},
       {"a lap split at its midpoint", [&] { model.split(2); }},
       {"a name changed", [&] { model.changeIdentifier(1, "Kart <14>"); }},
+      {"car 1 into the pit lane: its stop and its timer", [&] { model.enterPit(1, 36050); }},
+      {"its exit: a second stint", [&] { model.leavePit(1, 36060); }},
+      {"the exit taken back", [&] { model.withdrawPitMark(1); }},
+      {"out again", [&] { model.leavePit(1, 36062.5f); }},
       {"the leader's last laps: white then chequered flag",
        [&] {
          model.press(1, 36081);
@@ -82,6 +86,17 @@ TEST(DocumentChangesTest, APressLateInALongRaceIsAFewHundredBytes) {
   const std::string change = changes.next(standings::computeStandings(model), at(80004));
   EXPECT_LT(change.size(), 1000u) << change;
   EXPECT_NE(change.find("\"laps_list\":{\"from\":1999,\"add\":[40.5]}"), std::string::npos) << change;
+
+  // A stop late in the race: the stint it ends and the one it begins, not every stint.
+  for (int stop = 0; stop < 20; ++stop) {
+    model.enterPit(5, static_cast<float>(60000 + stop * 1000));
+    model.leavePit(5, static_cast<float>(60030 + stop * 1000));
+  }
+  changes.next(standings::computeStandings(model), at(80005));
+  model.enterPit(5, 80010);
+  const std::string stop = changes.next(standings::computeStandings(model), at(80011));
+  EXPECT_LT(stop.size(), 1000u) << stop;
+  EXPECT_NE(stop.find("\"stints\":{\"from\":20,\"add\":[{\"stint\":21,"), std::string::npos) << stop;
 }
 
 }  // namespace

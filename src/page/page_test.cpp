@@ -39,14 +39,20 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
             "\"total\":61.5,\"last\":60.5,\"best\":60.5,\"best_lap\":1,\"average\":60.5,"
             "\"gap\":null,\"gap_laps\":0,\"interval\":null,\"interval_laps\":0,"
             "\"running_since\":36061.5,\"best_speed\":29.752,\"finished\":false,"
-            "\"finish_clock\":null,\"laps_list\":[60.5],\"lap_flags\":[\"\"],"
-            "\"positions\":[1]},"
+            "\"finish_clock\":null,\"in_pit\":false,\"pit_since\":null,\"stops\":0,"
+            "\"stint\":1,\"stint_out\":0,\"laps_list\":[60.5],\"lap_flags\":[\"\"],"
+            "\"positions\":[1],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
+            "\"pit_in\":false,\"time\":null,\"laps\":1,\"best\":60.5,\"average\":60.5,"
+            "\"pit_time\":null}]},"
             "{\"position\":2,\"car\":2,\"identifier\":\"\",\"race_position\":2,"
             "\"best_position\":2,\"laps\":0,\"total\":null,\"last\":null,"
             "\"best\":null,\"best_lap\":null,\"average\":null,\"gap\":null,\"gap_laps\":1,"
             "\"interval\":null,\"interval_laps\":1,\"running_since\":36002,\"best_speed\":null,"
-            "\"finished\":false,\"finish_clock\":null,\"laps_list\":[],\"lap_flags\":[],"
-            "\"positions\":[]}]}");
+            "\"finished\":false,\"finish_clock\":null,\"in_pit\":false,\"pit_since\":null,"
+            "\"stops\":0,\"stint\":1,\"stint_out\":0,\"laps_list\":[],\"lap_flags\":[],"
+            "\"positions\":[],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
+            "\"pit_in\":false,\"time\":null,\"laps\":0,\"best\":null,\"average\":null,"
+            "\"pit_time\":null}]}]}");
 }
 
 TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
@@ -60,6 +66,31 @@ TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
   const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 36700, "", true});
   EXPECT_NE(json.find("\"laps_list\":[60,60,60,120,200,60,60],"
                       "\"lap_flags\":[\"\",\"\",\"\",\"long\",\"resumed\",\"split\",\"split\"]"),
+            std::string::npos)
+      << json;
+}
+
+// A car in the pit lane: its timer's start, its stops and its stints, the stop's lap marked pit.
+TEST(StandingsJsonTest, ACarInThePitLaneCarriesItsTimerAndItsStints) {
+  run::RunModel model;
+  model.start(36000);
+  model.press(2, 36010);
+  model.press(2, 36070);
+  model.enterPit(2, 36100);
+  model.press(2, 36110.5f);  // the line crossed in the pit lane
+  model.leavePit(2, 36140.25f);
+  model.press(2, 36200);
+  model.enterPit(2, 36230);
+  const std::string json = standingsJson(standings::computeStandings(model), {"j", "", 36245, "", true});
+  EXPECT_NE(json.find("\"in_pit\":true,\"pit_since\":36230,\"stops\":2,\"stint\":2,"
+                      "\"stint_out\":140.25,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"lap_flags\":[\"\",\"pit\",\"pit\"]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"out\":0,\"in\":100,\"pit_in\":true,\"time\":100,"
+                      "\"laps\":2,\"best\":60,\"average\":60,\"pit_time\":40.25},"
+                      "{\"stint\":2,\"out\":140.25,\"in\":230,\"pit_in\":true,\"time\":89.75,"
+                      "\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null}]"),
             std::string::npos)
       << json;
 }

@@ -18,13 +18,20 @@ namespace korvelin::page {
 boost::json::object standingsDocument(const standings::Standings& standings,
                                       const DocumentInfo& info, bool lists);
 
-/// A car's lists, one element a lap.
-enum class CarList { kLaps, kFlags, kPositions };
-inline constexpr CarList kCarLists[] = {CarList::kLaps, CarList::kFlags, CarList::kPositions};
+/// A car's lists: one element a lap, and one a stint.
+enum class CarList { kLaps, kFlags, kPositions, kStints };
+inline constexpr CarList kCarLists[] = {CarList::kLaps, CarList::kFlags, CarList::kPositions,
+                                        CarList::kStints};
 
 /// The list's name in the document.
 constexpr const char* carListName(CarList list) {
-  return list == CarList::kLaps ? "laps_list" : list == CarList::kFlags ? "lap_flags" : "positions";
+  switch (list) {
+    case CarList::kLaps: return "laps_list";
+    case CarList::kFlags: return "lap_flags";
+    case CarList::kPositions: return "positions";
+    case CarList::kStints: return "stints";
+  }
+  return "";
 }
 
 /// The list of car as the document holds it, from element from on.

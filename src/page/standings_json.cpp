@@ -90,6 +90,22 @@ json::array carList(const CarStanding& car, CarList list, std::size_t from) {
     case CarList::kPositions:
       for (std::size_t i = from; i < car.lapPositions.size(); ++i) out.push_back(car.lapPositions[i]);
       break;
+    case CarList::kStints:
+      for (std::size_t i = from; i < car.stints.stints.size(); ++i) {
+        const standings::Stint& stint = car.stints.stints[i];
+        json::object o;
+        o["stint"] = stint.number;
+        o["out"] = secondsNumber(stint.out.hundredths);
+        o["in"] = secondsField(stint.in);
+        o["pit_in"] = stint.endsInPit;
+        o["time"] = secondsField(stint.time);
+        o["laps"] = stint.laps;
+        o["best"] = secondsField(stint.best);
+        o["average"] = secondsField(stint.average);
+        o["pit_time"] = secondsField(stint.pitTime);
+        out.push_back(std::move(o));
+      }
+      break;
   }
   return out;
 }
@@ -131,7 +147,6 @@ void putTeamRace(json::object& o, const CarStanding& car, const standings::Stand
     o["team"] = car.team.empty() ? json::value(nullptr) : json::value(car.team);
     o["class"] = car.carClass.empty() ? json::value(nullptr) : json::value(car.carClass);
     o["driver"] = car.driver.empty() ? json::value(nullptr) : json::value(car.driver);
-    o["stint"] = car.stint;
   }
   if (standings.decided) {
     json::array penalties;
@@ -171,6 +186,17 @@ json::object carObject(const CarStanding& car, const standings::Standings& stand
   o["finished"] = car.finished;
   o["finish_clock"] = car.finishClock ? clockField(*car.finishClock) : json::value(nullptr);
   putTeamRace(o, car, standings);
+  o["in_pit"] = car.stints.inPit;
+  o["pit_since"] = car.stints.pitSince ? clockField(*car.stints.pitSince) : json::value(nullptr);
+  o["stops"] = car.stints.stops;
+  // The stint going on, or the last one: its number and where it began.
+  if (car.stints.stints.empty()) {
+    o["stint"] = nullptr;
+    o["stint_out"] = nullptr;
+  } else {
+    o["stint"] = car.stints.stints.back().number;
+    o["stint_out"] = secondsNumber(car.stints.stints.back().out.hundredths);
+  }
   if (lists) {
     for (const CarList list : kCarLists) {
       // The results sheet leaves the operator's marks out unless asked for them.

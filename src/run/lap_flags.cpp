@@ -42,9 +42,17 @@ std::vector<LapFlag> lapFlags(const Car& car) {
   std::vector<LapFlag> flags;
   flags.reserve(car.laps().size());
   RunningMedian before;
+  // The presses that start and end each lap, for the pit marks made between them.
+  const std::vector<Press>& presses = car.presses();
+  std::size_t end = 0;
   int n = 0;
   for (const Lap& lap : car.laps()) {
     ++n;
+    while (!presses[end].completedLap) ++end;
+    const Press& from = presses[end - 1];
+    // A mark made in the lap, or the car in the pit lane as it began.
+    const bool pit = presses[end].pitMarks != from.pitMarks || from.pitMarks % 2 == 1;
+    ++end;
     LapFlag flag = LapFlag::kNone;
     if (lap.split) {
       flag = LapFlag::kSplit;
@@ -52,6 +60,8 @@ std::vector<LapFlag> lapFlags(const Car& car) {
       flag = LapFlag::kResumed;
     } else if (lap.spansStop) {
       flag = LapFlag::kStopped;
+    } else if (pit) {
+      flag = LapFlag::kPit;
     } else if (n >= kFirstComparedLap) {
       const float median = before.median();
       if (lap.seconds < kShortLapShare * median) {
@@ -80,6 +90,8 @@ std::string_view lapFlagWord(LapFlag flag) {
       return "split";
     case LapFlag::kStopped:
       return "stopped";
+    case LapFlag::kPit:
+      return "pit";
   }
   return "";
 }

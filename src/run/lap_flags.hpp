@@ -9,8 +9,9 @@
 
 namespace korvelin::run {
 
-/// Why a lap is suspect. A lap has at most one mark; when several reasons hold, the first
-/// of split, resumed, stopped, short and long in this order is the one it gets.
+/// Why a lap is marked. A lap has at most one mark; when several reasons hold, the first of
+/// split, resumed, stopped, pit, short and long in this order is the one it gets. A pit lap
+/// is no suspect: it was timed, and is long because the car stopped.
 enum class LapFlag {
   kNone,
   kShort,    ///< Under kShortLapShare of the median of the car's laps before it.
@@ -18,6 +19,7 @@ enum class LapFlag {
   kResumed,  ///< The run was resumed while the lap ran: it holds an outage of the program.
   kSplit,    ///< One half of a lap split by the operator: an estimate, not a timed lap.
   kStopped,  ///< The run's finish was taken back while the lap ran: it holds the stop.
+  kPit,      ///< The car was in the pit lane during the lap (entered, left or stood there).
 };
 
 /// A lap shorter than this share of the car's median is short, a lap longer than the other
@@ -35,7 +37,7 @@ inline constexpr int kFirstComparedLap = 4;
 std::vector<LapFlag> lapFlags(const Car& car);
 
 /// The mark's word in the CSV and on the live page: "short", "long", "resumed", "split",
-/// "stopped", or empty for none.
+/// "stopped", "pit", or empty for none.
 std::string_view lapFlagWord(LapFlag flag);
 
 }  // namespace korvelin::run

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvelin::run {
@@ -97,6 +98,71 @@ TEST(LapFlagsTest, EveryCarHasItsOwnMedian) {
   for (int car : {2, 7}) {
     for (LapFlag flag : lapFlags(run.car(car))) EXPECT_EQ(flag, LapFlag::kNone) << car;
   }
+}
+
+// A lap in which the car entered, left or stood in the pit lane is marked pit, not long; the
+// laps around it stay as the median says. Each case: presses and pit marks as (time, 'p' for
+// a press, 'i' for an entry, 'o' for an exit, 'w' for the last pit mark taken back).
+TEST(LapFlagsTest, TheLapsOfAStopAreMarkedPit) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<float, char>> events;
+    std::vector<std::string> marks;
+  } cases[] = {
+      {"in and out within one lap",
+       {{0, 'p'}, {60, 'p'}, {120, 'p'}, {180, 'p'}, {200, 'i'}, {260, 'o'}, {300, 'p'},
+        {360, 'p'}},
+       {"", "", "", "pit", ""}},
+      // The pit lane crosses the line: the crossing there ends the in-lap and starts the
+      // out-lap, both marked.
+      {"the line crossed in the pit lane",
+       {{0, 'p'}, {60, 'p'}, {120, 'p'}, {180, 'p'}, {220, 'i'}, {250, 'p'}, {280, 'o'},
+        {330, 'p'}, {390, 'p'}},
+       {"", "", "", "pit", "pit", ""}},
+      // A long stop: the car crosses twice in the pit lane; the lap wholly in it is pit too.
+      {"a lap wholly in the pit lane",
+       {{0, 'p'}, {60, 'p'}, {100, 'i'}, {120, 'p'}, {300, 'p'}, {310, 'o'}, {380, 'p'}},
+       {"", "pit", "pit", "pit"}},
+      {"still in the pit lane", {{0, 'p'}, {60, 'p'}, {90, 'i'}, {200, 'p'}}, {"", "pit"}},
+      {"an entry taken back", {{0, 'p'}, {60, 'p'}, {90, 'i'}, {95, 'w'}, {120, 'p'}}, {"", ""}},
+      // An exit taken back after the next crossing: the car stood in the pit lane all along.
+      {"an exit taken back",
+       {{0, 'p'}, {30, 'i'}, {40, 'o'}, {60, 'p'}, {70, 'w'}, {120, 'p'}},
+       {"pit", "pit"}},
+      // A mark before the car's first press makes no lap of its own.
+      {"a start from the pit lane", {{0, 'i'}, {20, 'o'}, {30, 'p'}, {90, 'p'}}, {""}},
+  };
+  for (const auto& c : cases) {
+    RunModel run;
+    run.start(36000);
+    for (const auto& [at, what] : c.events) {
+      const float clock = 36000 + at;
+      if (what == 'p') run.press(1, clock);
+      if (what == 'i') run.enterPit(1, clock);
+      if (what == 'o') run.leavePit(1, clock);
+      if (what == 'w') run.withdrawPitMark(1);
+    }
+    std::vector<std::string> words;
+    for (LapFlag flag : lapFlags(run.car(1))) words.emplace_back(lapFlagWord(flag));
+    EXPECT_EQ(words, c.marks) << c.what;
+  }
+}
+
+// The operator's corrections say more of a lap than the stop: split, resumed and stopped come
+// before pit.
+TEST(LapFlagsTest, SplitAndResumedComeBeforePit) {
+  RunModel run;
+  run.start(36000);
+  run.press(1, 36000);
+  run.enterPit(1, 36030);
+  run.press(1, 36120);
+  run.split(1);
+  EXPECT_EQ(lapFlags(run.car(1)), (std::vector<LapFlag>{LapFlag::kSplit, LapFlag::kSplit}));
+  run.resume();
+  run.press(1, 36200);
+  EXPECT_EQ(lapFlags(run.car(1)).back(), LapFlag::kResumed);
+  run.press(1, 36260);  // still in the pit lane
+  EXPECT_EQ(lapFlags(run.car(1)).back(), LapFlag::kPit);
 }
 
 }  // namespace

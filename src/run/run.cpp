@@ -68,6 +68,7 @@ void RunModel::start(float clock) {
     // Assigned anew, so that a long run's memory goes back with it.
     car.presses_ = {};
     car.laps_ = {};
+    car.pitMarks_ = {};
     car.resumedSinceLastPress_ = false;
     car.stoppedSinceLastPress_ = false;
   }
@@ -90,7 +91,8 @@ bool RunModel::press(int car, float clock) {
     c.laps_.push_back(
         {clockDifference(clock, lapStart), clock, resumedBefore, false, stoppedBefore});
   }
-  c.presses_.push_back({clock, completes, resumedBefore, stoppedBefore});
+  c.presses_.push_back(
+      {clock, completes, resumedBefore, stoppedBefore, static_cast<int>(c.pitMarks_.size())});
   c.resumedSinceLastPress_ = false;
   c.stoppedSinceLastPress_ = false;
   for (RunObserver* observer : observers_) observer->carPressed(*this, car, clock);
@@ -133,10 +135,45 @@ bool RunModel::split(int car) {
   // both keep the mark.
   const bool resumed = end->resumedBefore;
   const bool stopped = end->stoppedBefore;
-  c.presses_.insert(end, {midpoint, true, resumed, stopped});
+  // A pit mark in the lap lies in one of the halves too; both are marked split, which says
+  // more of them than the stop does.
+  c.presses_.insert(end, {midpoint, true, resumed, stopped, end->pitMarks});
   c.laps_.back() = {half, midpoint, resumed, true, stopped};
   c.laps_.push_back({half, whole.endClock, resumed, true, stopped});
   for (RunObserver* observer : observers_) observer->lapSplit(*this, car, whole.endClock);
+  return true;
+}
+
+bool RunModel::enterPit(int car, float clock) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = carToChange(car);
+  if (c.inPit()) return false;
+  c.pitMarks_.push_back(clock);
+  for (RunObserver* observer : observers_) observer->pitEntered(*this, car, clock);
+  return true;
+}
+
+bool RunModel::leavePit(int car, float clock) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = carToChange(car);
+  if (!c.inPit()) return false;
+  c.pitMarks_.push_back(clock);
+  for (RunObserver* observer : observers_) observer->pitLeft(*this, car, clock);
+  return true;
+}
+
+bool RunModel::withdrawPitMark(int car) {
+  if (!timing() || car < 1 || car > kCars) return false;
+  Car& c = carToChange(car);
+  if (c.pitMarks_.empty()) return false;
+  const float clock = c.pitMarks_.back();
+  c.pitMarks_.pop_back();
+  // The presses made since the mark counted it; only those, at the end, can have.
+  const int left = static_cast<int>(c.pitMarks_.size());
+  for (auto p = c.presses_.rbegin(); p != c.presses_.rend() && p->pitMarks > left; ++p) {
+    p->pitMarks = left;
+  }
+  for (RunObserver* observer : observers_) observer->pitMarkWithdrawn(*this, car, clock);
   return true;
 }
 

@@ -90,6 +90,9 @@ struct Press {
   bool resumedBefore = false;
   /// The run's finish was taken back between the car's press before and this one.
   bool stoppedBefore = false;
+  /// How many of the car's pit marks had been made when it was pressed: the marks between
+  /// two presses fell in the lap they make, and an odd count means the car was in the pit.
+  int pitMarks = 0;
 };
 
 /// One car of the run: its presses since the start and its completed laps.
@@ -110,10 +113,21 @@ class Car {
   /// Whether a lap is running: the next press completes it.
   bool hasRunningLap() const { return runningLapStart() != 0; }
 
+  /// The clock values of the car's pit marks since the start, oldest first: its entries to
+  /// the pit lane at even indices, its exits at odd ones.
+  const std::vector<float>& pitMarks() const { return pitMarks_; }
+  /// Whether the car is in the pit lane: its last pit mark is an entry.
+  bool inPit() const { return pitMarks_.size() % 2 == 1; }
+  /// The clock value of the car's entry to the pit lane while it is there; 0 otherwise.
+  float pitEntryClock() const { return inPit() ? pitMarks_.back() : 0.0f; }
+  /// The stops the car has begun: its entries to the pit lane.
+  int stops() const { return static_cast<int>((pitMarks_.size() + 1) / 2); }
+
  private:
   friend class RunModel;
   std::vector<Press> presses_;
   std::vector<Lap> laps_;
+  std::vector<float> pitMarks_;
   /// The run was resumed since the car's last press: the car's next press ends a lap that
   /// spans the resume.
   bool resumedSinceLastPress_ = false;
@@ -149,6 +163,12 @@ class RunObserver {
   virtual void pressWithdrawn(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
   /// Car's last completed lap, which the press at clock ended, was split in two.
   virtual void lapSplit(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
+  /// Car entered the pit lane at clock; the mark is the car's last.
+  virtual void pitEntered(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
+  /// Car left the pit lane at clock; the mark is the car's last.
+  virtual void pitLeft(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
+  /// Car's last pit mark, made at clock, was taken back.
+  virtual void pitMarkWithdrawn(const RunModel& /*run*/, int /*car*/, float /*clock*/) {}
   /// The run went on after the program had ended in the middle of it.
   virtual void runResumed(const RunModel& /*run*/) {}
   /// The run finished at run.finishClock().
@@ -228,6 +248,17 @@ class RunModel {
   /// halves are marked split; the running lap stays as it was. False when the run is not
   /// timing, car is outside 1 to 8 or the car has no completed lap.
   bool split(int car);
+  /// Marks car entering the pit lane at clock. Its crossings of the line go on as presses,
+  /// in the pit lane too. False when the run is not timing, car is outside 1 to 8 or the car
+  /// is in the pit lane already.
+  bool enterPit(int car, float clock);
+  /// Marks car leaving the pit lane at clock. False when the run is not timing, car is
+  /// outside 1 to 8 or the car is not in the pit lane.
+  bool leavePit(int car, float clock);
+  /// Takes back car's last pit mark, leaving the car as it would stand had the mark never
+  /// been made: back on the track after an entry, back in the pit lane after an exit. False
+  /// when the run is not timing or the car has no pit mark.
+  bool withdrawPitMark(int car);
   /// Notes that the run goes on after the program ended in the middle of it: each car's lap
   /// running now spans the resume, and the press that completes it marks it so. False
   /// before the first start.

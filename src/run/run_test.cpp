@@ -455,5 +455,74 @@ TEST(RunTest, ObserversFollowEveryOperationInTheOrderAdded) {
   EXPECT_EQ(log, expected);
 }
 
+// Pit marks alternate entry and exit, stand beside the presses (which go on in the pit lane)
+// and are taken back one at a time; each press remembers how many came before it.
+TEST(RunTest, PitMarksAlternateBesideThePressesAndAreTakenBackOneByOne) {
+  struct Observed : RunObserver {
+    std::vector<std::string> log;
+    void pitEntered(const RunModel&, int car, float clock) override {
+      log.push_back("in " + std::to_string(car) + " " + std::to_string(clock));
+    }
+    void pitLeft(const RunModel&, int car, float clock) override {
+      log.push_back("out " + std::to_string(car) + " " + std::to_string(clock));
+    }
+    void pitMarkWithdrawn(const RunModel&, int car, float clock) override {
+      log.push_back("back " + std::to_string(car) + " " + std::to_string(clock));
+    }
+  } observed;
+  RunModel run = startedRun(36000);
+  run.addObserver(observed);
+  EXPECT_FALSE(run.leavePit(2, 36001));  // not in the pit lane
+  ASSERT_TRUE(run.press(2, 36010));
+  ASSERT_TRUE(run.enterPit(2, 36060));
+  EXPECT_FALSE(run.enterPit(2, 36061));  // in it already
+  EXPECT_TRUE(run.car(2).inPit());
+  EXPECT_EQ(run.car(2).pitEntryClock(), 36060.0f);
+  ASSERT_TRUE(run.press(2, 36070));  // the line crossed in the pit lane
+  ASSERT_TRUE(run.leavePit(2, 36100));
+  EXPECT_FALSE(run.car(2).inPit());
+  EXPECT_EQ(run.car(2).pitEntryClock(), 0.0f);
+  ASSERT_TRUE(run.press(2, 36130));
+  const Car& car = run.car(2);
+  EXPECT_EQ(car.pitMarks(), (std::vector<float>{36060, 36100}));
+  EXPECT_EQ(car.stops(), 1);
+  ASSERT_EQ(car.presses().size(), 3u);
+  EXPECT_EQ(car.presses()[0].pitMarks, 0);
+  EXPECT_EQ(car.presses()[1].pitMarks, 1);
+  EXPECT_EQ(car.presses()[2].pitMarks, 2);
+  EXPECT_EQ(car.lapCount(), 2);  // the pit marks make no lap
+
+  // The exit taken back: in the pit lane again since the entry, and the press after the exit
+  // no longer counts it.
+  ASSERT_TRUE(run.withdrawPitMark(2));
+  EXPECT_TRUE(car.inPit());
+  EXPECT_EQ(car.pitEntryClock(), 36060.0f);
+  EXPECT_EQ(car.presses()[2].pitMarks, 1);
+  EXPECT_EQ(car.presses()[1].pitMarks, 1);
+  ASSERT_TRUE(run.withdrawPitMark(2));
+  EXPECT_FALSE(car.inPit());
+  EXPECT_EQ(car.stops(), 0);
+  for (const Press& press : car.presses()) EXPECT_EQ(press.pitMarks, 0);
+  EXPECT_FALSE(run.withdrawPitMark(2));  // none left
+  EXPECT_FALSE(run.withdrawPitMark(9));
+  EXPECT_FALSE(run.enterPit(0, 36200));
+
+  // A car never pressed may stand in the pit lane (a start from the pits); the finish ends
+  // the marking, and a new start empties them.
+  ASSERT_TRUE(run.enterPit(5, 36200));
+  ASSERT_TRUE(run.finish(36300));
+  EXPECT_FALSE(run.leavePit(5, 36310));
+  EXPECT_FALSE(run.withdrawPitMark(5));
+  EXPECT_TRUE(run.car(5).inPit());
+  run.start(37000);
+  EXPECT_TRUE(run.car(5).pitMarks().empty());
+  EXPECT_FALSE(run.car(5).inPit());
+
+  EXPECT_EQ(observed.log,
+            (std::vector<std::string>{"in 2 36060.000000", "out 2 36100.000000",
+                                      "back 2 36100.000000", "back 2 36060.000000",
+                                      "in 5 36200.000000"}));
+}
+
 }  // namespace
 }  // namespace korvelin::run

@@ -88,16 +88,29 @@ void scriptRunStart(console::ScriptedTerminal& terminal, double start) {
 }
 
 // Clock and car; a negative car is Delete and that car's key, which withdraws its last press,
-// and kSplit + car is Insert and that car's key, which splits its last lap.
+// kSplit + car is Insert and that car's key, which splits its last lap, kPit + car is Home and
+// that car's key, which marks it into or out of the pit lane, and kPitBack + car is Delete,
+// Home and that car's key, which takes its last pit mark back.
 using Presses = std::vector<std::pair<double, int>>;
 constexpr int kSplit = 10;
+constexpr int kPit = 20;
+constexpr int kPitBack = 30;
 
 void scriptPresses(console::ScriptedTerminal& terminal, const Presses& presses) {
+  using console::extendedKey;
+  namespace scan = console::scan;
   for (const auto& [clock, car] : presses) {
     terminal.at(clock);
-    if (car < 0) terminal.press(console::extendedKey(console::scan::Delete));
-    if (car > kSplit) terminal.press(console::extendedKey(console::scan::Insert));
-    terminal.press(functionKey(car < 0 ? -car : car > kSplit ? car - kSplit : car));
+    if (car < 0) {
+      terminal.press(extendedKey(scan::Delete));
+    } else if (car > kPitBack) {
+      terminal.press(extendedKey(scan::Delete)).press(extendedKey(scan::Home));
+    } else if (car > kPit) {
+      terminal.press(extendedKey(scan::Home));
+    } else if (car > kSplit) {
+      terminal.press(extendedKey(scan::Insert));
+    }
+    terminal.press(functionKey(car < 0 ? -car : car % 10));
   }
 }
 
@@ -371,6 +384,101 @@ TEST_P(ResumedRun, IsTheRunWithoutTheOutage) {
   }
   EXPECT_EQ(run::lapFlags(wholeRun.model.car(7)), std::vector<LapFlag>{LapFlag::kNone});
 }
+
+// Pit stops marked at the keyboard are journaled and come back with a resume: a car that stood
+// in the pit lane through the outage still shows its pit timer counting from its entry, and
+// the program that went on shows and marks exactly what the run without the outage does.
+class ResumedPitStops : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ResumedPitStops, AreThoseOfTheRunWithoutTheOutage) {
+  const bool finish = GetParam();
+  // Car 1 stops and crosses the line in the pit lane; car 2's entry is taken back; car 3 is
+  // in the pit lane across the outage; car 5's exit is taken back, so it stays in.
+  const Presses before = {{36010, 1},           {36011, 2},           {36012, 3},
+                          {36013, 5},           {36070, 1},           {36071, 2},
+                          {36072, 3},           {36073, 5},           {36090, kPit + 1},
+                          {36095, kPit + 3},    {36096, kPit + 2},    {36097, kPitBack + 2},
+                          {36100, kPit + 5},    {36120, 1},           {36125, kPit + 5},
+                          {36128, kPit + 1},    {36130, kPitBack + 5}};
+  const Presses after = {{36180, 1}, {36185, 2}, {36190, kPit + 3}, {36200, 3}, {36210, 5}};
+  const double end = 36230.4;
+  auto scriptEnd = [&](console::ScriptedTerminal& terminal) {
+    scriptPresses(terminal, after);
+    if (finish) terminal.at(end).press(functionKey(10));
+    terminal.at(end + 0.5);
+  };
+
+  MemoryDisk whole;
+  Program uninterrupted(whole);
+  scriptRunStart(uninterrupted.terminal, 36005);
+  scriptPresses(uninterrupted.terminal, before);
+  scriptEnd(uninterrupted.terminal);
+  ASSERT_TRUE(uninterrupted.run());
+
+  MemoryDisk disk;
+  {
+    Program killed(disk);
+    scriptRunStart(killed.terminal, 36005);
+    scriptPresses(killed.terminal, before);
+    killed.terminal.at(36135);
+    ASSERT_TRUE(killed.run());
+    // Car 3 in the pit lane since 36095, car 5 since 36100, on their running-lap rows.
+    // As the last refresh before the kill, at 10:02:14, showed them: car 3 in the pit lane
+    // since 36095, car 5 since 36100, each on its running-lap row, and car 2 on the track.
+    EXPECT_EQ(row(killed.console, 5).substr(40, 8), "PIT 0:39");
+    EXPECT_EQ(row(killed.console, 15).substr(5, 8), "PIT 0:34");
+    EXPECT_EQ(row(killed.console, 5).substr(22, 9), " 1:03.000");
+  }
+  const std::string path = disk.files.begin()->first;
+  const std::string text = disk.files.begin()->second;
+  for (const char* line : {"\n10:01:30.00 pit-in 1 36090\n", "\n10:01:36.00 pit-in 2 36096\n",
+                           "\n10:01:37.00 pit-withdraw 2 36096\n", "\n10:02:05.00 pit-out 5 36125\n",
+                           "\n10:02:08.00 pit-out 1 36128\n",
+                           "\n10:02:10.00 pit-withdraw 5 36125\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  journal::JournalRun run;
+  journal::JournalError error;
+  ASSERT_TRUE(journal::readJournal(text, &run, &error)) << error.message;
+  EXPECT_TRUE(run.model.car(3).inPit());
+  EXPECT_TRUE(run.model.car(5).inPit());
+  EXPECT_FALSE(run.model.car(1).inPit());
+  EXPECT_TRUE(run.model.car(2).pitMarks().empty());
+
+  Program resumed(disk, 36175);
+  scriptEnd(resumed.terminal);
+  ASSERT_TRUE(resumed.resume(run, path));
+  EXPECT_EQ(resumed.rows(), uninterrupted.rows());
+  // Car 5 is still in the pit lane, on the row below its second lap.
+  if (!finish) {
+    EXPECT_EQ(row(resumed.console, 16).substr(5, 8), "PIT 2:10");
+  }
+
+  const auto [samePath, carriedOn] = onlyJournal(disk);
+  const auto [wholePath, wholeRun] = onlyJournal(whole);
+  // The laps across the outage are marked resumed, which says more of them than the stop;
+  // without the outage they are pit laps, but for car 2's, whose entry was taken back.
+  using run::LapFlag;
+  for (const run::RunModel* model : {&resumed.shell.runModel(), &carriedOn.model}) {
+    expected::expectSameCars(*model, wholeRun.model);
+    EXPECT_EQ(run::lapFlags(model->car(1)),
+              (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kPit, LapFlag::kResumed}));
+    for (int car : {2, 3, 5}) {
+      EXPECT_EQ(run::lapFlags(model->car(car)),
+                (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kResumed}));
+    }
+  }
+  const run::RunModel& timedThrough = uninterrupted.shell.runModel();
+  EXPECT_EQ(run::lapFlags(timedThrough.car(1)),
+            (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kPit, LapFlag::kPit}));
+  EXPECT_EQ(run::lapFlags(timedThrough.car(2)), (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kNone}));
+  for (int car : {3, 5}) {
+    EXPECT_EQ(run::lapFlags(timedThrough.car(car)),
+              (std::vector<LapFlag>{LapFlag::kNone, LapFlag::kPit}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FinishedOrNot, ResumedPitStops, ::testing::Bool());
 
 // An F10 pressed by accident in the middle of a race and taken back with F7 on the timing
 // screen shown again: the run is the one without the F10, less the presses made while timing

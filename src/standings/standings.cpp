@@ -44,18 +44,18 @@ run::Hundredths meanOf(const std::vector<run::Hundredths>& laps, std::size_t cou
   return (2 * sum + n) / (2 * n);
 }
 
-// The car's team, class and driver: the stint's driver as race control named it, or else the
-// entry's planned one. Until the run holds its pit stops every car is in its first stint.
-void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car,
+// The car's team, class and driver in its stint: the driver race control named for the stint,
+// or else the entry's planned one, the order starting again after its last driver.
+void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car, int stint,
                CarStanding& standing) {
   standing.team = entry.team;
   standing.carClass = entry.carClass;
-  standing.stint = 1;
-  const std::optional<std::string> named = decisions.driverOf(car, standing.stint);
+  standing.stint = stint;
+  const std::optional<std::string> named = decisions.driverOf(car, stint);
   if (named) {
     standing.driver = *named;
   } else if (!entry.drivers.empty()) {
-    standing.driver = entry.drivers.front();
+    standing.driver = entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
   }
 }
 
@@ -104,7 +104,6 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
     standing.bestLapPosition = placeIn(classification.bestLapOrder, result.car);
     standing.car = result.car;
     standing.identifier = identifierText(run.setUp().identifier(result.car));
-    takeEntry(run.setUp().entry(result.car), decisions, result.car, standing);
     standing.lapsDeducted = result.lapsDeducted;
     if (result.timeAdded > 0) standing.timeAdded = secondsOf(result.timeAdded);
     standing.disqualified = result.disqualified;
@@ -144,6 +143,9 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
       standing.last = standing.lapTimes.back();
       standing.total = secondsOf(result.lastCrossing);
     }
+    standing.stints = carStints(run, result.car, &result);
+    const int stint = standing.stints.stints.empty() ? 1 : standing.stints.stints.back().number;
+    takeEntry(run.setUp().entry(result.car), decisions, result.car, stint, standing);
     standings.cars.push_back(std::move(standing));
   }
   if (practice) {
@@ -196,7 +198,7 @@ Standings comingStandings(const run::RunModel& run) {
     CarStanding standing;
     standing.car = car;
     standing.identifier = std::move(name);
-    takeEntry(run.setUp().entry(car), decisions::Decisions{}, car, standing);
+    takeEntry(run.setUp().entry(car), decisions::Decisions{}, car, 1, standing);
     standing.position = static_cast<int>(standings.cars.size()) + 1;
     standing.racePosition = standing.position;
     standing.bestLapPosition = standing.position;

@@ -10,6 +10,7 @@
 #include "run/lap_flags.hpp"
 #include "standings/classification.hpp"
 #include "standings/seconds.hpp"
+#include "standings/stints.hpp"
 
 namespace korvelin::run {
 class RunModel;
@@ -81,6 +82,8 @@ struct CarStanding {
   /// Its position at the end of each lap among the cars that completed that lap, by the
   /// order they crossed the line: the lap chart's line for this car.
   std::vector<int> lapPositions;
+  /// Its stints, its stops, whether it stands in the pit lane and since when.
+  CarStints stints;
 };
 
 /// The standings of a whole run.

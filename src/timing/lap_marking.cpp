@@ -1,5 +1,6 @@
 // Lap marking: what a car key does when the car crosses the line, what Delete and a car key
-// take back, and what Insert and a car key put back.
+// take back, what Insert and a car key put back, and what Home and a car key mark at the pit
+// lane.
 #include <cstddef>
 #include <vector>
 
@@ -62,6 +63,20 @@ void LapTiming::splitLastLap(int car) {
     before.insert(before.begin() + static_cast<std::ptrdiff_t>(midpoint), moment);
   }
   redrawColumn(car);
+}
+
+void LapTiming::markPit(int car) {
+  const float clock = console_.clockSeconds();
+  const bool leaving = run_.car(car).inPit();
+  // Journaled by the model's observers before the running-lap place shows it.
+  if (!(leaving ? run_.leavePit(car, clock) : run_.enterPit(car, clock))) return;
+  showRunningPlace(car);
+}
+
+void LapTiming::withdrawPitMark(int car) {
+  // Journaled by the model's observers before the running-lap place changes back.
+  if (!run_.withdrawPitMark(car)) return;
+  showRunningPlace(car);
 }
 
 }  // namespace korvelin::timing

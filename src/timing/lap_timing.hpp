@@ -42,7 +42,7 @@ class LapTiming {
  private:
   /// What the timing screen keeps of a car beside the model.
   struct CarView {
-    float lastRefresh = 0;   ///< When the running lap was last shown.
+    float lastRefresh = 0;   ///< When the running lap (or the pit timer) was last shown.
     bool scrollDue = false;  ///< The column is full and its next refresh scrolls it.
     /// lastRefresh just before each press of the run, so that a withdrawal that leaves no
     /// lap running can put it back.
@@ -61,19 +61,27 @@ class LapTiming {
   void onReopenKey();
   /// Binds F1 to F8 to lap marking.
   void bindCarKeys();
-  /// The keys of a run being timed: F9 off and without its label, the car keys on, Delete
-  /// and Insert trapped.
+  /// The keys of a run being timed: F9 off and without its label, the car keys on, Delete,
+  /// Insert and Home trapped.
   void armRunKeys();
   void markLap(int car);
   void withdrawLastPress(int car);
   /// Insert and the car key: splits car's last completed lap in two, as if the car had been
   /// pressed at its midpoint, and redraws its column.
   void splitLastLap(int car);
+  /// Home and the car key: marks car entering the pit lane, or leaving it when it is there,
+  /// and shows its running-lap place at once.
+  void markPit(int car);
+  /// Delete, Home and the car key: takes back car's last pit mark.
+  void withdrawPitMark(int car);
+  /// Prints car's running-lap place as it stands now: the pit timer while the car is in the
+  /// pit lane, else its running lap, else blanks; and notes it refreshed.
+  void showRunningPlace(int car);
   /// Cuts every identifier to the heading's 8 characters and 4 blanks, through the model.
   void cutIdentifiersToHeadings();
   void refreshRunningLap(int car);
-  /// While Delete or Insert waits for its car key, the status line says on row 2 what the key
-  /// will do; once the key has come or the time has run out, the row shows again what it
+  /// While Delete, Insert or Home waits for its car key, the status line says on row 2 what
+  /// the key will do; once the key has come or the time has run out, the row shows again what it
   /// showed before.
   void showPrefixNotice();
   void returnToMainMenu();
@@ -88,7 +96,7 @@ class LapTiming {
   run::RunModel& run_;
   std::array<CarView, run::kCars> cars_{};
   float lastElapsedRefresh_ = 0;  ///< When the elapsed time was last shown.
-  std::string prefixNotice_;      ///< The notice of a waiting Delete or Insert on row 2.
+  std::string prefixNotice_;      ///< The notice of a waiting prefix key on row 2.
   bool leaving_ = false;          ///< Set by the finish key: the refresh loop ends.
 };
 

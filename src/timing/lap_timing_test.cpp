@@ -439,6 +439,76 @@ TEST_F(LapTimingTest, LeavingAndReenteringKeepsTheRunUntilTheStartKey) {
   }
 }
 
+// A stop in the pit lane: Home and the car key show the pit timer in the car's running-lap
+// place at once, counting on with the running laps; the crossing there is a lap as ever, and
+// every other cell stands as the timing screen has it.
+TEST_F(LapTimingTest, APitStopShowsItsTimerInTheRunningLapsPlace) {
+  nameCars();
+  const console::Key home = extendedKey(scan::Home);
+  const console::Key del = extendedKey(scan::Delete);
+  script().at(kTen + 1).type("9").at(kTen + 10).press(functionKey(9));
+  script().at(kTen + 20).press(functionKey(1)).at(kTen + 21).press(functionKey(3));
+  script().at(kTen + 80).press(functionKey(1));
+  script().at(kTen + 100).press(home).at(kTen + 100.5).press(functionKey(1));
+  script().at(kTen + 142.5);
+  ASSERT_TRUE(run());
+  expected::ExpectedScreen e = timingScreen(cutNames(), legendText(labels()));
+  e.put(4, 1, "  1   1:00.000");
+  // Refreshed with the running laps, at the whole second: 41.5 seconds since the entry.
+  e.put(5, 6, "PIT 0:41");
+  e.put(4, 41, " 2:01.000");
+  e.put(24, 18, " 2:12.");
+  EXPECT_EQ(rows(), e.trimmedRows());
+  EXPECT_EQ(run_.car(1).pitEntryClock(), static_cast<float>(kTen + 100.5));
+
+  // The line crossed in the pit lane ends lap 2 over the timer, which goes on a row lower.
+  script().at(kTen + 150).press(functionKey(1)).at(kTen + 151.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(5), "  2   1:10.000");
+  EXPECT_EQ(row(6), "     PIT 0:50");
+  EXPECT_EQ(run_.car(1).lapCount(), 2);
+
+  // Out of the pit lane, the running lap shows at once, from the crossing.
+  script().at(kTen + 160.25).press(home).press(functionKey(1)).at(kTen + 160.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(6), "      0:10.000");
+  EXPECT_FALSE(run_.car(1).inPit());
+
+  // Delete and Home take the exit back, then the entry: the timer, then the lap again.
+  script().at(kTen + 165).press(del).press(home).press(functionKey(1)).at(kTen + 165.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(6), "     PIT 1:04");
+  script().at(kTen + 170).press(del).press(home).press(functionKey(1)).at(kTen + 170.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(6), "      0:20.000");
+  EXPECT_TRUE(run_.car(1).pitMarks().empty());
+
+  // Row 2 says what the next car key will do while Home, or Delete and Home, waits for it.
+  script().at(kTen + 180).press(home).at(kTen + 181);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(2), "Home: the next car key marks that car into or out of the pit lane");
+  script().at(kTen + 183.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(2), "");
+  script().at(kTen + 190).press(del).press(home).at(kTen + 191);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(2), "Delete, Home: the next car key takes back that car's last pit mark");
+  script().at(kTen + 195).press(charKey('x')).at(kTen + 195.5);
+  ASSERT_TRUE(resume());
+  EXPECT_EQ(row(2), "") << "another key ends the wait";
+
+  // F10 with car 3 in the pit lane: the run finishes with it there, and the timing screen
+  // entered again shows its timer counting on, as it shows the running laps.
+  script().at(kTen + 200).press(home).press(functionKey(3)).at(kTen + 205).press(functionKey(10));
+  ASSERT_FALSE(resume());
+  EXPECT_TRUE(run_.finished());
+  EXPECT_TRUE(run_.car(3).inPit());
+  script().at(kTen + 215.5).type("9");
+  ASSERT_TRUE(run());
+  EXPECT_EQ(row(4).substr(40), "PIT 0:15");
+  EXPECT_EQ(row(6), "      1:05.000");
+}
+
 // An F10 pressed by accident: F7 on the timing screen shown again takes the finish back, and
 // the laps go on from the presses before it.
 TEST_F(LapTimingTest, F7OnTheScreenOfAFinishedRunTakesTheFinishBack) {

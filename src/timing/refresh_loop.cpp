@@ -28,6 +28,22 @@ constexpr std::string_view kWithdrawNotice =
     "Delete: the next car key takes back that car's last press";
 constexpr std::string_view kSplitNotice =
     "Insert: the next car key splits that car's last lap in two";
+constexpr std::string_view kPitNotice =
+    "Home: the next car key marks that car into or out of the pit lane";
+constexpr std::string_view kPitWithdrawNotice =
+    "Delete, Home: the next car key takes back that car's last pit mark";
+
+// The running lap's width below 100 minutes: what a car's running-lap place holds.
+constexpr std::size_t kRunningLapWidth = 9;
+
+// The pit timer in a car's running-lap place, as wide as the running lap: "PIT 0:42 ".
+std::string pitTimerText(float seconds) {
+  std::string text = "PIT" + timeText(std::floor(seconds), 0);
+  // Whole seconds, without the point that a time of no decimals ends in.
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  if (text.size() < kRunningLapWidth) text.resize(kRunningLapWidth, ' ');
+  return text;
+}
 
 }  // namespace
 
@@ -70,14 +86,39 @@ bool LapTiming::refreshPass() {
 void LapTiming::refreshRunningLap(int car) {
   const run::Car& c = run_.car(car);
   CarView& v = view(car);
-  if (!c.hasRunningLap()) return;
+  if (!c.hasRunningLap() && !c.inPit()) return;
   if (!isDue(v.lastRefresh, console_.clockSeconds())) return;
 
   if (v.scrollDue) scrollColumn(car);
   console_.moveCursor(layout::runningLapRow(car, c.lapCount()), layout::carColumn(car));
-  const float running = clockDifference(console_.clockSeconds(), c.runningLapStart());
-  console_.printText(timeText(running, 0) + "000", true);
+  if (c.inPit()) {
+    // The pit timer takes the running lap's place while the car stands in the pit lane.
+    console_.printText(pitTimerText(clockDifference(console_.clockSeconds(), c.pitEntryClock())),
+                       true);
+  } else {
+    const float running = clockDifference(console_.clockSeconds(), c.runningLapStart());
+    console_.printText(timeText(running, 0) + "000", true);
+  }
   v.lastRefresh = console_.clockSeconds();
+}
+
+void LapTiming::showRunningPlace(int car) {
+  const run::Car& c = run_.car(car);
+  CarView& v = view(car);
+  // A full column waiting for its scroll has its last lap on the running lap's row yet.
+  if (v.scrollDue) scrollColumn(car);
+  console_.moveCursor(layout::runningLapRow(car, c.lapCount()), layout::carColumn(car));
+  const float now = console_.clockSeconds();
+  if (c.inPit()) {
+    console_.printText(pitTimerText(clockDifference(now, c.pitEntryClock())), true);
+  } else if (c.hasRunningLap()) {
+    console_.printText(timeText(clockDifference(now, c.runningLapStart()), 0) + "000", true);
+  } else {
+    // An entry taken back from a car that has not crossed the line yet.
+    console_.printText(std::string(kRunningLapWidth, ' '));
+    return;
+  }
+  v.lastRefresh = now;
 }
 
 void LapTiming::scrollColumn(int car) {
@@ -117,6 +158,14 @@ void LapTiming::redrawColumn(int car) {
       }
     }
   }
+  if (c.inPit()) {
+    // The pit timer as its last refresh showed it, unless that came before the entry.
+    const float shown = clockDifference(v.lastRefresh, c.pitEntryClock());
+    if (shown > clockDifference(console_.clockSeconds(), c.pitEntryClock())) return;
+    console_.moveCursor(layout::runningLapRow(car, laps), column);
+    console_.printText(pitTimerText(shown), true);
+    return;
+  }
   if (!c.hasRunningLap()) return;
 
   // The running lap as its last refresh showed it; refreshed only before the press it now
@@ -129,9 +178,14 @@ void LapTiming::redrawColumn(int car) {
 
 void LapTiming::showPrefixNotice() {
   const console::KeyDispatch::Action waiting = console_.waitingPrefix();
-  const std::string_view notice = waiting == console::KeyDispatch::Withdraw ? kWithdrawNotice
-                                  : waiting == console::KeyDispatch::Split  ? kSplitNotice
-                                                                            : std::string_view();
+  std::string_view notice;
+  switch (waiting) {
+    case console::KeyDispatch::Withdraw: notice = kWithdrawNotice; break;
+    case console::KeyDispatch::Split: notice = kSplitNotice; break;
+    case console::KeyDispatch::Pit: notice = kPitNotice; break;
+    case console::KeyDispatch::WithdrawPit: notice = kPitWithdrawNotice; break;
+    default: break;
+  }
   // The status line gives the row back when the notice ends.
   console_.statusLine().setPrefixNotice(notice);
   prefixNotice_ = notice;
@@ -148,11 +202,11 @@ void LapTiming::waitForNextRefresh() {
   };
   if (run_.started()) consider(lastElapsedRefresh_);
   for (int car = 1; car <= run::kCars; ++car) {
-    if (run_.car(car).hasRunningLap()) consider(view(car).lastRefresh);
+    if (run_.car(car).hasRunningLap() || run_.car(car).inPit()) consider(view(car).lastRefresh);
   }
   if (!prefixNotice_.empty()) {
     // The notice goes when the time for the car key runs out, on a clock that may have passed
-    // midnight since Delete or Insert.
+    // midnight since the prefix key.
     const float came = console_.prefixTime();
     float lapses = came + console::Console::kWithdrawSeconds;
     if (lapses >= kSecondsPerDay && now < came) lapses -= kSecondsPerDay;

@@ -58,6 +58,8 @@ void LapTiming::setUpTimingScreen() {
   for (int car = 1; car <= run::kCars; ++car) {
     console_.bindWithdrawal(car, [this, car] { withdrawLastPress(car); });
     console_.bindSplit(car, [this, car] { splitLastLap(car); });
+    console_.bindPit(car, [this, car] { markPit(car); });
+    console_.bindPitWithdrawal(car, [this, car] { withdrawPitMark(car); });
   }
   console_.bindKey(kStartKey, [this] { onStartKey(); });
   console_.bindKey(kFinishKey, [this] { onFinishKey(); });
@@ -89,10 +91,11 @@ void LapTiming::armRunKeys() {
   // Off after its first press, so that a second press cannot throw away a run being timed.
   console_.disarmKey(kStartKey);
   for (int car = 1; car <= run::kCars; ++car) console_.armKey(car);
-  // From here to the finish key Delete and Insert never reach the keyboard queue: they
-  // withdraw presses and split laps.
+  // From here to the finish key Delete, Insert and Home never reach the keyboard queue: they
+  // withdraw presses, split laps and mark the pit lane.
   console_.trapWithdrawKey(true);
   console_.trapSplitKey(true);
+  console_.trapPitKey(true);
   prefixNotice_.clear();
 }
 
@@ -157,6 +160,7 @@ void LapTiming::onFinishKey() {
   for (int key = 1; key <= kFinishKey; ++key) console_.disarmKey(key);
   console_.trapWithdrawKey(false);
   console_.trapSplitKey(false);
+  console_.trapPitKey(false);
   // The main menu's screen takes the place of a notice still shown.
   prefixNotice_.clear();
   console_.statusLine().setPrefixNotice({});

@@ -10,14 +10,16 @@
 
 namespace korvelin::expected {
 
-/// Expects the two cars to hold the same presses, the same laps to the bit and the same
-/// running lap.
+/// Expects the two cars to hold the same presses, the same laps to the bit, the same pit
+/// marks and the same running lap.
 inline void expectSameCar(const run::Car& got, const run::Car& want, const std::string& what) {
   ASSERT_EQ(got.presses().size(), want.presses().size()) << what;
   for (std::size_t i = 0; i < got.presses().size(); ++i) {
     EXPECT_EQ(got.presses()[i].clock, want.presses()[i].clock) << what << " press " << i;
     EXPECT_EQ(got.presses()[i].completedLap, want.presses()[i].completedLap) << what << " " << i;
+    EXPECT_EQ(got.presses()[i].pitMarks, want.presses()[i].pitMarks) << what << " press " << i;
   }
+  EXPECT_EQ(got.pitMarks(), want.pitMarks()) << what;
   ASSERT_EQ(got.lapCount(), want.lapCount()) << what;
   for (int n = 1; n <= got.lapCount(); ++n) {
     EXPECT_EQ(got.lap(n).seconds, want.lap(n).seconds) << what << " lap " << n;
