@@ -165,15 +165,28 @@ std::unique_ptr<Voice> openSystemVoice(asio::io_context& io, const VoiceOptions&
   HANDLE event = nullptr;
   HRESULT result = ::CoCreateInstance(CLSID_SpVoice, nullptr, CLSCTX_ALL, IID_ISpVoice,
                                       reinterpret_cast<void**>(&voice));
+  std::string why;
   if (FAILED(result)) {
-    *error = failure("the system's speech cannot start", result);
-  } else if ((token = findVoice(options.voice, error)) != nullptr) {
+    why = failure("the system's speech cannot start", result);
+  } else if (options.voice.empty()) {
+    // The system's default voice, which the operator chose in the settings; there may be none.
+    result = voice->GetVoice(&token);
+    if (FAILED(result) || token == nullptr) {
+      why = failure("the system's speech has no voice installed", result);
+      result = E_FAIL;
+    }
+  } else if ((token = findVoice(options.voice, &why)) == nullptr) {
+    result = E_FAIL;
+  } else if (FAILED(result = voice->SetVoice(token))) {
+    why = failure("the system's speech cannot take the voice", result);
+  }
+  if (SUCCEEDED(result)) {
     const ULONGLONG interest = eventMask(SPEI_END_INPUT_STREAM);
-    result = voice->SetVoice(token);
     // SAPI's rates run from -10 (a third of the voice's own) to 10 (three times it).
-    if (SUCCEEDED(result) && options.rate != 0) {
+    if (options.rate != 0) {
       const double steps = 10 * std::log(options.rate / 180.0) / std::log(3.0);
       result = voice->SetRate(static_cast<long>(std::lround(std::clamp(steps, -10.0, 10.0))));
+      if (FAILED(result)) why = failure("the system's speech cannot take the rate", result);
     }
     if (SUCCEEDED(result)) result = voice->SetInterest(interest, interest);
     if (SUCCEEDED(result)) result = voice->SetNotifyWin32Event();
@@ -183,10 +196,11 @@ std::unique_ptr<Voice> openSystemVoice(asio::io_context& io, const VoiceOptions&
                            &event, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
       result = HRESULT_FROM_WIN32(::GetLastError());
     }
-    if (FAILED(result)) *error = failure("the system's speech cannot take its voice", result);
+    if (FAILED(result) && why.empty()) why = failure("the system's speech cannot tell when a phrase ends", result);
   }
   release(token);
   if (event == nullptr) {
+    *error = why;
     release(voice);
     ::CoUninitialize();
     return nullptr;
