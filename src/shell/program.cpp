@@ -41,7 +41,7 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
                std::optional<int> feedPort, const std::string& title,
-               const std::optional<std::string>& speak) {
+               const std::optional<SpeakRequest>& speak) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
   std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;

@@ -487,7 +487,12 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
            {{"--live=99999"}, "the port of --live is 0 to 65535"},
            {{"--live=80x"}, "the port of --live is 0 to 65535"},
-           {{"--live", "--csv", "a"}, "--live goes with the program, not with a journal's output"}}) {
+           {{"--live", "--csv", "a"}, "--live goes with the program, not with a journal's output"},
+           {{"--voice", "en"}, "--voice and --rate go with --speak"},
+           {{"--rate", "170"}, "--voice and --rate go with --speak"},
+           {{"--speak", "--rate", "20"}, "--rate takes 80 to 500 words a minute"},
+           {{"--speak", "--rate=170x"}, "--rate takes 80 to 500 words a minute"},
+           {{"--speak", "--voice", "en", "--csv", "a"}, "--speak goes with the program, not with a journal's output"}}) {
     const CommandResult result = korvelin(wrong.arguments, "");
     EXPECT_EQ(result.status, 2) << result.describe();
     EXPECT_EQ(result.out, "");
