@@ -14,6 +14,7 @@
 #include "run/session.hpp"
 #include "shell/live_link.hpp"
 #include "speak/events.hpp"
+#include "speak/speaker.hpp"
 #include "system/command_options.hpp"
 
 namespace korvelin::shell {
@@ -63,6 +64,9 @@ constexpr const char* kUsage =
     "                      among presses, positions, leader, flags, finish,\n"
     "                      corrections (default presses,flags,finish,corrections);\n"
     "                      see korvelin-speak(1)\n"
+    "  --voice VOICE       with --speak: the voice (espeak-ng -v; on Windows a part\n"
+    "                      of an installed voice's name)\n"
+    "  --rate WORDS        with --speak: words a minute, 80 to 500\n"
     "  --marks             with --results: show the suspect-lap marks (split,\n"
     "                      resumed, short, long) on the sheet\n"
     "  -o, --output FILE   write to FILE instead of standard output\n"
@@ -91,7 +95,9 @@ enum Option {
   kEventOption,
   kPenaltyOption,
   kDriverOption,
-  kWithdrawDecisionOption
+  kWithdrawDecisionOption,
+  kVoiceOption,
+  kRateOption
 };
 
 const std::vector<system::OptionDef>& optionDefs() {
@@ -102,6 +108,7 @@ const std::vector<system::OptionDef>& optionDefs() {
       {"rmonitor", 0, false, true}, {"title", 0, true}, {"marks", 0, false},
       {"speak", 0, false, true}, {"event", 0, true}, {"penalty", 0, true},
       {"driver", 0, true}, {"withdraw-decision", 0, true},
+      {"voice", 0, true}, {"rate", 0, true},
   };
   return defs;
 }
@@ -333,6 +340,9 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   bool outputGiven = false;
   bool raceGiven = false;
   bool titleGiven = false;
+  bool speakGiven = false;
+  bool voiceGiven = false;
+  SpeakRequest speakRequest;
   for (const auto& given : options.given) {
     switch (given.option) {
       case kHelpOption:
@@ -402,7 +412,20 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
       case kSpeakOption: {
         std::string wrong;
         if (!speak::readChoice(given.value, &wrong)) return refused(error, wrong);
-        command.speak = given.value;
+        speakGiven = true;
+        speakRequest.what = given.value;
+        break;
+      }
+      case kVoiceOption:
+        voiceGiven = true;
+        speakRequest.voice = given.value;
+        break;
+      case kRateOption: {
+        std::string wrong;
+        const std::optional<int> rate = speak::readRate(given.value, &wrong);
+        if (!rate) return refused(error, wrong);
+        voiceGiven = true;
+        speakRequest.rate = *rate;
         break;
       }
       case kMarksOption:
@@ -443,6 +466,8 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
     return refused(error, "--live goes with the program, not with a journal's output");
   }
+  if (voiceGiven && !speakGiven) return refused(error, "--voice and --rate go with --speak");
+  if (speakGiven) command.speak = speakRequest;
   if (command.speak && command.mode != CommandLine::Mode::kProgram) {
     return refused(error, "--speak goes with the program, not with a journal's output");
   }

@@ -11,6 +11,7 @@
 #include "event/event_file.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
+#include "shell/speak_link.hpp"
 #include "system/files.hpp"
 
 namespace korvelin::shell {
@@ -38,9 +39,9 @@ struct CommandLine {
   run::Session session;
   /// --title TEXT: the event, class or heat, on the live page and feed or the results sheet.
   std::string title;
-  /// --speak[=WHAT]: korvelin-speak beside the program, saying what WHAT names (empty: the
-  /// operator's default).
-  std::optional<std::string> speak;
+  /// --speak[=WHAT], --voice VOICE, --rate WORDS: korvelin-speak beside the program, saying
+  /// what WHAT names (empty: the operator's default) in that voice.
+  std::optional<SpeakRequest> speak;
   /// --marks, with --results: the sheet shows the suspect-lap marks.
   bool marks = false;
   /// --event FILE: the team race's event file; empty without one.

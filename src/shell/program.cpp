@@ -42,7 +42,7 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
                std::optional<int> feedPort, const std::string& title,
-               const std::optional<std::string>& speak, const event::EventFile* event) {
+               const std::optional<SpeakRequest>& speak, const event::EventFile* event) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
   std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;

@@ -498,7 +498,12 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--driver", "a", "3", "0", "Ann"}, "the stint is 1 to 999"},
            {{"--driver", "a", "3", "1"}, "--driver takes JOURNAL CAR STINT NAME"},
            {{"--withdraw-decision", "a", "x"}, "the decision to withdraw is its number, 1 or more"},
-           {{"--withdraw-decision", "a"}, "--withdraw-decision takes JOURNAL N"}}) {
+           {{"--withdraw-decision", "a"}, "--withdraw-decision takes JOURNAL N"},
+           {{"--voice", "en"}, "--voice and --rate go with --speak"},
+           {{"--rate", "170"}, "--voice and --rate go with --speak"},
+           {{"--speak", "--rate", "20"}, "--rate takes 80 to 500 words a minute"},
+           {{"--speak", "--rate=170x"}, "--rate takes 80 to 500 words a minute"},
+           {{"--speak", "--voice", "en", "--csv", "a"}, "--speak goes with the program, not with a journal's output"}}) {
     const CommandResult result = korvelin(wrong.arguments, "");
     EXPECT_EQ(result.status, 2) << result.describe();
     EXPECT_EQ(result.out, "");
