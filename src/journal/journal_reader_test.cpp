@@ -516,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadJournal{"empty", "", 1, "not a korvelin journal"},
         BadJournal{"a report", "             LAP TIMING REPORT\r\n", 1, "not a korvelin journal"},
-        BadJournal{"newer", "korvelin-journal 4\n", 1, "version 4"},
+        BadJournal{"newer", "korvelin-journal 5\n", 1, "version 5"},
         BadJournal{"no set-up", "korvelin-journal 1\n10:00:00.00 start 36000\n", 2, "set-up"},
         BadJournal{"no start",
                    "korvelin-journal 1\n" +

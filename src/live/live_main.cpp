@@ -203,13 +203,15 @@ int main(int argc, char* argv[]) {
   follower.look();
   const auto standingsNow = [&] {
     return follower.coming() ? standings::comingStandings(follower.run())
-                             : standings::computeStandings(follower.run());
+                             : standings::computeStandings(follower.run(), follower.decisions());
   };
+  // The event's title as the journal holds it, unless --title names another.
+  auto title = [&] { return settings.title.empty() ? follower.run().setUp().title : settings.title; };
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.
   standings::Standings current = standingsNow();
   auto info = [&] {
-    return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
+    return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), title()};
   };
   auto document = [&] { return page::standingsJson(current, info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
@@ -224,7 +226,7 @@ int main(int argc, char* argv[]) {
   // heartbeat ticks every second and its whole state goes out again every 30 seconds.
   rmonitor::Feed feed;
   auto feedFacts = [&] {
-    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
+    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), title()};
   };
   feed.update(follower.run(), current, feedFacts());
   std::optional<live::FeedServer> feedServer;

@@ -27,6 +27,10 @@ struct PageParts {
   std::string meta;           ///< The date, start, units, track and journal.
   std::string rows;           ///< The standings table's rows.
   std::string classified;     ///< How the session is classified.
+  /// A team race's teams and race control's penalties: the rows of their table, empty when
+  /// the run has neither.
+  std::string raceControl;
+  std::string raceControlHidden = " hidden";  ///< " hidden" while raceControl is empty.
   std::string gridHead;       ///< The lap table's head row and its rows.
   std::string gridBody;
   std::string data = "null";  ///< The standings document, or null for the live page.

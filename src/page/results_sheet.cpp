@@ -154,6 +154,41 @@ std::string cell(std::string_view field, const std::string& text) {
   return "<td data-field=\"" + std::string(field) + "\">" + html(text) + "</td>";
 }
 
+// A penalty as race control gave it, in words: "#1 +10 s: Unsafe release".
+std::string penaltyText(const standings::PenaltyShown& penalty, bool owed) {
+  std::string text = "#" + std::to_string(penalty.decision) + " ";
+  if (penalty.word == "stop-go") {
+    text += owed ? "stop-and-go, owed" : "stop-and-go";
+  } else if (penalty.word == "dsq") {
+    text += "disqualified";
+  } else if (penalty.word.starts_with('-')) {
+    text += penalty.word + (penalty.word == "-1" ? " lap" : " laps");
+  } else {
+    text += penalty.word + " s";
+  }
+  return penalty.reason.empty() ? text : text + ": " + penalty.reason;
+}
+
+// The teams and penalties table's row of car: the position after the penalties, the team
+// whole, its class, its driver and stint, the laps it is classified on and its penalties.
+std::string raceControlRowHtml(const CarStanding& car) {
+  std::string penalties;
+  for (const standings::PenaltyShown& p : car.penalties) {
+    penalties += (penalties.empty() ? "" : "; ") + penaltyText(p, car.stopGosOwed > 0);
+  }
+  std::string row = "<tr data-car=\"" + std::to_string(car.car) + "\">";
+  row += cell("position", car.disqualified ? "DSQ" : std::to_string(car.position));
+  row += "<td data-field=\"car\"><span>" + std::to_string(car.car) + "</span></td>";
+  row += cell("team", car.team.empty() ? car.identifier : car.team);
+  row += cell("class", car.carClass);
+  row += cell("driver", car.driver);
+  row += cell("stint", car.stint > 0 ? std::to_string(car.stint) : std::string());
+  const int laps = car.laps > car.lapsDeducted ? car.laps - car.lapsDeducted : 0;
+  row += cell("classified_laps", std::to_string(laps));
+  row += cell("penalties", penalties);
+  return row + "</tr>";
+}
+
 std::string rowHtml(const CarStanding& car) {
   const std::string number = std::to_string(car.car);
   std::string row = "<tr class=\"car\" data-car=\"" + number + "\" data-finished=\"" +
@@ -164,7 +199,8 @@ std::string rowHtml(const CarStanding& car) {
   row += "\">";
   row += cell("position", std::to_string(car.position));
   row += "<td data-field=\"car\"><span>" + number + "</span></td>";
-  row += cell("identifier", car.identifier);
+  // A team race names each car by its team, whole.
+  row += cell("identifier", car.team.empty() ? car.identifier : car.team);
   row += cell("laps", std::to_string(car.laps));
   row += cell("last", lapText(car.last));
   row += cell("best", lapText(car.best));
@@ -209,7 +245,9 @@ void putGrid(const standings::Standings& standings, bool marks, PageParts& parts
 
 std::string resultsSheet(const run::RunModel& run, const std::string& journalName,
                          const SheetOptions& options) {
-  const standings::Standings standings = standings::computeStandings(run);
+  const standings::Standings standings =
+      options.decisions != nullptr ? standings::computeStandings(run, *options.decisions)
+                                   : standings::computeStandings(run);
   const std::string name = journalName.substr(journalName.find_last_of("/\\") + 1);
   const std::string date = journal::journalNameDate(name);
   // The sheet's moment is the run's end: its elapsed time is the run's length.
@@ -251,6 +289,10 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
   parts.meta = html(metaText(standings, name, date));
   for (const CarStanding& car : standings.cars) parts.rows += rowHtml(car);
   parts.classified = html(classifiedText(session.kind));
+  if (standings.teamRace || standings.decided) {
+    for (const CarStanding& car : standings.cars) parts.raceControl += raceControlRowHtml(car);
+    parts.raceControlHidden.clear();
+  }
   putGrid(standings, options.marks, parts);
   parts.data = standingsJson(standings, info);
   return writePage(parts);

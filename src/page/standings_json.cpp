@@ -124,7 +124,34 @@ std::string_view flagWord(standings::Flag flag) {
 
 namespace {
 
-json::object carObject(const CarStanding& car, bool lists, bool marks) {
+// A team race's entry, and race control's penalties once it has decided anything: members
+// that stay from the first document on, so that a change never has to take one away.
+void putTeamRace(json::object& o, const CarStanding& car, const standings::Standings& standings) {
+  if (standings.teamRace) {
+    o["team"] = car.team.empty() ? json::value(nullptr) : json::value(car.team);
+    o["class"] = car.carClass.empty() ? json::value(nullptr) : json::value(car.carClass);
+    o["driver"] = car.driver.empty() ? json::value(nullptr) : json::value(car.driver);
+    o["stint"] = car.stint;
+  }
+  if (standings.decided) {
+    json::array penalties;
+    for (const standings::PenaltyShown& p : car.penalties) {
+      json::object one;
+      one["decision"] = p.decision;
+      one["penalty"] = p.word;
+      one["reason"] = p.reason;
+      penalties.push_back(std::move(one));
+    }
+    o["penalties"] = std::move(penalties);
+    o["time_added"] = secondsField(car.timeAdded);
+    o["laps_deducted"] = car.lapsDeducted;
+    o["disqualified"] = car.disqualified;
+    o["stop_gos_owed"] = car.stopGosOwed;
+  }
+}
+
+json::object carObject(const CarStanding& car, const standings::Standings& standings, bool lists,
+                       bool marks) {
   json::object o;
   o["position"] = car.position;
   o["car"] = car.car;
@@ -143,6 +170,7 @@ json::object carObject(const CarStanding& car, bool lists, bool marks) {
   o["best_speed"] = speedField(car.bestSpeed);
   o["finished"] = car.finished;
   o["finish_clock"] = car.finishClock ? clockField(*car.finishClock) : json::value(nullptr);
+  putTeamRace(o, car, standings);
   if (lists) {
     for (const CarList list : kCarLists) {
       // The results sheet leaves the operator's marks out unless asked for them.
@@ -291,7 +319,7 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
       standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
   putSession(document, standings, info.clock);
   json::array cars;
-  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, lists, info.marks));
+  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, standings, lists, info.marks));
   document["cars"] = std::move(cars);
   return document;
 }

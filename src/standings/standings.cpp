@@ -17,11 +17,13 @@ namespace {
 // The distance of a car behind one ahead of it in a race: seconds at equal laps, whole laps
 // otherwise. At equal laps the car behind crossed at or after the one ahead, so the seconds
 // are never negative.
+// The laps and the time are those the cars are classified on, after race control's
+// penalties; a disqualified car is behind no one.
 std::optional<Gap> gapBehind(const CarResult& front, const CarResult& car) {
-  if (front.laps == 0) return std::nullopt;
+  if (front.classifiedLaps() == 0 || front.disqualified || car.disqualified) return std::nullopt;
   Gap gap;
-  gap.laps = front.laps - car.laps;
-  if (gap.laps == 0) gap.seconds = secondsOf(car.lastCrossing - front.lastCrossing);
+  gap.laps = front.classifiedLaps() - car.classifiedLaps();
+  if (gap.laps == 0) gap.seconds = secondsOf(car.classifiedTime() - front.classifiedTime());
   return gap;
 }
 
@@ -42,6 +44,21 @@ run::Hundredths meanOf(const std::vector<run::Hundredths>& laps, std::size_t cou
   return (2 * sum + n) / (2 * n);
 }
 
+// The car's team, class and driver: the stint's driver as race control named it, or else the
+// entry's planned one. Until the run holds its pit stops every car is in its first stint.
+void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car,
+               CarStanding& standing) {
+  standing.team = entry.team;
+  standing.carClass = entry.carClass;
+  standing.stint = 1;
+  const std::optional<std::string> named = decisions.driverOf(car, standing.stint);
+  if (named) {
+    standing.driver = *named;
+  } else if (!entry.drivers.empty()) {
+    standing.driver = entry.drivers.front();
+  }
+}
+
 }  // namespace
 
 std::string identifierText(std::string_view name) {
@@ -58,10 +75,16 @@ Seconds secondsOf(run::Hundredths hundredths) {
 }
 
 Standings computeStandings(const run::RunModel& run) {
+  return computeStandings(run, decisions::Decisions{});
+}
+
+Standings computeStandings(const run::RunModel& run, const decisions::Decisions& decisions) {
   Standings standings;
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
-  standings.classification = classify(run);
+  standings.classification = classify(run, decisions);
+  standings.teamRace = run.setUp().hasEntries();
+  standings.decided = !decisions.all().empty();
   if (!run.started()) return standings;
   standings.state = run.finished() ? RunState::kFinished : RunState::kRunning;
   standings.startClock = run.startClock();
@@ -81,6 +104,15 @@ Standings computeStandings(const run::RunModel& run) {
     standing.bestLapPosition = placeIn(classification.bestLapOrder, result.car);
     standing.car = result.car;
     standing.identifier = identifierText(run.setUp().identifier(result.car));
+    takeEntry(run.setUp().entry(result.car), decisions, result.car, standing);
+    standing.lapsDeducted = result.lapsDeducted;
+    if (result.timeAdded > 0) standing.timeAdded = secondsOf(result.timeAdded);
+    standing.disqualified = result.disqualified;
+    standing.stopGosOwed = result.stopGosOwed;
+    for (const decisions::Decision* penalty : decisions.penaltiesOf(result.car)) {
+      standing.penalties.push_back(
+          {penalty->number, decisions::penaltyWord(*penalty), penalty->text});
+    }
     standing.laps = result.laps;
     standing.finished = result.finished;
     standing.finishClock = result.finishClock;
@@ -154,6 +186,7 @@ Standings computeStandings(const run::RunModel& run) {
 Standings comingStandings(const run::RunModel& run) {
   Standings standings;
   standings.state = RunState::kReady;
+  standings.teamRace = run.setUp().hasEntries();
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
   standings.classification = classify(run);
@@ -163,6 +196,7 @@ Standings comingStandings(const run::RunModel& run) {
     CarStanding standing;
     standing.car = car;
     standing.identifier = std::move(name);
+    takeEntry(run.setUp().entry(car), decisions::Decisions{}, car, standing);
     standing.position = static_cast<int>(standings.cars.size()) + 1;
     standing.racePosition = standing.position;
     standing.bestLapPosition = standing.position;

@@ -38,6 +38,15 @@ struct Gap {
   Seconds seconds;  ///< The time behind at equal laps; 0 when laps is more than 0.
 };
 
+/// A penalty in force on a car, as race control gave it.
+struct PenaltyShown {
+  int decision = 0;    ///< Its decision's number.
+  std::string word;    ///< +10, -1, stop-go or dsq.
+  std::string reason;  ///< UTF-8; may be empty.
+
+  friend bool operator==(const PenaltyShown&, const PenaltyShown&) = default;
+};
+
 /// One car in the standings.
 struct CarStanding {
   int position = 0;                 ///< 1 for the leader, in the session's order.
@@ -47,6 +56,15 @@ struct CarStanding {
   std::optional<float> finishClock;  ///< The clock value of its finishing crossing.
   int car = 0;                      ///< 1 to 8, its function key.
   std::string identifier;           ///< UTF-8, its padding dropped.
+  std::string team;                 ///< A team race's team name, whole (UTF-8); else empty.
+  std::string carClass;             ///< Its entry's class; empty without one.
+  std::string driver;               ///< The driver of its stint now; empty when none is known.
+  int stint = 0;                    ///< The stint it is in (or starts in), 1 for the first.
+  std::vector<PenaltyShown> penalties;  ///< Race control's penalties in force, in order.
+  int lapsDeducted = 0;             ///< The laps they take off.
+  std::optional<Seconds> timeAdded;  ///< The time they add; none without.
+  bool disqualified = false;        ///< A disqualification is in force.
+  int stopGosOwed = 0;              ///< Stop-and-go penalties still to serve.
   int laps = 0;                     ///< Completed laps that count (none after its finish).
   std::optional<Seconds> total;     ///< F9 to the press that ended its last lap.
   std::optional<Seconds> last;      ///< Its latest completed lap.
@@ -74,6 +92,10 @@ struct Standings {
   std::optional<float> finishClock;  ///< The clock value of F10, once pressed.
   /// The session, the flag and each car's finish.
   Classification classification;
+  /// The run is a team race: its cars have entries (team, class, drivers).
+  bool teamRace = false;
+  /// Race control has made a decision on the run (one taken back included).
+  bool decided = false;
   /// Cars in the session's order: in a race more laps first, then the earlier crossing at that
   /// lap count, cars with a press but no completed lap after them in car order; in practice by
   /// best lap. Cars never pressed are left out. A car's presses after its finish count for
@@ -86,6 +108,10 @@ std::string identifierText(std::string_view name);
 
 /// The standings of run.
 Standings computeStandings(const run::RunModel& run);
+
+/// The standings of run after race control's decisions: positions, gaps and intervals on the
+/// laps and time each car is classified on, and each car's penalties and driver.
+Standings computeStandings(const run::RunModel& run, const decisions::Decisions& decisions);
 
 /// The coming session of run, a run set up and not started: state kReady, and every car with
 /// a name, in car order, with no lap.

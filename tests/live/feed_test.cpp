@@ -170,7 +170,7 @@ TEST(LiveFeedTest, AScoreboardFollowsARaceTimedInTheTerminal) {
     std::string setUp;
     std::getline(in, header);
     std::getline(in, setUp);
-    EXPECT_EQ(header, "korvelin-journal 3");
+    EXPECT_EQ(header, "korvelin-journal 4");
     EXPECT_EQ(setUp.substr(setUp.size() - 7), " laps 2") << setUp;
   }
 
