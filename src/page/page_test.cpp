@@ -204,8 +204,8 @@ TEST(StandingsJsonTest, ClassesOnTrackGiveEachCarItsPlaceInClassAndEachClassItsW
   EXPECT_EQ(document.at("flag").as_string(), "ended");
 
   // Without classes the document has neither member.
-  const std::string plain = standingsJson(standings::computeStandings(testing::twoClassesRun(false)),
-                                          {"j", "", 36330, "", true});
+  const std::string plain = standingsJson(
+      standings::computeStandings(testing::twoClassesRun(false)), {"j", "", 36330, "", true});
   EXPECT_EQ(plain.find("class"), std::string::npos) << plain;
 }
 
@@ -220,17 +220,21 @@ TEST(StandingsJsonTest, AClassWinnerComesInTheChangeThatMakesIt) {
   model.press(1, 36000);
   model.press(2, 36000);
   DocumentChanges changes;
-  const std::string first = changes.next(standings::computeStandings(model), {"j", "", 36001, "", true});
-  EXPECT_NE(first.find("\"classes\":[{\"name\":\"Pro\",\"cars\":1,\"winner\":null}"), std::string::npos)
+  const std::string first =
+      changes.next(standings::computeStandings(model), {"j", "", 36001, "", true});
+  EXPECT_NE(first.find("\"classes\":[{\"name\":\"Pro\",\"cars\":1,\"winner\":null}"),
+            std::string::npos)
       << first;
   model.press(1, 36060);
-  const std::string flag = changes.next(standings::computeStandings(model), {"j", "", 36061, "", true});
+  const std::string flag =
+      changes.next(standings::computeStandings(model), {"j", "", 36061, "", true});
   EXPECT_NE(flag.find("\"classes\":[{\"name\":\"Pro\",\"cars\":1,\"winner\":1},"
                       "{\"name\":\"Am\",\"cars\":1,\"winner\":null}]"),
             std::string::npos)
       << flag;
   model.press(2, 36070);
-  const std::string second = changes.next(standings::computeStandings(model), {"j", "", 36071, "", true});
+  const std::string second =
+      changes.next(standings::computeStandings(model), {"j", "", 36071, "", true});
   EXPECT_NE(second.find("{\"name\":\"Am\",\"cars\":1,\"winner\":2}"), std::string::npos) << second;
 }
 

@@ -200,7 +200,8 @@ std::string classPlaceText(const CarStanding& car) {
 std::string classRowHtml(const standings::ClassStanding& c, const standings::Standings& standings) {
   std::string winner;
   for (const CarStanding& car : standings.cars) {
-    if (car.car == c.winner) winner = std::to_string(car.car) + " " + (car.team.empty() ? car.identifier : car.team);
+    if (car.car == c.winner)
+      winner = std::to_string(car.car) + " " + (car.team.empty() ? car.identifier : car.team);
   }
   std::string row = "<tr>";
   row += cell("class", c.name);
@@ -312,7 +313,8 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
   for (const CarStanding& car : standings.cars) parts.rows += rowHtml(car, classes);
   if (classes) {
     parts.bodyClass += " classes";
-    for (const standings::ClassStanding& c : standings.classes) parts.classes += classRowHtml(c, standings);
+    for (const standings::ClassStanding& c : standings.classes)
+      parts.classes += classRowHtml(c, standings);
     parts.classesHidden.clear();
   }
   parts.classified = html(classifiedText(session.kind));

@@ -130,7 +130,8 @@ TEST(ResultsSheetTest, EachCarsPlaceInItsClassAndEachClassesWinner) {
            // car 3 is third overall and second of Pro; car 4 second of "Am & Co"
            "<td data-field=\"identifier\">Team 3</td><td data-field=\"class\">2 in Pro</td>"
            "<td data-field=\"laps\">5</td>",
-           "<td data-field=\"identifier\">Team 4</td><td data-field=\"class\">2 in Am &amp; Co</td>",
+           "<td data-field=\"identifier\">Team 4</td>"
+           "<td data-field=\"class\">2 in Am &amp; Co</td>",
            "<section id=\"classes\"><h2>Classes</h2>",
            "<tr><td data-field=\"class\">Pro</td><td data-field=\"cars\">3</td>"
            "<td data-field=\"winner\">1 Team 1</td></tr>"
@@ -151,8 +152,10 @@ TEST(ResultsSheetTest, EachCarsPlaceInItsClassAndEachClassesWinner) {
   ASSERT_TRUE(decisions.add(penalty, &error)) << error;
   SheetOptions options;
   options.decisions = &decisions;
-  const std::string penalised = withoutScripts(resultsSheet(testing::twoClassesRun(), kJournal, options));
-  EXPECT_NE(penalised.find("<td data-field=\"identifier\">Team 1</td><td data-field=\"class\">3 in Pro</td>"),
+  const std::string penalised =
+      withoutScripts(resultsSheet(testing::twoClassesRun(), kJournal, options));
+  EXPECT_NE(penalised.find(
+                "<td data-field=\"identifier\">Team 1</td><td data-field=\"class\">3 in Pro</td>"),
             std::string::npos);
   EXPECT_NE(penalised.find("<td data-field=\"winner\">3 Team 3</td>"), std::string::npos);
 

@@ -50,7 +50,8 @@ bool onFeed(const run::RunModel& run, const standings::Standings& standings, int
 // The classes as the feed numbers them, 1 first: the one class "All" of a run without
 // classes; with classes on track each of them in the standings' order, and "Other" after
 // them for the competitors of none, when there are any.
-std::vector<std::string> feedClasses(const run::RunModel& run, const standings::Standings& standings) {
+std::vector<std::string> feedClasses(const run::RunModel& run,
+                                     const standings::Standings& standings) {
   if (standings.classes.empty()) return {"All"};
   std::vector<std::string> names;
   for (const standings::ClassStanding& c : standings.classes) names.push_back(c.name);
@@ -75,9 +76,9 @@ int classNumber(const std::vector<std::string>& classes, const run::RunModel& ru
 
 // Every competitor's records as they stand: the cars with a press in race and best-lap
 // order, then the cars with only an identifier in car order.
-std::array<std::array<std::string, 4>, run::kCars> carRecords(const run::RunModel& run,
-                                                             const standings::Standings& standings,
-                                                             const std::vector<std::string>& classes) {
+std::array<std::array<std::string, 4>, run::kCars> carRecords(
+    const run::RunModel& run, const standings::Standings& standings,
+    const std::vector<std::string>& classes) {
   std::array<std::array<std::string, 4>, run::kCars> records;
   std::array<const CarStanding*, run::kCars + 1> standing{};
   for (const CarStanding& car : standings.cars) standing[static_cast<std::size_t>(car.car)] = &car;

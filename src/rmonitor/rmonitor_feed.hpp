@@ -5,8 +5,9 @@
 // Every car with a press or an identifier is a competitor, its car number both its
 // registration number and its number, its identifier (UTF-8, padding dropped) its last name,
 // in the one class "All"; with more than one class on track, in its entry's class, the classes
-// numbered in the standings' order (and "Other" after them for a car of none). Race positions ($G) follow the race order and practice positions
-// ($H) the best laps, whatever the session; cars never pressed come after the others.
+// numbered in the standings' order (and "Other" after them for a car of none). Race positions
+// ($G) follow the race order and practice positions ($H) the best laps, whatever the session;
+// cars never pressed come after the others.
 #pragma once
 
 #include <array>

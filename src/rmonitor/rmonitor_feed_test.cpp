@@ -298,7 +298,8 @@ TEST(RmonitorFeedTest, EachClassOnTrackIsAClassRecordAndEachCompetitorIsInItsOwn
   Feed feed;
   const std::string first = feed.update(model, {"j", "2024-05-01", 36330, ""});
   const std::string refresh = feed.refresh();
-  EXPECT_NE(refresh.find("$C,1,\"Pro\"\r\n$C,2,\"Am & Co\"\r\n$C,3,\"Other\"\r\n$E,"), std::string::npos)
+  EXPECT_NE(refresh.find("$C,1,\"Pro\"\r\n$C,2,\"Am & Co\"\r\n$C,3,\"Other\"\r\n$E,"),
+            std::string::npos)
       << refresh;
   EXPECT_EQ(refresh.find("\"All\""), std::string::npos);
   for (const char* expected : {"$A,\"4\",\"4\",0,\"\",\"Kart 4\",\"\",2\r\n",
@@ -313,7 +314,8 @@ TEST(RmonitorFeedTest, EachClassOnTrackIsAClassRecordAndEachCompetitorIsInItsOwn
   RmonitorScoreboard board;
   ASSERT_TRUE(board.take(first)) << board.error();
   ASSERT_TRUE(board.take(feed.greeting(36330))) << board.error();
-  EXPECT_EQ(board.classes(), (std::map<int, std::string>{{1, "Pro"}, {2, "Am & Co"}, {3, "Other"}}));
+  EXPECT_EQ(board.classes(),
+            (std::map<int, std::string>{{1, "Pro"}, {2, "Am & Co"}, {3, "Other"}}));
   const int classOf[] = {1, 2, 1, 2, 1, 3};
   for (int car = 1; car <= 6; ++car) {
     const int shown = board.competitors().at(std::to_string(car)).classNumber;

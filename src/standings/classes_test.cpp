@@ -72,7 +72,8 @@ using Classes = std::vector<std::pair<std::string, std::array<int, 2>>>;
 
 Places placesOf(const Standings& standings) {
   Places out;
-  for (const CarStanding& car : standings.cars) out.push_back({car.car, car.position, car.classPosition});
+  for (const CarStanding& car : standings.cars)
+    out.push_back({car.car, car.position, car.classPosition});
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "e2e/command.hpp"
@@ -63,8 +64,8 @@ int journalLines(const std::string& directory) {
   const std::filesystem::path path = journalIn(directory);
   if (path.empty()) return 0;
   std::ifstream in(path);
-  return static_cast<int>(std::count(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>(), '\n'));
+  return static_cast<int>(
+      std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
 CommandResult korvelin(const std::vector<std::string>& arguments, const std::string& directory) {
@@ -89,18 +90,30 @@ std::string cellOf(const std::string& row, const std::string& field) {
   return row.substr(from, row.find("</td>", from) - from);
 }
 
+// The event file, in a temporary file of the test's own that goes with it, pass or fail.
+struct EventFile {
+  EventFile() {
+    std::ofstream out(path);
+    out << kEvent;
+  }
+  ~EventFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  EventFile(const EventFile&) = delete;
+  EventFile& operator=(const EventFile&) = delete;
+
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("korvelin-classes-" + std::to_string(::getpid()) + ".toml"))
+                               .string();
+};
+
 TEST(ClassesE2e, AnEventFilesTwoClassesGiveEachCarItsPlaceInClassOnTheSheet) {
   SteppedClock clock;
   PtySession::Options options;
   options.environment = clock.environment();
-  const std::string eventPath =
-      (std::filesystem::temp_directory_path() / ("korvelin-classes-" + std::to_string(::getpid()) + ".toml"))
-          .string();
-  {
-    std::ofstream out(eventPath);
-    out << kEvent;
-  }
-  options.arguments = {"--event", eventPath};
+  const EventFile event;
+  options.arguments = {"--event", event.path};
   PtySession session(options);
   // The event file answers the units question: the main menu comes first.
   ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
@@ -111,10 +124,10 @@ TEST(ClassesE2e, AnEventFilesTwoClassesGiveEachCarItsPlaceInClassOnTheSheet) {
     int seconds;
     const char* key;
   };
-  const Step steps[] = {{0, "F1"},   {0, "F2"},   {0, "F3"},   {0, "F4"},   {50, "F1"},
-                        {52, "F2"},  {55, "F3"},  {57, "F4"},  {100, "F1"}, {104, "F2"},
-                        {110, "F3"}, {114, "F4"}, {125, "F1"}, {127, "F2"}, {130, "F3"},
-                        {150, "F4"}};
+  const Step steps[] = {{0, "F1"},   {0, "F2"},   {0, "F3"},   {0, "F4"},
+                        {50, "F1"},  {52, "F2"},  {55, "F3"},  {57, "F4"},
+                        {100, "F1"}, {104, "F2"}, {110, "F3"}, {114, "F4"},
+                        {125, "F1"}, {127, "F2"}, {130, "F3"}, {150, "F4"}};
   session.sendKey("F9");
   ASSERT_TRUE(session.waitUntil(
       [&] { return session.rowText(25).find("9Initiz") == std::string::npos; }, kPatience))
@@ -124,8 +137,10 @@ TEST(ClassesE2e, AnEventFilesTwoClassesGiveEachCarItsPlaceInClassOnTheSheet) {
     clock.set(step.seconds);
     session.sendKey(step.key);
     ++lines;
-    ASSERT_TRUE(session.waitUntil([&] { return journalLines(session.directory()) == lines; }, kPatience))
-        << step.seconds << " " << step.key << "\n" << session.screenText();
+    ASSERT_TRUE(
+        session.waitUntil([&] { return journalLines(session.directory()) == lines; }, kPatience))
+        << step.seconds << " " << step.key << "\n"
+        << session.screenText();
   }
   clock.set(160);
   session.sendKey("F10");
@@ -143,9 +158,9 @@ TEST(ClassesE2e, AnEventFilesTwoClassesGiveEachCarItsPlaceInClassOnTheSheet) {
     const char* team;
     const char* classPlace;
   };
-  for (const Expected& e : {Expected{1, "1", "Red Rockets", "1 in Pro"}, Expected{2, "2", "Blue Bees", "1 in Am"},
-                            Expected{3, "3", "Green Geese", "2 in Pro"},
-                            Expected{4, "4", "Grey Goats", "2 in Am"}}) {
+  for (const Expected& e :
+       {Expected{1, "1", "Red Rockets", "1 in Pro"}, Expected{2, "2", "Blue Bees", "1 in Am"},
+        Expected{3, "3", "Green Geese", "2 in Pro"}, Expected{4, "4", "Grey Goats", "2 in Am"}}) {
     const std::string row = rowOf(sheet, e.car);
     EXPECT_EQ(cellOf(row, "position"), e.position) << row;
     EXPECT_EQ(cellOf(row, "identifier"), e.team) << row;
@@ -164,7 +179,8 @@ TEST(ClassesE2e, AnEventFilesTwoClassesGiveEachCarItsPlaceInClassOnTheSheet) {
             std::string::npos);
 
   // Race control adds 10 s to car 1: 2:05 + 10 s is behind car 3's 2:10, and Pro is car 3's.
-  const CommandResult penalty = korvelin({"--penalty", journal, "1", "+10", "Track limits"}, session.directory());
+  const CommandResult penalty =
+      korvelin({"--penalty", journal, "1", "+10", "Track limits"}, session.directory());
   ASSERT_EQ(penalty.status, 0) << penalty.describe();
   const CommandResult after = korvelin({"--results", journal}, session.directory());
   ASSERT_EQ(after.status, 0) << after.describe();
@@ -174,7 +190,6 @@ TEST(ClassesE2e, AnEventFilesTwoClassesGiveEachCarItsPlaceInClassOnTheSheet) {
   EXPECT_EQ(cellOf(rowOf(after.out, 2), "class"), "1 in Am");
   EXPECT_NE(after.out.find("<td data-field=\"winner\">3 Green Geese</td>"), std::string::npos);
 
-  std::filesystem::remove(eventPath);
 }
 
 }  // namespace
