@@ -189,7 +189,28 @@ std::string raceControlRowHtml(const CarStanding& car) {
   return row + "</tr>";
 }
 
-std::string rowHtml(const CarStanding& car) {
+// A car's place in its class, as the page's script words it: "2 in Pro"; empty for a car of
+// no class.
+std::string classPlaceText(const CarStanding& car) {
+  if (car.classPosition == 0) return "";
+  return std::to_string(car.classPosition) + " in " + car.carClass;
+}
+
+// The classes table's row of a class: its name, its cars and its winner once it has one.
+std::string classRowHtml(const standings::ClassStanding& c, const standings::Standings& standings) {
+  std::string winner;
+  for (const CarStanding& car : standings.cars) {
+    if (car.car == c.winner)
+      winner = std::to_string(car.car) + " " + (car.team.empty() ? car.identifier : car.team);
+  }
+  std::string row = "<tr>";
+  row += cell("class", c.name);
+  row += cell("cars", std::to_string(c.cars));
+  row += cell("winner", winner);
+  return row + "</tr>";
+}
+
+std::string rowHtml(const CarStanding& car, bool classes) {
   const std::string number = std::to_string(car.car);
   std::string row = "<tr class=\"car\" data-car=\"" + number + "\" data-finished=\"" +
                     (car.finished ? "true" : "false") + "\" data-running-since=\"";
@@ -201,6 +222,7 @@ std::string rowHtml(const CarStanding& car) {
   row += "<td data-field=\"car\"><span>" + number + "</span></td>";
   // A team race names each car by its team, whole.
   row += cell("identifier", car.team.empty() ? car.identifier : car.team);
+  if (classes) row += cell("class", classPlaceText(car));
   row += cell("laps", std::to_string(car.laps));
   row += cell("last", lapText(car.last));
   row += cell("best", lapText(car.best));
@@ -287,7 +309,14 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
     }
   }
   parts.meta = html(metaText(standings, name, date));
-  for (const CarStanding& car : standings.cars) parts.rows += rowHtml(car);
+  const bool classes = !standings.classes.empty();
+  for (const CarStanding& car : standings.cars) parts.rows += rowHtml(car, classes);
+  if (classes) {
+    parts.bodyClass += " classes";
+    for (const standings::ClassStanding& c : standings.classes)
+      parts.classes += classRowHtml(c, standings);
+    parts.classesHidden.clear();
+  }
   parts.classified = html(classifiedText(session.kind));
   if (standings.teamRace || standings.decided) {
     for (const CarStanding& car : standings.cars) parts.raceControl += raceControlRowHtml(car);

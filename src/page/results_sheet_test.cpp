@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "decisions/decisions.hpp"
 #include "run/run.hpp"
+#include "support/two_classes.hpp"
 
 namespace korvelin::page {
 namespace {
@@ -119,6 +121,49 @@ TEST(ResultsSheetTest, TheSessionAsPeopleSayIt) {
     const std::string expected = std::string("<div id=\"session\">") + c.says + "</div>";
     EXPECT_NE(resultsSheet(heat(c.session), kJournal).find(expected), std::string::npos) << c.says;
   }
+}
+
+TEST(ResultsSheetTest, EachCarsPlaceInItsClassAndEachClassesWinner) {
+  const std::string sheet = withoutScripts(resultsSheet(testing::twoClassesRun(), kJournal));
+  for (const char* expected : {
+           "<body class=\"results classes\" data-session=\"time\">",
+           // car 3 is third overall and second of Pro; car 4 second of "Am & Co"
+           "<td data-field=\"identifier\">Team 3</td><td data-field=\"class\">2 in Pro</td>"
+           "<td data-field=\"laps\">5</td>",
+           "<td data-field=\"identifier\">Team 4</td>"
+           "<td data-field=\"class\">2 in Am &amp; Co</td>",
+           "<section id=\"classes\"><h2>Classes</h2>",
+           "<tr><td data-field=\"class\">Pro</td><td data-field=\"cars\">3</td>"
+           "<td data-field=\"winner\">1 Team 1</td></tr>"
+           "<tr><td data-field=\"class\">Am &amp; Co</td><td data-field=\"cars\">2</td>"
+           "<td data-field=\"winner\">2 Team 2</td></tr>",
+       }) {
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected;
+  }
+
+  // Race control's 60 s on car 1 hands Pro to car 3, second of the class on the line.
+  decisions::Decisions decisions;
+  decisions::Decision penalty;
+  penalty.number = decisions.nextNumber();
+  penalty.kind = decisions::Kind::kTimePenalty;
+  penalty.car = 1;
+  penalty.seconds = 60;
+  std::string error;
+  ASSERT_TRUE(decisions.add(penalty, &error)) << error;
+  SheetOptions options;
+  options.decisions = &decisions;
+  const std::string penalised =
+      withoutScripts(resultsSheet(testing::twoClassesRun(), kJournal, options));
+  EXPECT_NE(penalised.find(
+                "<td data-field=\"identifier\">Team 1</td><td data-field=\"class\">3 in Pro</td>"),
+            std::string::npos);
+  EXPECT_NE(penalised.find("<td data-field=\"winner\">3 Team 3</td>"), std::string::npos);
+
+  // Without classes: no class cell, the classes' table hidden and empty.
+  const std::string plain = withoutScripts(resultsSheet(testing::twoClassesRun(false), kJournal));
+  EXPECT_EQ(plain.find("<td data-field=\"class\">"), std::string::npos);
+  EXPECT_NE(plain.find("<body class=\"results\" data-session=\"time\">"), std::string::npos);
+  EXPECT_NE(plain.find("<section id=\"classes\" hidden><h2>Classes</h2>"), std::string::npos);
 }
 
 }  // namespace

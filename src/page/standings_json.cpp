@@ -148,6 +148,9 @@ void putTeamRace(json::object& o, const CarStanding& car, const standings::Stand
     o["class"] = car.carClass.empty() ? json::value(nullptr) : json::value(car.carClass);
     o["driver"] = car.driver.empty() ? json::value(nullptr) : json::value(car.driver);
   }
+  if (!standings.classes.empty()) {
+    o["class_position"] = optionalInt(car.classPosition > 0, car.classPosition);
+  }
   if (standings.decided) {
     json::array penalties;
     for (const standings::PenaltyShown& p : car.penalties) {
@@ -228,6 +231,21 @@ void putSession(json::object& document, const standings::Standings& standings, f
   document["time_to_go"] =
       now.timeToGo ? json::value(secondsNumber(*now.timeToGo)) : json::value(nullptr);
   document["winner"] = optionalInt(classification.chequered, classification.winner);
+}
+
+// The classes on track, each with its cars and its winner, with more than one; left out
+// otherwise, as the entries decide it before F9.
+void putClasses(json::object& document, const standings::Standings& standings) {
+  if (standings.classes.empty()) return;
+  json::array classes;
+  for (const standings::ClassStanding& c : standings.classes) {
+    json::object one;
+    one["name"] = c.name;
+    one["cars"] = c.cars;
+    one["winner"] = optionalInt(c.winner > 0, c.winner);
+    classes.push_back(std::move(one));
+  }
+  document["classes"] = std::move(classes);
 }
 
 // Writes value in the order its members were put, strings escaped by the library, every
@@ -344,6 +362,7 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
   document["finish_clock"] =
       standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
   putSession(document, standings, info.clock);
+  putClasses(document, standings);
   json::array cars;
   for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, standings, lists, info.marks));
   document["cars"] = std::move(cars);

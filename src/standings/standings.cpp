@@ -59,7 +59,50 @@ void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, i
   }
 }
 
+// The classes of the set-up's entries in the order of their first car, none when they are
+// fewer than two: one class on track is the run itself.
+std::vector<ClassStanding> classesOnTrack(const run::SetUp& setUp) {
+  std::vector<ClassStanding> classes;
+  for (int car = 1; car <= run::kCars; ++car) {
+    const std::string& name = setUp.entry(car).carClass;
+    if (name.empty()) continue;
+    const bool known = std::any_of(classes.begin(), classes.end(),
+                                   [&name](const ClassStanding& c) { return c.name == name; });
+    if (!known) classes.push_back({name, 0, 0});
+  }
+  if (classes.size() < 2) classes.clear();
+  return classes;
+}
+
+// Each car's place in its class, in the standings' order, and each class's winner. A class's
+// leader wins as it takes the flag; while it has not, a car behind it that has is no winner
+// yet, unless F10 has ended the run, and then the first of the class to have taken it wins.
+void placeInClasses(Standings& standings) {
+  if (standings.classes.empty()) return;
+  const bool race = standings.classification.session.kind != run::SessionKind::kPractice;
+  const bool ended = standings.state == RunState::kFinished;
+  std::vector<bool> leaderSeen(standings.classes.size(), false);
+  for (CarStanding& car : standings.cars) {
+    const auto it = std::find_if(standings.classes.begin(), standings.classes.end(),
+                                 [&car](const ClassStanding& c) { return c.name == car.carClass; });
+    if (it == standings.classes.end()) continue;
+    const auto index = static_cast<std::size_t>(it - standings.classes.begin());
+    car.classPosition = ++it->cars;
+    if (!race || it->winner != 0 || car.disqualified) continue;
+    const bool leads = !leaderSeen[index];
+    leaderSeen[index] = true;
+    if (car.finished && (leads || ended)) it->winner = car.car;
+  }
+}
+
 }  // namespace
+
+const ClassStanding* classNamed(const Standings& standings, std::string_view name) {
+  for (const ClassStanding& c : standings.classes) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
 
 std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
@@ -85,6 +128,7 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
   standings.classification = classify(run, decisions);
   standings.teamRace = run.setUp().hasEntries();
   standings.decided = !decisions.all().empty();
+  standings.classes = classesOnTrack(run.setUp());
   if (!run.started()) return standings;
   standings.state = run.finished() ? RunState::kFinished : RunState::kRunning;
   standings.startClock = run.startClock();
@@ -182,6 +226,7 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
       standing.lapPositions.push_back(position);
     }
   }
+  placeInClasses(standings);
   return standings;
 }
 
@@ -204,6 +249,8 @@ Standings comingStandings(const run::RunModel& run) {
     standing.bestLapPosition = standing.position;
     standings.cars.push_back(std::move(standing));
   }
+  standings.classes = classesOnTrack(run.setUp());
+  placeInClasses(standings);
   return standings;
 }
 
