@@ -1,6 +1,7 @@
-// The event file: what a club writes once for its team race and reuses, in TOML. Its title,
-// its session, its units and track length, its rules and its entries, read from a text and
-// checked before the program starts; pure, the file itself is read by the caller.
+// The event file: what a club writes once for its team race or its race day and reuses, in
+// TOML. Its title, its session, its units and track length, its rules, its entries and the
+// day's programme, read from a text and checked before the program starts; pure, the file
+// itself is read by the caller.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "meeting/programme.hpp"
 #include "run/entries.hpp"
 #include "run/run.hpp"
 
@@ -28,6 +30,9 @@ struct EventFile {
   std::optional<float> trackLength;      ///< In the units' kilometres or miles, above 0.
   run::RaceRules rules;
   std::array<run::Entry, run::kCars> entries;  ///< Cars 1 to 8 at index 0 to 7.
+  /// The day's programme ([[class]], [[run]], [points]), when the file has one: its meeting
+  /// named by the key meeting, or else by the title.
+  std::optional<meeting::Programme> programme;
 };
 
 /// Where an event file is wrong.
