@@ -61,7 +61,8 @@ int main(int argc, char* argv[]) {
     system::SystemClock clock;
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
                              command.livePort, command.session, command.feedPort,
-                             command.title, command.speak, event ? &*event : nullptr);
+                             command.title, command.speak, event ? &*event : nullptr,
+                             command.runName);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return console::kFatalExitStatus;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "charset/cp437.hpp"
+#include "meeting/results.hpp"
 #include "run/session.hpp"
 
 namespace korvelin::event {
@@ -587,6 +588,49 @@ bool readEventFile(std::string_view text, EventFile* event, EventError* error) {
     return false;
   }
   *event = std::move(read);
+  return true;
+}
+
+bool chooseRun(EventFile* event, std::string_view name, std::string* error) {
+  if (!event->programme) {
+    *error = "has no day's programme: --run names one of its [[run]] tables";
+    return false;
+  }
+  const meeting::Programme& programme = *event->programme;
+  const meeting::ProgrammeRun* run = programme.run(name);
+  if (run == nullptr) {
+    std::string runs;
+    for (const meeting::ProgrammeRun& each : programme.runs) {
+      runs += (runs.empty() ? "" : ", ") + ("\"" + each.name + "\"");
+    }
+    *error = "no run of the day is named \"" + std::string(name) + "\"; its runs are " + runs;
+    return false;
+  }
+  EventFile chosen = *event;
+  chosen.session = run->session;
+  for (run::Entry& entry : chosen.entries) {
+    if (!entry.entered()) continue;
+    const bool inRun =
+        std::find(run->classes.begin(), run->classes.end(), entry.carClass) != run->classes.end() ||
+        !meeting::classInRun(programme, *run, entry.team).empty();
+    if (!inRun) entry = run::Entry{};
+  }
+  constexpr auto kKeys = static_cast<std::size_t>(run::kCars);
+  std::size_t key = 0;
+  for (const std::string& className : run->classes) {
+    for (const std::string& car : programme.raceClass(className)->cars) {
+      const bool entered = std::any_of(chosen.entries.begin(), chosen.entries.end(),
+                                       [&car](const run::Entry& e) { return e.team == car; });
+      if (entered) continue;
+      while (key < kKeys && chosen.entries[key].entered()) ++key;
+      if (key == kKeys) {
+        *error = "the classes of \"" + run->name + "\" name more cars than the eight car keys";
+        return false;
+      }
+      chosen.cars[key++] = car;
+    }
+  }
+  *event = std::move(chosen);
   return true;
 }
 

@@ -33,6 +33,9 @@ struct EventFile {
   /// The day's programme ([[class]], [[run]], [points]), when the file has one: its meeting
   /// named by the key meeting, or else by the title.
   std::optional<meeting::Programme> programme;
+  /// Cars 1 to 8 at index 0 to 7 that the run chosen from the day (chooseRun) names without
+  /// an entry, in UTF-8; empty for none.
+  std::array<std::string, run::kCars> cars;
 };
 
 /// Where an event file is wrong.
@@ -45,6 +48,13 @@ struct EventError {
 /// Reads an event file's text into event; false with the first fault in error, event left as
 /// it was.
 bool readEventFile(std::string_view text, EventFile* event, EventError* error);
+
+/// Narrows event to the run of its programme named name: the run's session, the entries of
+/// its classes only (by their class, or by their team's name or race number), and the cars
+/// its classes name by name on the keys no entry holds, in the order of the run's classes.
+/// False with what is wrong in error (the file has no programme, no run of that name, whose
+/// runs are then listed, or more cars than keys), event left as it was.
+bool chooseRun(EventFile* event, std::string_view name, std::string* error);
 
 /// The identifier an entry takes on the identifier screen: the first kIdentifierLength
 /// characters of its team name in code page 437.

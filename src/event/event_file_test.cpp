@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -323,6 +324,73 @@ TEST(EventFile, ABadProgrammeNamesTheLineAndTheKey) {
     EXPECT_NE(error.message.find(c[3]), std::string::npos) << text << ": " << error.message;
     EXPECT_EQ(event.title, "untouched") << text;
     EXPECT_FALSE(event.programme) << text;
+  }
+}
+
+TEST(EventFile, ARunOfTheDayTakesItsSessionAndTheCarsOfItsClasses) {
+  // Entries of both classes, the Seniors' last car by its race number only.
+  const std::string day = std::string(kClubDay) +
+                          "[[entry]]\ncar = 5\nteam = \"7 Amy\"\nclass = \"Junior\"\n"
+                          "[[entry]]\ncar = 2\nteam = \"51 Jo\"\nclass = \"Senior\"\n"
+                          "[[entry]]\ncar = 8\nteam = \"60 Max\"\n";
+  EventFile read;
+  EventError error;
+  ASSERT_TRUE(readEventFile(day, &read, &error)) << error.line << " " << error.message;
+
+  EventFile heat = read;
+  std::string why;
+  ASSERT_TRUE(chooseRun(&heat, "Senior heat 1", &why)) << why;
+  EXPECT_EQ(heat.session, (run::Session{run::SessionKind::kLapRace, 0, 10}));
+  // The Junior's entry is not in a Senior heat; the entry of a car of no class the run's
+  // classes take is left out too.
+  EXPECT_FALSE(heat.entries[4].entered());
+  EXPECT_EQ(heat.entries[1].team, "51 Jo");
+  EXPECT_FALSE(heat.entries[7].entered());
+  // The Seniors named by name take the keys no entry holds, 51 Jo keeping its own.
+  const std::array<std::string, run::kCars> heatCars = {"50 Ivo", "", "52 Kit", "", "", "", "", ""};
+  EXPECT_EQ(heat.cars, heatCars);
+
+  // Both classes on track: the Junior's entry by its class, the Seniors by their names.
+  EventFile practice = read;
+  ASSERT_TRUE(chooseRun(&practice, "Practice", &why)) << why;
+  EXPECT_EQ(practice.session, run::Session{});
+  EXPECT_EQ(practice.entries[4].team, "7 Amy");
+  EXPECT_EQ(practice.entries[1].team, "51 Jo");
+  EXPECT_FALSE(practice.entries[7].entered());
+  const std::array<std::string, run::kCars> practiceCars = {"50 Ivo", "", "52 Kit", "", "", "", "", ""};
+  EXPECT_EQ(practice.cars, practiceCars);
+}
+
+TEST(EventFile, ARunNotOfTheDayIsRefusedNamingTheRunsThere) {
+  EventFile read;
+  EventError error;
+  ASSERT_TRUE(readEventFile(kClubDay, &read, &error));
+  struct Case {
+    std::string file;
+    std::string run;
+    std::string says;
+  };
+  std::string nine = "[[class]]\nname = \"A\"\ncars = [";
+  for (int car = 1; car <= 9; ++car) nine += (car > 1 ? ", \"" : "\"") + std::to_string(car) + "\"";
+  nine += "]\n[[run]]\nname = \"P\"\nkind = \"practice\"\nclasses = [\"A\"]\n";
+  const Case cases[] = {
+      {std::string(kClubDay), "Senior heat 9",
+       "no run of the day is named \"Senior heat 9\"; its runs are \"Practice\", "
+       "\"Senior qualifying\", \"Senior heat 1\", \"Senior heat 2\", \"Senior heat 3\", "
+       "\"Senior final\""},
+      {std::string(kSixHours), "Heat 1",
+       "has no day's programme: --run names one of its [[run]] tables"},
+      {nine, "P", "the classes of \"P\" name more cars than the eight car keys"},
+  };
+  for (const Case& c : cases) {
+    EventFile event;
+    ASSERT_TRUE(readEventFile(c.file, &event, &error)) << c.file;
+    const EventFile before = event;
+    std::string why;
+    EXPECT_FALSE(chooseRun(&event, c.run, &why)) << c.run;
+    EXPECT_EQ(why, c.says);
+    EXPECT_EQ(event.cars, before.cars);
+    EXPECT_EQ(event.session, before.session);
   }
 }
 

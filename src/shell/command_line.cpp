@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-    "                [--title TEXT]] [--event FILE] [--resume [JOURNAL]]\n"
+    "                [--title TEXT]] [--event FILE [--run NAME]] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [--title TEXT] [--marks] [-o FILE]\n"
@@ -38,9 +38,11 @@ constexpr const char* kUsage =
     "                      1h30min, 90s) or of a number of laps (15laps); the\n"
     "                      chequered flag falls for the leader, then for each car\n"
     "                      at its next crossing\n"
-    "  --event FILE       a team race's event file (TOML): its title, session,\n"
-    "                      units, track length, rules and entries; the options given\n"
-    "                      here win over it; see docs/EVENT.md\n"
+    "  --event FILE        an event file (TOML): a team race's title, session,\n"
+    "                      units, track length, rules and entries, or a club\n"
+    "                      day's programme; the options given here win over it\n"
+    "  --run NAME          with --event: time the run NAME of the file's day: its\n"
+    "                      session, the cars of its classes; the journal names it\n"
     "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
     "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
     "                      journal that the quit question did not end\n"
@@ -91,7 +93,8 @@ enum Option {
   kEventOption,
   kPenaltyOption,
   kDriverOption,
-  kWithdrawDecisionOption
+  kWithdrawDecisionOption,
+  kRunOption
 };
 
 const std::vector<system::OptionDef>& optionDefs() {
@@ -101,7 +104,7 @@ const std::vector<system::OptionDef>& optionDefs() {
       {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
       {"rmonitor", 0, false, true}, {"title", 0, true}, {"marks", 0, false},
       {"speak", 0, false, true}, {"event", 0, true}, {"penalty", 0, true},
-      {"driver", 0, true}, {"withdraw-decision", 0, true},
+      {"driver", 0, true}, {"withdraw-decision", 0, true}, {"run", 0, true},
   };
   return defs;
 }
@@ -422,6 +425,10 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
         if (given.value.empty()) return refused(error, "the event file's name is empty");
         command.eventFile = given.value;
         break;
+      case kRunOption:
+        if (given.value.empty()) return refused(error, "the run's name is empty");
+        command.runName = given.value;
+        break;
       default:
         break;
     }
@@ -453,6 +460,9 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
     return refused(error, command.resume
                               ? "--event goes with a new run: a resumed run keeps its own event"
                               : "--event goes with the program, not with a journal's output");
+  }
+  if (!command.runName.empty() && command.eventFile.empty()) {
+    return refused(error, "--run goes with --event: the run is one of its day's programme");
   }
   if (titleGiven && command.mode != CommandLine::Mode::kResults && !command.livePort &&
       command.eventFile.empty()) {
@@ -501,6 +511,14 @@ bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile
     *error = path + (bad.line > 0 ? ":" + std::to_string(bad.line) : std::string()) + ": " +
              (bad.key.empty() ? std::string() : "key '" + bad.key + "': ") + bad.message;
     return false;
+  }
+  if (!command->runName.empty()) {
+    if (std::string why; !event::chooseRun(event, command->runName, &why)) {
+      *error = path + ": " + why;
+      return false;
+    }
+    const std::string& meeting = event->programme->meeting;
+    event->title = meeting.empty() ? command->runName : meeting + " - " + command->runName;
   }
   // What the command line says wins over the file.
   if (!command->sessionGiven && event->session) command->session = *event->session;

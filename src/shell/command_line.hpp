@@ -43,8 +43,10 @@ struct CommandLine {
   std::optional<std::string> speak;
   /// --marks, with --results: the sheet shows the suspect-lap marks.
   bool marks = false;
-  /// --event FILE: the team race's event file; empty without one.
+  /// --event FILE: the team race's or the day's event file; empty without one.
   std::string eventFile;
+  /// --run NAME, with --event: the run of the day's programme to time; empty without one.
+  std::string runName;
   /// With kDecision: the decision to add (--penalty, --driver, --withdraw-decision), its
   /// number and time of day still to be given.
   decisions::Decision decision;
@@ -58,9 +60,11 @@ struct CommandLine {
 /// followed.
 bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error);
 
-/// Reads the event file that command names through files into event, and takes its session
-/// and title into command where the command line gave none; false with the message naming
-/// the file, the line and the key in error when it cannot be read.
+/// Reads the event file that command names through files into event, narrowed to the day's
+/// run that command names (event::chooseRun), and takes its session and title into command
+/// where the command line gave none (a run's title: the meeting's name and the run's);
+/// false with the message naming the file, the line and the key in error when it cannot be
+/// read, or the runs of the day when it has no run of that name.
 bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
                std::string* error);
 

@@ -20,12 +20,13 @@ namespace korvelin::shell {
 /// With feedPort korvelin-live also serves the RMonitor feed there (0: on a port the system picks).
 /// A title (the event, class or heat) is handed to korvelin-live for its page and feed.
 /// With speak korvelin-speak says the race aloud beside the program (speak: what it says).
-/// With event a new program's runs take the event file's set-up (Shell::useEvent).
+/// With event a new program's runs take the event file's set-up (Shell::useEvent); with
+/// runName, the run of its day that they are, their journals name the meeting and the run.
 int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume = nullptr,
                std::optional<int> livePort = std::nullopt, const run::Session& session = {},
                std::optional<int> feedPort = std::nullopt, const std::string& title = {},
                const std::optional<std::string>& speak = std::nullopt,
-               const event::EventFile* event = nullptr);
+               const event::EventFile* event = nullptr, const std::string& runName = {});
 
 }  // namespace korvelin::shell
