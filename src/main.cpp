@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
                              command.livePort, command.session, command.feedPort,
                              command.title, command.speak, event ? &*event : nullptr,
-                             command.runName);
+                             command.runName, command.eventFile);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return console::kFatalExitStatus;

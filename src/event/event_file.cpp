@@ -591,6 +591,31 @@ bool readEventFile(std::string_view text, EventFile* event, EventError* error) {
   return true;
 }
 
+bool loadEventFile(system::FileSystem& files, const std::string& path, EventFile* event,
+                   std::string* error) {
+  std::string text;
+  system::FileFailure failure = system::FileFailure::kNone;
+  if (!files.readFile(path, kMaxEventBytes, &text, &failure)) {
+    *error = path + ": " +
+             (failure == system::FileFailure::kPathNotFound
+                  ? std::string("cannot be read: no such file")
+              : failure == system::FileFailure::kNotAFile
+                  ? std::string("is not a regular file")
+              : failure == system::FileFailure::kTooLarge
+                  ? "is larger than " + std::to_string(kMaxEventBytes >> 20) +
+                        " MiB, far more than an event file"
+                  : "cannot be read: " + std::string(system::fileFailureMessage(failure)));
+    return false;
+  }
+  EventError bad;
+  if (!readEventFile(text, event, &bad)) {
+    *error = path + (bad.line > 0 ? ":" + std::to_string(bad.line) : std::string()) + ": " +
+             (bad.key.empty() ? std::string() : "key '" + bad.key + "': ") + bad.message;
+    return false;
+  }
+  return true;
+}
+
 bool chooseRun(EventFile* event, std::string_view name, std::string* error) {
   if (!event->programme) {
     *error = "has no day's programme: --run names one of its [[run]] tables";

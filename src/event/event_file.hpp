@@ -1,7 +1,7 @@
 // The event file: what a club writes once for its team race or its race day and reuses, in
 // TOML. Its title, its session, its units and track length, its rules, its entries and the
-// day's programme, read from a text and checked before the program starts; pure, the file
-// itself is read by the caller.
+// day's programme, read from a text and checked before the program starts; pure but for
+// loadEventFile, which reads the file through the FileSystem.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "meeting/programme.hpp"
 #include "run/entries.hpp"
 #include "run/run.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::event {
 
@@ -48,6 +49,11 @@ struct EventError {
 /// Reads an event file's text into event; false with the first fault in error, event left as
 /// it was.
 bool readEventFile(std::string_view text, EventFile* event, EventError* error);
+
+/// Reads the event file at path through files into event; false with the message naming the
+/// file, and the line and the key where the text is wrong, in error.
+bool loadEventFile(system::FileSystem& files, const std::string& path, EventFile* event,
+                   std::string* error);
 
 /// Narrows event to the run of its programme named name: the run's session, the entries of
 /// its classes only (by their class, or by their team's name or race number), and the cars

@@ -583,26 +583,7 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
 bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
                std::string* error) {
   const std::string& path = command->eventFile;
-  std::string text;
-  system::FileFailure failure = system::FileFailure::kNone;
-  if (!files.readFile(path, event::kMaxEventBytes, &text, &failure)) {
-    *error = path + ": " +
-             (failure == system::FileFailure::kPathNotFound
-                  ? std::string("cannot be read: no such file")
-              : failure == system::FileFailure::kNotAFile
-                  ? std::string("is not a regular file")
-              : failure == system::FileFailure::kTooLarge
-                  ? "is larger than " + std::to_string(event::kMaxEventBytes >> 20) +
-                        " MiB, far more than an event file"
-                  : "cannot be read: " + std::string(system::fileFailureMessage(failure)));
-    return false;
-  }
-  event::EventError bad;
-  if (!event::readEventFile(text, event, &bad)) {
-    *error = path + (bad.line > 0 ? ":" + std::to_string(bad.line) : std::string()) + ": " +
-             (bad.key.empty() ? std::string() : "key '" + bad.key + "': ") + bad.message;
-    return false;
-  }
+  if (!event::loadEventFile(files, path, event, error)) return false;
   if (!command->runName.empty()) {
     if (std::string why; !event::chooseRun(event, command->runName, &why)) {
       *error = path + ": " + why;

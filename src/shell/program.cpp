@@ -43,13 +43,13 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
                std::optional<int> livePort, const run::Session& session,
                std::optional<int> feedPort, const std::string& title,
                const std::optional<std::string>& speak, const event::EventFile* event,
-               const std::string& runName) {
+               const std::string& runName, const std::string& eventPath) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
   if (event != nullptr && event->programme && !runName.empty()) {
     journal.nameRun(event->programme->meeting, runName);
   }
-  std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;
+  std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title, eventPath) : nullptr;
   std::unique_ptr<SpeakLink> speaker = speak ? SpeakLink::start(*speak) : nullptr;
   Shell shell(console, files, &journal);
   shell.chooseSession(session);
