@@ -60,10 +60,12 @@ testing::JournalledDay heats(bool finished) {
   return day;
 }
 
-// The meeting member of the document /standings.json serves.
+// The meeting member of the document /standings.json serves; null when it has none.
 boost::json::value meetingOf(int port) {
   const support::Response response = request(port, "GET", "/standings.json");
-  return boost::json::parse(response.body).as_object().at("meeting");
+  const boost::json::value document = boost::json::parse(response.body);
+  const boost::json::value* meeting = document.as_object().if_contains("meeting");
+  return meeting != nullptr ? *meeting : boost::json::value(nullptr);
 }
 
 class MeetingLiveTest : public ::testing::Test {
