@@ -82,12 +82,12 @@ std::optional<run::Session> Reading::session(const toml::key& key, const toml::n
 
 std::optional<std::vector<std::string>> Reading::names(const toml::key& key,
                                                        const toml::node& value,
-                                                       const std::string& prefix,
-                                                       bool mayBeEmpty) {
+                                                       const std::string& prefix, bool mayBeEmpty) {
   const auto* array = value.as_array();
   if (array == nullptr || (!mayBeEmpty && array->empty())) {
-    fail(key, prefix, mayBeEmpty ? "is a list of names in double quotes"
-                                 : "is a list of one or more names in double quotes");
+    fail(key, prefix,
+         mayBeEmpty ? "is a list of names in double quotes"
+                    : "is a list of one or more names in double quotes");
     return std::nullopt;
   }
   std::vector<std::string> read;
@@ -178,8 +178,9 @@ bool Reading::readTop(const toml::table& top) {
       meetingName_ = *meeting;
     } else if (name == "class" || name == "run") {
       const toml::array* array =
-          tables(key, value, name == "class" ? "one [[class]] table per class"
-                                             : "one [[run]] table per run, in the day's order");
+          tables(key, value,
+                 name == "class" ? "one [[class]] table per class"
+                                 : "one [[run]] table per run, in the day's order");
       if (array == nullptr) return false;
       for (const toml::node& node : *array) {
         const bool read = name == "class" ? readClass(*node.as_table(), lineOf(node.source()))
@@ -376,9 +377,8 @@ bool Reading::readRun(const toml::table& table, int line) {
       static constexpr meeting::RunKind kKinds[] = {
           meeting::RunKind::kPractice, meeting::RunKind::kQualifying, meeting::RunKind::kHeat,
           meeting::RunKind::kFinal};
-      const auto* found = std::find_if(std::begin(kKinds), std::end(kKinds), [&](auto k) {
-        return meeting::runKindText(k) == *kind;
-      });
+      const auto* found = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                       [&](auto k) { return meeting::runKindText(k) == *kind; });
       if (found == std::end(kKinds)) {
         return fail(key, prefix, "is \"practice\", \"qualifying\", \"heat\" or \"final\"");
       }
@@ -429,7 +429,8 @@ bool Reading::readRun(const toml::table& table, int line) {
 bool Reading::readGrid(const toml::key& key, const toml::node& value, meeting::GridRule* grid) {
   const auto* table = value.as_table();
   if (table == nullptr) {
-    return fail(key, "run.", "is a table: grid = { rule = \"inverted-top\", count = 8, runs = [...] }");
+    return fail(key, "run.",
+                "is a table: grid = { rule = \"inverted-top\", count = 8, runs = [...] }");
   }
   const std::string prefix = "run.grid.";
   std::optional<meeting::GridKind> kind;
@@ -465,8 +466,12 @@ bool Reading::readGrid(const toml::key& key, const toml::node& value, meeting::G
   grid->kind = *kind;
   switch (*kind) {
     case meeting::GridKind::kInvertedTop:
-      if (grid->count == 0) return fail(line, prefix + "count", "an inverted grid says how many cars it inverts");
-      if (grid->runs.size() != 1) return fail(line, prefix + "runs", "an inverted grid names the one run it inverts");
+      if (grid->count == 0) {
+        return fail(line, prefix + "count", "an inverted grid says how many cars it inverts");
+      }
+      if (grid->runs.size() != 1) {
+        return fail(line, prefix + "runs", "an inverted grid names the one run it inverts");
+      }
       break;
     case meeting::GridKind::kPoints:
       if (grid->count != 0 || !grid->runs.empty()) {
@@ -476,7 +481,9 @@ bool Reading::readGrid(const toml::key& key, const toml::node& value, meeting::G
     case meeting::GridKind::kBestLap:
     case meeting::GridKind::kCombinedPositions:
       if (grid->runs.empty()) return fail(line, prefix + "runs", "the grid names the runs it reads");
-      if (grid->count != 0) return fail(line, prefix + "count", "only an inverted grid has a count");
+      if (grid->count != 0) {
+        return fail(line, prefix + "count", "only an inverted grid has a count");
+      }
       break;
     case meeting::GridKind::kNone:
       break;
@@ -535,8 +542,8 @@ bool Reading::readPoints(const toml::key& key, const toml::node& value) {
 }
 
 bool Reading::checkProgramme(const toml::table& top) {
-  const bool given = !programme_.classes.empty() || !programme_.runs.empty() || pointsGiven_ ||
-                     meetingName_;
+  const bool given =
+      !programme_.classes.empty() || !programme_.runs.empty() || pointsGiven_ || meetingName_;
   if (!given) return true;
   if (programme_.runs.empty()) {
     const auto* node = top.get("class");
@@ -596,15 +603,14 @@ bool loadEventFile(system::FileSystem& files, const std::string& path, EventFile
   std::string text;
   system::FileFailure failure = system::FileFailure::kNone;
   if (!files.readFile(path, kMaxEventBytes, &text, &failure)) {
-    *error = path + ": " +
-             (failure == system::FileFailure::kPathNotFound
-                  ? std::string("cannot be read: no such file")
-              : failure == system::FileFailure::kNotAFile
-                  ? std::string("is not a regular file")
-              : failure == system::FileFailure::kTooLarge
-                  ? "is larger than " + std::to_string(kMaxEventBytes >> 20) +
-                        " MiB, far more than an event file"
-                  : "cannot be read: " + std::string(system::fileFailureMessage(failure)));
+    *error =
+        path + ": " +
+        (failure == system::FileFailure::kPathNotFound ? std::string("cannot be read: no such file")
+         : failure == system::FileFailure::kNotAFile   ? std::string("is not a regular file")
+         : failure == system::FileFailure::kTooLarge
+             ? "is larger than " + std::to_string(kMaxEventBytes >> 20) +
+                   " MiB, far more than an event file"
+             : "cannot be read: " + std::string(system::fileFailureMessage(failure)));
     return false;
   }
   EventError bad;

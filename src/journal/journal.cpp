@@ -138,7 +138,8 @@ bool Journal::createJournal(const std::string& stem, const std::string& opening,
 
 void Journal::nameRun(const std::string& meeting, const std::string& run) {
   const auto note = [](const char* lead, std::string name) {
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return std::string(lead) + name + "\n";
   };
   runNotes_.clear();

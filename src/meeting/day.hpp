@@ -44,7 +44,7 @@ const ProgrammeRun* nextRun(const Programme& programme, const Day& day);
 /// Where the day stands for the page's heading: the run on track and the one after it.
 struct DayHeading {
   std::string on;    ///< The run under way; empty between runs.
-  std::string next;  ///< The run after it, or the next of the day between runs; empty after the last.
+  std::string next;  ///< The run after it, or between runs the day's next; empty after the last.
 };
 
 /// The heading of the day when the run named underWay is on track (empty, or a name the

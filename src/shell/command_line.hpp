@@ -21,9 +21,9 @@ struct CommandLine {
     kProgram,  ///< The interactive program, new or resumed.
     kHelp,
     kVersion,
-    kReport,   ///< The report of a journal's run.
-    kCsv,      ///< The lap table of a journal's run.
-    kResults,  ///< The results sheet of a journal's run, as a web page.
+    kReport,    ///< The report of a journal's run.
+    kCsv,       ///< The lap table of a journal's run.
+    kResults,   ///< The results sheet of a journal's run, as a web page.
     kDecision,  ///< Race control's decision on a journal's run, added to its decisions file.
     kMeeting,   ///< The day of an event file's programme, from a folder of its journals.
   };
@@ -77,12 +77,12 @@ int refuseCommandLine(const std::string& error, std::ostream& err);
 
 /// Runs a mode other than kProgram: the usage, the version, a journal's report, CSV or results
 /// sheet, the day of a folder of journals (as text, or as the day's sheet when -o names an
-/// .html or .htm file; the secretary's notes also on err), or race control's decision added to the journal's decisions file (under that
-/// file's lock, waiting for another program of race control's to finish; the journal is only
-/// read, so the timer may hold it). Returns the exit status: 0, 1 when the output (or the
-/// decisions file) cannot be written, 2 for a journal, decisions file, event file or folder
-/// that cannot be read or a decision that cannot stand.
-/// The journal is read through files, and so is the output file written.
+/// .html or .htm file; the secretary's notes also on err), or race control's decision added to the
+/// journal's decisions file (under that file's lock, waiting for another program of race control's
+/// to finish; the journal is only read, so the timer may hold it). Returns the exit status: 0, 1
+/// when the output (or the decisions file) cannot be written, 2 for a journal, decisions file,
+/// event file or folder that cannot be read or a decision that cannot stand. The journal is read
+/// through files, and so is the output file written.
 int runTool(const CommandLine& command, system::FileSystem& files, std::ostream& out,
             std::ostream& err);
 

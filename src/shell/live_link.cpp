@@ -20,8 +20,7 @@ LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string star
     : child_(std::move(child)), feedAsked_(feedAsked), failure_(std::move(startError)) {}
 
 std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort,
-                                          const std::string& title,
-                                          const std::string& eventFile) {
+                                          const std::string& title, const std::string& eventFile) {
   std::string error;
   std::vector<std::string> arguments = {"--port", std::to_string(port), "--parent",
                                         std::to_string(system::currentProcessId()),

@@ -49,7 +49,8 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
   if (event != nullptr && event->programme && !runName.empty()) {
     journal.nameRun(event->programme->meeting, runName);
   }
-  std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title, eventPath) : nullptr;
+  std::unique_ptr<LiveLink> live =
+      livePort ? LiveLink::start(*livePort, feedPort, title, eventPath) : nullptr;
   std::unique_ptr<SpeakLink> speaker = speak ? SpeakLink::start(*speak) : nullptr;
   Shell shell(console, files, &journal);
   shell.chooseSession(session);

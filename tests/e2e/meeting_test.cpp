@@ -176,7 +176,8 @@ TEST(MeetingE2e, WhatCannotBeReadIsRefused) {
             "tables"},
            {{"--event", "bad.toml", "--meeting", "."},
             "bad.toml:3: key 'class.number': is no key of a class (name, cars, numbers)"},
-           {{"--event", "none.toml", "--meeting", "."}, "none.toml: cannot be read: no such file"}}) {
+           {{"--event", "none.toml", "--meeting", "."},
+            "none.toml: cannot be read: no such file"}}) {
     const CommandResult result = korvelin(c.arguments, folder);
     EXPECT_EQ(result.status, 2) << result.describe();
     EXPECT_EQ(result.out, "");
@@ -202,14 +203,15 @@ TEST(MeetingE2e, ARunTimedWithRunIsFoundByMeeting) {
     session.sendKey("F2");
     ASSERT_TRUE(waitForRunningLap(session, 4, 23, 1)) << session.screenText();
     session.sendKey("F2");
-    ASSERT_TRUE(session.waitUntil([&] { return session.rowText(4).find("0:0", 22) < 32; },
-                                  kPatience))
+    ASSERT_TRUE(
+        session.waitUntil([&] { return session.rowText(4).find("0:0", 22) < 32; }, kPatience))
         << session.screenText();
     session.sendKey("F10");
     ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
         << session.screenText();
     session.sendKey("Esc");
-    ASSERT_TRUE(session.waitForRow(11, "  Really want to quit (Y/N)?", kPatience)) << session.screenText();
+    ASSERT_TRUE(session.waitForRow(11, "  Really want to quit (Y/N)?", kPatience))
+        << session.screenText();
     session.send("y\r");
     ASSERT_EQ(session.waitForExit(), 0);
   }
