@@ -97,6 +97,28 @@ TEST(StandingsJsonTest, ACarInThePitLaneCarriesItsTimerAndItsStints) {
       << json;
 }
 
+TEST(StandingsJsonTest, TheDayItIsOneRunOfOnlyWithTheDaysProgramme) {
+  run::RunModel model;
+  const standings::Standings standings = standings::computeStandings(model);
+  const boost::json::object alone =
+      boost::json::parse(standingsJson(standings, {"", "", 5, "", true})).as_object();
+  EXPECT_FALSE(alone.contains("meeting"));
+  struct Case {
+    DayInfo day;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"Club day", "Senior heat 2", "Senior final"},
+       R"({"name": "Club day", "on": "Senior heat 2", "next": "Senior final", "sheet": "/meeting"})"},
+      {{"", "", ""}, R"({"name": null, "on": null, "next": null, "sheet": "/meeting"})"},
+  };
+  for (const Case& c : cases) {
+    const boost::json::object document =
+        boost::json::parse(standingsJson(standings, {"", "", 5, "", true, c.day})).as_object();
+    EXPECT_EQ(document.at("meeting"), boost::json::parse(c.expected)) << c.expected;
+  }
+}
+
 TEST(StandingsJsonTest, WaitingAndFinished) {
   run::RunModel model;
   EXPECT_NE(standingsJson(standings::computeStandings(model), {"", "", 5, "", true})

@@ -352,6 +352,17 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
   document["journal"] = info.journal.empty() ? json::value(nullptr) : json::value(info.journal);
   document["date"] = info.date.empty() ? json::value(nullptr) : json::value(info.date);
   document["title"] = info.title.empty() ? json::value(nullptr) : json::value(info.title);
+  // Only a server with the day's programme says anything of it: a run's own document stays
+  // as it was.
+  if (info.day) {
+    const auto nameOrNull = [](const std::string& name) {
+      return name.empty() ? json::value(nullptr) : json::value(name);
+    };
+    document["meeting"] = json::object{{"name", nameOrNull(info.day->meeting)},
+                                       {"on", nameOrNull(info.day->on)},
+                                       {"next", nameOrNull(info.day->next)},
+                                       {"sheet", "/meeting"}};
+  }
   document["state"] = stateWord(standings.state);
   document["units"] = standings.metric ? "metric" : "english";
   document["track_length"] = lengthField(standings.trackLength);

@@ -392,6 +392,42 @@ def check_sheet_charts_and_print(program, driver, work):
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
 
 
+def check_day_heading_and_sheet(program, driver, work):
+    """korvelin-live with a club's day: the page's heading names the run on track and the next,
+    and its link opens the day's sheet at /meeting."""
+    directory = os.path.join(work, "club-day")
+    os.makedirs(directory)
+    with open(os.path.join(directory, "day.toml"), "w") as out:
+        out.write('meeting = "Club day"\n[[class]]\nname = "Junior"\nnumbers = [1, 49]\n')
+        for name, kind in (("Junior heat 1", "heat"), ("Junior heat 2", "heat"), ("Junior final", "final")):
+            out.write('[[run]]\nname = "%s"\nkind = "%s"\nsession = "15laps"\nclasses = ["Junior"]\n'
+                      % (name, kind))
+        out.write("[points]\ntable = [25, 23, 22, 21, 20, 19, 18, 17]\n")
+    heat = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+    heat_journal(heat)
+    with open(heat, "a") as out:
+        out.write("# run: Junior heat 1\n")
+    # The second heat is on track: started, its first crossing made.
+    names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, 9))
+    with open(os.path.join(directory, "korvelin-journal-20240501-110000.txt"), "w") as out:
+        out.write("korvelin-journal 2\n# run: Junior heat 2\n"
+                  "11:00:00.00 setup metric 1.25 %s laps 15\n11:00:00.00 start 39600\n"
+                  "11:00:02.00 press 1 39602.00\n" % names)
+    live = Live(program, directory, options=["--event", os.path.join(directory, "day.toml")])
+    try:
+        driver.get("http://127.0.0.1:%d/" % live.port)
+        wait(driver, "return document.getElementById('meeting').textContent === "
+                     "'Club day \u00b7 On track: Junior heat 2 \u00b7 Next: Junior final \u00b7 "
+                     "the day\\'s results';")
+        driver.find_element("css selector", "#meeting a").click()
+        wait(driver, "return location.pathname === '/meeting' && document.readyState === 'complete';")
+        text = driver.execute_script("return document.body.textContent;")
+        assert "Points after Junior heat 1" in text, text[:400]
+        assert "Points after Junior heat 2" not in text, text[:400]
+    finally:
+        live.end()
+
+
 def check_layouts(program, driver, work, output):
     """The live page of an eight-car heat served with a title, and its results sheet, at a
     phone's size (and the narrowest phone's) and a laptop's."""
@@ -806,6 +842,7 @@ def main():
         check_sheet_charts_and_print(program, driver, work)
         check_layouts(program, driver, work, output)
         check_classes(program, driver, work, output)
+        check_day_heading_and_sheet(program, driver, work)
         check_page_comes_back_after_503(program, work, output)
         check_changes_end_as_a_fresh_page(program, driver, work)
         check_page_comes_back_after_a_resume(program, work)
