@@ -15,7 +15,8 @@ std::string writePage(const PageParts& parts) {
       {"TOGO", &parts.togo},            {"META", &parts.meta},
       {"ROWS", &parts.rows},            {"CLASSIFIED", &parts.classified},
       {"GRID_HEAD", &parts.gridHead},   {"GRID_BODY", &parts.gridBody},
-      {"DATA", &parts.data}};
+      {"STINTS", &parts.stints},        {"STINTS_HIDDEN", &parts.stintsHidden},
+      {"PITS", &parts.pits},            {"DATA", &parts.data}};
   constexpr std::string_view kLead = "@KORVELIN_";
   const std::string_view page = pageTemplate();
   std::string out;

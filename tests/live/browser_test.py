@@ -40,7 +40,8 @@ except ImportError:
     print("python3-selenium is not installed: skipped")
     sys.exit(77)
 
-KEYS = {"F1": "\x1bOP", "F2": "\x1bOQ", "F9": "\x1b[20~", "F10": "\x1b[21~", "Insert": "\x1b[2~"}
+KEYS = {"F1": "\x1bOP", "F2": "\x1bOQ", "F9": "\x1b[20~", "F10": "\x1b[21~", "Insert": "\x1b[2~",
+        "Home": "\x1b[H"}
 PATIENCE = 20
 
 
@@ -645,6 +646,45 @@ def check_changes_end_as_a_fresh_page(program, driver, work):
         live.end()
 
 
+def check_pit_timer(timer, driver, output):
+    """Home and F2 mark car 2 into the pit lane: its row shows PIT and a timer that counts in
+    the page on its own, its stop and its stint, and the stint tables come into view; the same
+    again marks it out, and its second stint counts from the exit."""
+    assert driver.execute_script("return document.body.getAttribute('data-pits');") == "false"
+    assert driver.execute_script("return document.getElementById('stints').hidden;")
+    timer.send("Home")
+    timer.send("F2")
+    wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"]').getAttribute('data-in-pit') === 'true';")
+    entered = time.monotonic()
+    shown = cell(driver, 2, "running")
+    assert re.fullmatch(r"PIT 0:0\d", shown), shown
+    # The timer counts between messages: no journal line comes while the car stands.
+    wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"running\"]').textContent === 'PIT 0:02';")
+    assert 1 <= time.monotonic() - entered <= 4, "PIT 0:02 after %.1f s" % (time.monotonic() - entered)
+    assert cell(driver, 2, "stops") == "1", cell(driver, 2, "stops")
+    assert re.fullmatch(r"Stint 1 \d+:\d\d", cell(driver, 2, "stint")), cell(driver, 2, "stint")
+    assert cell(driver, 1, "stops") == "", cell(driver, 1, "stops")
+    assert not cell(driver, 1, "running").startswith("PIT"), cell(driver, 1, "running")
+    assert driver.execute_script("return document.body.getAttribute('data-pits');") == "true"
+    # The pit cells show now (on a phone, in the row's second line).
+    shown = driver.execute_script("return ['stops', 'stint'].map(function (f) { return getComputedStyle("
+                                  "document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"' + f + '\"]')).display; });")
+    assert "none" not in shown, shown
+    assert not driver.execute_script("return document.getElementById('stints').hidden;")
+    tables = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('.stintcar'),"
+                                   " function (d) { return d.getAttribute('data-car'); });")
+    assert sorted(tables) == ["1", "2"], tables
+    driver.save_screenshot(os.path.join(output, "live-page-pit.png"))
+    timer.send("Home")
+    timer.send("F2")
+    wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"]').getAttribute('data-in-pit') === 'false';")
+    wait(driver, "return /^Stint 2 0:0\\d$/.test(document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"stint\"]').textContent);")
+    running = cell(driver, 2, "running")
+    assert re.fullmatch(r"\d+:\d\d", running), running
+    stints = driver.execute_script("return document.querySelectorAll('.stintcar[data-car=\"2\"] tbody tr').length;")
+    assert stints == 2 + 2, "car 2's stint and driver rows: %d" % stints
+
+
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -742,6 +782,7 @@ def main():
         screenshot = os.path.join(output, "live-page.png")
         driver.save_screenshot(screenshot)
         assert os.path.getsize(screenshot) > 5000
+        check_pit_timer(timer, driver, output)
 
         timer.send("F10")
         wait(driver, "return document.getElementById('state').textContent === 'Finished';")
