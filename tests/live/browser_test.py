@@ -153,26 +153,31 @@ def timed_presses(timer, driver, car, count, key):
     return times
 
 
-def heat_journal(path, cars=8, laps=15):
+def heat_journal(path, cars=8, laps=15, stops=False):
     """A finished race of cars cars and laps laps each, as the timer writes its journal: names of
-    the full twelve characters, laps of a minute or so, a few tenths apart from car to car."""
+    the full twelve characters, laps of a minute or so, a few tenths apart from car to car; with
+    stops, each car stops once in the pit lane during its eighth lap, for half a minute."""
     names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, cars + 1))
     start = 36000.0
-    lines = ["korvelin-journal 2", "10:00:00.00 setup metric 1.25 %s laps %d" % (names, laps),
-             "10:00:00.00 start 36000"]
+    lines = ["korvelin-journal %d" % (4 if stops else 2),
+             "10:00:00.00 setup metric 1.25 %s laps %d" % (names, laps), "10:00:00.00 start 36000"]
     presses = []
     for car in range(1, cars + 1):
         clock = start + 2 + car * 0.4
-        presses.append((clock, car))
+        presses.append((clock, "press", car))
         for lap in range(laps):
+            if stops and lap == 7:
+                presses.append((round(clock + 20, 2), "pit-in", car))
+                presses.append((round(clock + 50, 2), "pit-out", car))
+                clock += 30
             clock += 60 + car * 0.37 + (lap * 7 + car * 3) % 11 * 0.113
-            presses.append((round(clock, 2), car))
+            presses.append((round(clock, 2), "press", car))
     presses.sort()
-    for clock, car in presses:
+    for clock, event, car in presses:
         seconds = int(clock)
         stamp = "%02d:%02d:%02d.%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
                                          round((clock - seconds) * 100) % 100)
-        lines.append("%s press %d %.2f" % (stamp, car, clock))
+        lines.append("%s %s %d %.2f" % (stamp, event, car, clock))
     end = presses[-1][0] + 5
     lines.append("10:%02d:%02d.00 finish %.2f" % (int(end - start) // 60, int(end - start) % 60, end))
     with open(path, "w") as out:
@@ -299,8 +304,9 @@ def check_layout(driver, url, cars, width, height, mobile, shot=None):
             # A laptop keeps the table with every column.
             heads = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('#standings th'),"
                                           " function (th) { return th.getBoundingClientRect().width > 0 ? th.textContent : ''; });")
+            pits = driver.execute_script("return document.body.getAttribute('data-pits');") == "true"
             assert [h for h in heads if h] == ["Pos", "Car", "Name", "Laps", "Last", "Best", "Gap", "Int"] + (
-                [] if "file:" in url else ["Lap"]) + ["Fin"], heads
+                ["Pit", "Stint"] if pits else []) + ([] if "file:" in url else ["Lap"]) + ["Fin"], heads
         if shot:
             driver.save_screenshot(shot)
         last = driver.find_elements(By.CSS_SELECTOR, "#standings tr.car")[-1]
@@ -415,6 +421,25 @@ def check_layouts(program, driver, work, output):
     subprocess.run([program, "--results", journal, "-o", sheet], check=True)
     check_layout(driver, "file://" + sheet, 8, 390, 844, True, os.path.join(output, "results-sheet-phone.png"))
     check_layout(driver, "file://" + sheet, 8, 1280, 800, False)
+    # An endurance race's sheet: the pit columns and the stint tables fit a phone too, and
+    # every stint table has its two stints and their drive times.
+    heat_journal(journal, stops=True)
+    subprocess.run([program, "--results", journal, "-o", sheet], check=True)
+    for width, height, mobile in [(320, 640, True), (390, 844, True), (1280, 800, False)]:
+        check_layout(driver, "file://" + sheet, 8, width, height, mobile)
+    assert driver.execute_script("return document.body.getAttribute('data-pits');") == "true"
+    rows = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('.stintcar'),"
+                                 " function (d) { return d.querySelectorAll('tbody tr').length; });")
+    assert rows == [4] * 8, rows
+    set_viewport(driver, 320, 640, True)
+    try:
+        driver.get("file://" + sheet)
+        wait(driver, "return document.querySelectorAll('.stintcar').length === 8;")
+        wide = driver.execute_script("return document.documentElement.scrollWidth;")
+        assert wide <= 320, "the stint tables widen the page to %d" % wide
+        driver.save_screenshot(os.path.join(output, "results-sheet-stints-phone.png"))
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 class Live:
