@@ -87,10 +87,12 @@ TEST(StandingsJsonTest, ACarInThePitLaneCarriesItsTimerAndItsStints) {
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"lap_flags\":[\"\",\"pit\",\"pit\"]"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":100,\"pit_in\":true,\"time\":100,"
-                      "\"laps\":2,\"best\":60,\"average\":60,\"pit_time\":40.25},"
-                      "{\"stint\":2,\"driver\":null,\"out\":140.25,\"in\":230,\"pit_in\":true,\"time\":89.75,"
-                      "\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null}]"),
+  EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":100,"
+                      "\"pit_in\":true,\"time\":100,\"laps\":2,\"best\":60,\"average\":60,"
+                      "\"pit_time\":40.25},"
+                      "{\"stint\":2,\"driver\":null,\"out\":140.25,\"in\":230,"
+                      "\"pit_in\":true,\"time\":89.75,\"laps\":1,\"best\":null,\"average\":null,"
+                      "\"pit_time\":null}]"),
             std::string::npos)
       << json;
 }

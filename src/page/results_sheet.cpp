@@ -221,14 +221,16 @@ void putGrid(const standings::Standings& standings, bool marks, PageParts& parts
   }
 }
 
-// A stint table per car, as the script writes them, once a car has stopped. The driver's
-// column names each stint until the drivers are known.
+// Whether a car of the run has stopped: the pit columns and the stint tables show from then.
 bool anyStop(const standings::Standings& standings) {
   bool stopped = false;
   for (const CarStanding& car : standings.cars) stopped = stopped || car.stints.stops > 0;
   return stopped;
 }
 
+// A stint table per car, as the script writes them, once a car has stopped, and each driver's
+// drive time, now being the hundredths since F9. The driver's column names each stint until
+// the drivers are known.
 void putStints(const standings::Standings& standings, run::Hundredths now, PageParts& parts) {
   if (!anyStop(standings)) return;
   parts.stintsHidden.clear();
@@ -259,10 +261,12 @@ void putStints(const standings::Standings& standings, run::Hundredths now, PageP
     }
     part += "</tbody></table></div>";
     // Each driver's whole time at the wheel.
-    part += "<table class=\"drivers\"><thead><tr><th>Driver</th><th>Drive time</th></tr></thead><tbody>";
-    for (const standings::DriveTime& drive : standings::driveTimes(car.stints, standings::secondsOf(now))) {
-      part += "<tr><td>" + html(drive.driver) + "</td><td>" + clockText(drive.time.hundredths / 100) +
-              "</td></tr>";
+    part += "<table class=\"drivers\"><thead><tr><th>Driver</th><th>Drive time</th></tr>"
+            "</thead><tbody>";
+    for (const standings::DriveTime& drive :
+         standings::driveTimes(car.stints, standings::secondsOf(now))) {
+      part += "<tr><td>" + html(drive.driver) + "</td><td>" +
+              clockText(drive.time.hundredths / 100) + "</td></tr>";
     }
     parts.stints += part + "</tbody></table></div>";
   }

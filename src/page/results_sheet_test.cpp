@@ -59,7 +59,8 @@ TEST(ResultsSheetTest, TheStandingsAndLapsAreInTheHtml) {
            "<td data-field=\"identifier\">Blue &lt;7&gt;</td><td data-field=\"laps\">2</td>"
            "<td data-field=\"last\">1:01.25</td><td data-field=\"best\">1:01.25</td>"
            "<td data-field=\"gap\"></td><td data-field=\"interval\"></td>"
-           "<td data-field=\"stops\"></td><td data-field=\"stint\"></td><td data-field=\"running\"></td>"
+           "<td data-field=\"stops\"></td><td data-field=\"stint\"></td>"
+           "<td data-field=\"running\"></td>"
            "<td data-field=\"finish\">\u2713</td></tr>",
            "<tr class=\"car\" data-car=\"1\" data-finished=\"true\" data-in-pit=\"false\" "
            "data-running-since=\"\">"

@@ -1,5 +1,6 @@
 #include "standings/stints.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -96,9 +97,9 @@ std::string driverText(const Stint& stint) {
 std::vector<DriveTime> driveTimes(const CarStints& stints, Seconds now) {
   std::vector<DriveTime> times;
   for (const Stint& stint : stints.stints) {
+    const run::Hundredths sinceOut = now.hundredths - stint.out.hundredths;
     const run::Hundredths time =
-        stint.time ? stint.time->hundredths
-                   : (now.hundredths > stint.out.hundredths ? now.hundredths - stint.out.hundredths : 0);
+        stint.time ? stint.time->hundredths : std::max<run::Hundredths>(0, sinceOut);
     const std::string driver = driverText(stint);
     DriveTime* found = nullptr;
     // A name shared by several stints adds them up; an unnamed stint stands alone.

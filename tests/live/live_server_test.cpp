@@ -368,7 +368,8 @@ TEST_F(LiveServerTest, ThePitLaneInTheDocumentAndTheStream) {
   std::string empty = "\"";
   for (int i = 0; i < 12; ++i) empty += "\\x00";
   empty += "\"";
-  std::string text = "korvelin-journal 4\n10:00:00.00 setup metric 0.75 \"Kart 14     \" \"Blue 7      \"";
+  std::string text =
+      "korvelin-journal 4\n10:00:00.00 setup metric 0.75 \"Kart 14     \" \"Blue 7      \"";
   for (int car = 3; car <= 8; ++car) text += " " + empty;
   text += " time 3600\n10:00:00.00 start 36000\n";
   text += pressLine(1, 36005) + pressLine(2, 36006) + pressLine(1, 36065) +
@@ -390,8 +391,9 @@ TEST_F(LiveServerTest, ThePitLaneInTheDocumentAndTheStream) {
   EXPECT_EQ(carField(json.body, "stops", 1), "0");
   // Its first stint ran 100 s to its entry, its stop 42.25 s; its second since the exit.
   EXPECT_EQ(boost::json::parse(carField(json.body, "stints", 0)),
-            boost::json::parse("[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":100,\"pit_in\":true,\"time\":100,"
-            "\"laps\":1,\"best\":60,\"average\":60,\"pit_time\":42.25},"
+            boost::json::parse("[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":100,"
+            "\"pit_in\":true,\"time\":100,\"laps\":1,\"best\":60,\"average\":60,"
+            "\"pit_time\":42.25},"
             "{\"stint\":2,\"driver\":null,\"out\":142.25,\"in\":210.5,\"pit_in\":true,"
             "\"time\":68.25,\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null}]"));
 
