@@ -32,7 +32,7 @@ void BM_DocumentChange(benchmark::State& bench) {
   const standings::Standings now = standings::computeStandings(model);
   page::DocumentChanges changes;
   float clock = 80000;
-  for (auto _ : bench) benchmark::DoNotOptimize(changes.next(now, {"j", "", clock += 0.25f}));
+  for (auto _ : bench) benchmark::DoNotOptimize(changes.next(now, {"j", "", clock += 0.25f, ""}));
 }
 BENCHMARK(BM_DocumentChange)->Arg(1)->Arg(24)->Unit(benchmark::kMicrosecond);
 
@@ -41,7 +41,7 @@ void BM_FeedUpdate(benchmark::State& bench) {
   const standings::Standings now = standings::computeStandings(model);
   rmonitor::Feed feed;
   float clock = 80000;
-  for (auto _ : bench) benchmark::DoNotOptimize(feed.update(model, now, {"j", "", clock += 0.25f}));
+  for (auto _ : bench) benchmark::DoNotOptimize(feed.update(model, now, {"j", "", clock += 0.25f, ""}));
 }
 BENCHMARK(BM_FeedUpdate)->Arg(1)->Arg(24)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,7 @@
 # The Windows build's install rules and its package: korvelin-1.0-windows-x86_64.zip, made by
-# the `package` target, holds one folder with korvelin.exe, korvelin-live.exe, README.txt and
-# LICENSE.txt. The texts get CR LF line ends, so that every Windows editor shows them as
-# written.
+# the `package` target, holds one folder with korvelin.exe, korvelin-live.exe,
+# korvelin-speak.exe, README.txt and LICENSE.txt. The texts get CR LF line ends, so that every
+# Windows editor shows them as written.
 foreach(text IN ITEMS README.md LICENSE)
   get_filename_component(stem ${text} NAME_WE)
   file(READ ${PROJECT_SOURCE_DIR}/${text} content)
@@ -11,7 +11,7 @@ foreach(text IN ITEMS README.md LICENSE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${text})
 endforeach()
 
-install(TARGETS korvelin korvelin-live RUNTIME DESTINATION .)
+install(TARGETS korvelin korvelin-live korvelin-speak RUNTIME DESTINATION .)
 install(FILES ${PROJECT_BINARY_DIR}/package-texts/README.txt
               ${PROJECT_BINARY_DIR}/package-texts/LICENSE.txt
         DESTINATION .)

@@ -14,9 +14,12 @@
 #include "console/input/key_decoder.hpp"
 #include "console/keys.hpp"
 #include "console/line_items.hpp"
+#include "decisions/decisions.hpp"
+#include "event/event_file.hpp"
 #include "figures/lap_stats.hpp"
 #include "figures/time_text.hpp"
 #include "journal/journal.hpp"
+#include "journal/journal_format.hpp"
 #include "journal/journal_name.hpp"
 #include "journal/journal_reader.hpp"
 #include "journal/lap_table_csv.hpp"
@@ -810,11 +813,108 @@ std::string checkRaceLength(std::string_view input) {
   return "";
 }
 
+// ---- Event file ------------------------------------------------------------------------
+
+std::string checkEventFile(std::string_view input) {
+  event::EventFile file;
+  event::EventError error;
+  if (!event::readEventFile(input, &file, &error)) {
+    if (error.message.empty() || error.line < 0) return "refused without a message";
+    return "";
+  }
+  for (int car = 1; car <= run::kCars; ++car) {
+    const run::Entry& entry = file.entries[static_cast<std::size_t>(car - 1)];
+    if (!entry.entered()) {
+      if (!entry.drivers.empty() || !entry.carClass.empty()) return "drivers without a team";
+      continue;
+    }
+    if (event::identifierOf(entry).size() > run::kIdentifierLength) return "an identifier too long";
+    if (entry.drivers.size() > event::kMostDrivers) return "too many drivers";
+    for (const std::string& driver : entry.drivers) {
+      if (driver.empty()) return "a driver without a name";
+    }
+  }
+  const run::RaceRules& r = file.rules;
+  for (const int seconds : {r.minimumPitSeconds, r.maximumStintSeconds, r.minimumDriveSeconds,
+                            r.pitsClosedFirstSeconds, r.pitsClosedLastSeconds}) {
+    if (seconds < 0 || seconds > run::kLongestRaceSeconds) return "a rule out of the day";
+  }
+  if (file.trackLength && !(*file.trackLength > 0)) return "a track length of 0 or less";
+  // Whatever the file held, the journal holds it and reads it back the same.
+  run::RunModel model;
+  model.chooseEvent(file.title.value_or(""), file.entries, r);
+  const std::string text = journal::headerLine() +
+                           journal::eventLine(36000, journal::event::kSetup,
+                                              journal::setUpFields(model.setUp())) +
+                           journal::eventSetUpLines(36000, model.setUp()) +
+                           journal::eventLine(36000, journal::event::kStart, "36000");
+  journal::JournalRun run;
+  journal::JournalError journalError;
+  if (!journal::readJournal(text, &run, &journalError)) {
+    return "its journal cannot be read: line " + std::to_string(journalError.line) + ": " +
+           journalError.message;
+  }
+  const run::SetUp& back = run.model.setUp();
+  if (back.entries != file.entries || back.rules != r || back.title != model.setUp().title) {
+    return "the journal gives back another event";
+  }
+  return "";
+}
+
+// ---- Decisions file --------------------------------------------------------------------
+
+std::string checkDecisions(std::string_view input) {
+  decisions::Decisions read;
+  decisions::DecisionsError error;
+  if (!decisions::readDecisions(input, &read, &error)) {
+    if (error.message.empty() || error.line < 1) return "refused without an error line";
+    return "";
+  }
+  // Written again, the decisions read back as they were.
+  std::string written = decisions::headerLine();
+  for (std::size_t i = 0; i < read.all().size(); ++i) {
+    const decisions::Decision& d = read.all()[i];
+    if (d.number != static_cast<int>(i) + 1) return "decision " + std::to_string(i + 1) + " misnumbered";
+    written += decisions::decisionLine(d);
+  }
+  decisions::Decisions again;
+  if (!decisions::readDecisions(written, &again, &error)) {
+    return "written again, line " + std::to_string(error.line) + " is refused: " + error.message;
+  }
+  if (again.all() != read.all()) return "written again, the decisions read back otherwise";
+  // Applied to a race, every car stays classified once.
+  run::RunModel model;
+  model.chooseSession({run::SessionKind::kTimedRace, 120, 0});
+  model.start(36000);
+  for (int car = 1; car <= run::kCars; ++car) {
+    model.press(car, 36000.5f);
+    for (int lap = 1; lap <= 3; ++lap) model.press(car, 36000.0f + 50.0f * lap + static_cast<float>(car));
+  }
+  const standings::Standings standings = standings::computeStandings(model, read);
+  if (standings.cars.size() != run::kCars) return "a car lost from the classification";
+  std::vector<int> seen;
+  for (std::size_t i = 0; i < standings.cars.size(); ++i) {
+    const standings::CarStanding& car = standings.cars[i];
+    if (car.position != static_cast<int>(i) + 1) return "positions out of order";
+    seen.push_back(car.car);
+    if (car.disqualified != read.disqualified(car.car)) return "a disqualification lost";
+    if (i > 0 && !car.disqualified && standings.cars[i - 1].disqualified) {
+      return "a disqualified car ahead of a classified one";
+    }
+  }
+  std::sort(seen.begin(), seen.end());
+  for (int car = 1; car <= run::kCars; ++car) {
+    if (seen[static_cast<std::size_t>(car - 1)] != car) return "a car classified twice";
+  }
+  return "";
+}
+
 const std::vector<Target>& targets() {
   static const std::vector<Target> all{
       {"key_decoder", checkKeyDecoder}, {"line_items", checkLineItems},
       {"lap_seconds", checkLapSeconds}, {"journal_reader", checkJournalReader},
       {"race_length", checkRaceLength}, {"run_operations", checkRunOperations},
+      {"event_file", checkEventFile}, {"decisions", checkDecisions},
   };
   return all;
 }

@@ -43,6 +43,16 @@ std::string checkRaceLength(std::string_view input);
 /// classification.
 std::string checkRunOperations(std::string_view input);
 
+/// Reads the input as an event file and checks what came of it: a refusal has its message;
+/// a file read has entries with teams, rules within a day, and goes through the journal and
+/// back as the same event.
+std::string checkEventFile(std::string_view input);
+
+/// Reads the input as a decisions file and checks what came of it: a refusal names its line;
+/// decisions read are numbered in order, read back the same once written again, and classify
+/// a race with every car in it once, a disqualified one behind every other.
+std::string checkDecisions(std::string_view input);
+
 /// One fuzz target: the name of its corpus folder and its check.
 struct Target {
   const char* name;

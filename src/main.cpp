@@ -27,6 +27,15 @@ int main(int argc, char* argv[]) {
   if (command.mode != shell::CommandLine::Mode::kProgram) {
     return shell::runTool(command, files, std::cout, std::cerr);
   }
+  // A bad event file is refused before anything of the program starts.
+  std::optional<event::EventFile> event;
+  if (!command.eventFile.empty()) {
+    event.emplace();
+    if (std::string error; !shell::loadEvent(files, &command, &*event, &error)) {
+      std::fprintf(stderr, "korvelin: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::optional<shell::ResumePoint> resume;
   if (command.resume) {
     resume.emplace();
@@ -52,7 +61,7 @@ int main(int argc, char* argv[]) {
     system::SystemClock clock;
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
                              command.livePort, command.session, command.feedPort,
-                             command.title, command.speak);
+                             command.title, command.speak, event ? &*event : nullptr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return console::kFatalExitStatus;

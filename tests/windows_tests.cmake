@@ -28,7 +28,7 @@ add_executable(korvelin_unit_tests
 target_include_directories(korvelin_unit_tests PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/fuzz ${PROJECT_SOURCE_DIR}/bench)
 target_link_libraries(korvelin_unit_tests PRIVATE
-  korvelin_shell korvelin_rmonitor korvelin_boost_headers ${KORVELIN_CONSOLE_PLATFORM} korvelin_test_support gmock
+  korvelin_shell korvelin_meeting korvelin_rmonitor korvelin_boost_headers ${KORVELIN_CONSOLE_PLATFORM} korvelin_test_support gmock
   gtest_main)
 target_compile_definitions(korvelin_unit_tests PRIVATE
   KORVELIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -92,4 +92,43 @@ std::string cp437ToUtf8(std::string_view text) {
   return utf8;
 }
 
+std::string utf8ToCp437(std::string_view text, std::size_t count) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size() && out.size() < count) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    // The length a lead byte announces, and the bits it carries.
+    std::size_t length = 1;
+    char32_t c = lead;
+    if (lead >= 0xF0 && lead < 0xF5) {
+      length = 4;
+      c = lead & 0x07;
+    } else if (lead >= 0xE0) {
+      length = lead < 0xF0 ? 3 : 0;
+      c = lead & 0x0F;
+    } else if (lead >= 0xC2) {
+      length = 2;
+      c = lead & 0x1F;
+    } else if (lead >= 0x80) {
+      length = 0;
+    }
+    bool whole = length != 0 && at + length <= text.size();
+    for (std::size_t i = 1; whole && i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) whole = false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (!whole) {
+      // One byte at a time past what is no UTF-8, each a '?'.
+      out += '?';
+      ++at;
+      continue;
+    }
+    at += length;
+    const std::optional<std::uint8_t> b = unicodeToCp437(c);
+    out += b ? static_cast<char>(*b) : '?';
+  }
+  return out;
+}
+
 }  // namespace korvelin::charset

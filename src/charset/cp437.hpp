@@ -1,6 +1,7 @@
 // Code page 437, the PC character set, and its Unicode glyphs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,5 +25,9 @@ void appendUtf8(std::string& out, char32_t c);
 /// file system. Positions 32 to 126 and 128 to 255 become their glyphs; the control positions
 /// stay the control characters they are, never the PC symbols shown for them.
 std::string cp437ToUtf8(std::string_view text);
+
+/// The first count characters of a UTF-8 text in code page 437, as they would be typed: a
+/// character the code page lacks (or a byte that is no UTF-8) becomes '?'.
+std::string utf8ToCp437(std::string_view text, std::size_t count);
 
 }  // namespace korvelin::charset

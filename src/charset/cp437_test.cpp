@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "console/input/key_decoder.hpp"
 
@@ -63,4 +64,22 @@ TEST(Cp437, TextBecomesUtf8AsFileNamesNeed) {
 }
 
 }  // namespace
+TEST(Cp437, Utf8TextTakesItsFirstCharactersInTheCodePage) {
+  struct Case {
+    std::string_view utf8;
+    std::size_t count;
+    std::string cp437;
+  };
+  const Case cases[] = {
+      {"Kart 14", 12, "Kart 14"},
+      {"Les \xC3\x89" "curies du Nord", 12, "Les \x90" "curies "},  // \xC9 is 0x90
+      {"Gr\xC3\xBCn", 2, "Gr"},                               // cut by characters
+      {"\xE2\x82\xAC" "5", 12, "?5"},                            // no euro in the code page
+      {"a\xFF" "b", 12, "a?b"},                                   // no UTF-8
+      {"\xC3", 12, "?"},                                       // cut inside a character
+      {"\xF0\x9F\x8F\x81 Flag", 3, "? F"},                   // four bytes, one character
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8ToCp437(c.utf8, c.count), c.cp437) << c.utf8;
+}
+
 }  // namespace korvelin::charset

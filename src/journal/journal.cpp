@@ -98,6 +98,7 @@ void Journal::runStarted(const run::RunModel& run) {
   // other.
   const float start = run.startClock();
   const std::string opening = headerLine() + eventLine(start, event::kSetup, fields) +
+                              eventSetUpLines(start, run.setUp()) +
                               eventLine(start, event::kStart, numberField(start));
 
   system::FileFailure failure = system::FileFailure::kNone;

@@ -152,4 +152,27 @@ std::string setUpFields(const run::SetUp& setUp) {
   return fields + " " + sessionFields(setUp.session);
 }
 
+std::string eventSetUpLines(float clock, const run::SetUp& setUp) {
+  std::string lines;
+  if (!setUp.title.empty()) lines += eventLine(clock, event::kTitle, quotedField(setUp.title));
+  const run::RaceRules& r = setUp.rules;
+  if (r != run::RaceRules{}) {
+    lines += eventLine(clock, event::kRules,
+                       std::to_string(r.minimumPitSeconds) + " " + std::to_string(r.mandatoryStops) +
+                           " " + std::to_string(r.maximumStintSeconds) + " " +
+                           std::to_string(r.minimumDriveSeconds) + " " +
+                           std::to_string(r.pitsClosedFirstSeconds) + " " +
+                           std::to_string(r.pitsClosedLastSeconds));
+  }
+  for (int car = 1; car <= run::kCars; ++car) {
+    const run::Entry& entry = setUp.entry(car);
+    if (!entry.entered()) continue;
+    std::string fields = std::to_string(car) + " " + quotedField(entry.team) + " " +
+                         quotedField(entry.carClass);
+    for (const std::string& driver : entry.drivers) fields += " " + quotedField(driver);
+    lines += eventLine(clock, event::kEntry, fields);
+  }
+  return lines;
+}
+
 }  // namespace korvelin::journal

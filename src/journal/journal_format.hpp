@@ -3,6 +3,9 @@
 //
 //   korvelin-journal 4
 //   10:00:00.00 setup metric 0.75 "Kart 14     " "Blue 7      " "\x00\x00..." ... (eight) time 1200
+//   10:00:00.00 title "Six Hours"   (from version 4: the event, before the start)
+//   10:00:00.00 rules 120 6 3600 4500 1800 1800
+//   10:00:00.00 entry 3 "Team" "Class" "Driver 1" "Driver 2"
 //   10:00:00.00 start 36000
 //   10:01:12.34 press 3 36072.34
 //   10:01:13.02 withdraw 3 36072.34
@@ -45,6 +48,8 @@ inline constexpr int kSplitVersion = 2;
 inline constexpr int kReopenVersion = 3;
 /// The first version whose journals may hold a live line.
 inline constexpr int kLiveVersion = 3;
+/// The first version whose journals may hold the event: title, rules and entry lines.
+inline constexpr int kEventVersion = 4;
 /// The first version whose journals may hold pit marks.
 inline constexpr int kPitVersion = 4;
 
@@ -52,6 +57,14 @@ inline constexpr int kPitVersion = 4;
 namespace event {
 inline constexpr std::string_view kSetup = "setup";
 inline constexpr std::string_view kStart = "start";
+/// The event's title, between the set-up and the start.
+inline constexpr std::string_view kTitle = "title";
+/// The team race's rules, between the set-up and the start: six whole numbers of seconds
+/// (the stops' one a count).
+inline constexpr std::string_view kRules = "rules";
+/// One car's entry, between the set-up and the start: the car, its team, its class and its
+/// drivers in their planned order.
+inline constexpr std::string_view kEntry = "entry";
 inline constexpr std::string_view kPress = "press";
 inline constexpr std::string_view kWithdraw = "withdraw";
 /// A car's last completed lap split in two; the clock value of the press that ended it.
@@ -114,6 +127,10 @@ std::string sessionFields(const run::Session& session);
 /// The fields of a set-up line: the units, the track length, the eight identifiers and the
 /// session.
 std::string setUpFields(const run::SetUp& setUp);
+
+/// The lines of the event that stand between the set-up and the start: the title, the rules
+/// and each entry, each only when set; stamped with clock.
+std::string eventSetUpLines(float clock, const run::SetUp& setUp);
 
 /// One event line: the time of day of clock, the event word, the fields, and the line end.
 std::string eventLine(float clock, std::string_view word, std::string_view fields = {});

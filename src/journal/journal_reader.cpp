@@ -1,5 +1,6 @@
 #include "journal/journal_reader.hpp"
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -99,6 +100,8 @@ class Replay {
   bool takeHeader(std::string_view line);
   bool takeEvent(std::string_view word);
   bool readSession();
+  bool takeEventSetUp(std::string_view word);
+  std::optional<int> wholeField(std::string_view field, int most, std::string_view what);
 
   JournalRun& run_;
   std::vector<std::string_view> fields_;
@@ -108,6 +111,11 @@ class Replay {
   bool setupRead_ = false;
   int version_ = 0;
   bool started_ = false;
+  // The event as read between the set-up and the start, taken into the model at the start.
+  std::string title_;
+  std::array<run::Entry, run::kCars> entries_;
+  run::RaceRules rules_;
+  bool rulesRead_ = false;
 };
 
 bool Replay::takeLine(std::string_view line) {
@@ -235,6 +243,69 @@ bool Replay::readSession() {
   return true;
 }
 
+std::optional<int> Replay::wholeField(std::string_view field, int most, std::string_view what) {
+  long value = 0;
+  for (const char ch : field) {
+    if (ch < '0' || ch > '9' || value > most) {
+      value = -1;
+      break;
+    }
+    value = value * 10 + (ch - '0');
+  }
+  if (field.empty() || value < 0 || value > most) {
+    fail("the " + std::string(what) + " " + shownField(field) + " is not 0 to " +
+         std::to_string(most));
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+bool Replay::takeEventSetUp(std::string_view word) {
+  if (word == event::kTitle) {
+    if (!expectCount(1)) return false;
+    const auto title = nameField(fields_[2]);
+    if (!title) return false;
+    title_ = *title;
+    return true;
+  }
+  if (word == event::kRules) {
+    if (rulesRead_) return fail("a second \"rules\" line");
+    if (!expectCount(6)) return false;
+    int* const fields[] = {&rules_.minimumPitSeconds,      &rules_.mandatoryStops,
+                           &rules_.maximumStintSeconds,    &rules_.minimumDriveSeconds,
+                           &rules_.pitsClosedFirstSeconds, &rules_.pitsClosedLastSeconds};
+    for (std::size_t i = 0; i < 6; ++i) {
+      const auto value = wholeField(fields_[2 + i], i == 1 ? 999 : run::kLongestRaceSeconds,
+                                    i == 1 ? "number of stops" : "rule's seconds");
+      if (!value) return false;
+      *fields[i] = *value;
+    }
+    rulesRead_ = true;
+    return true;
+  }
+  // An entry: the car, the team, the class and the drivers.
+  if (fields_.size() < 5) return fail("cannot be read: an entry has its car, team and class");
+  const auto car = carField(fields_[2]);
+  if (!car) return false;
+  run::Entry& entry = entries_[static_cast<std::size_t>(*car - 1)];
+  if (entry.entered()) return fail("a second entry of car " + std::to_string(*car));
+  run::Entry read;
+  const auto team = nameField(fields_[3]);
+  if (!team) return false;
+  if (team->empty()) return fail("the team of car " + std::to_string(*car) + " is empty");
+  const auto carClass = nameField(fields_[4]);
+  if (!carClass) return false;
+  read.team = *team;
+  read.carClass = *carClass;
+  for (std::size_t i = 5; i < fields_.size(); ++i) {
+    const auto driver = nameField(fields_[i]);
+    if (!driver) return false;
+    read.drivers.push_back(*driver);
+  }
+  entry = std::move(read);
+  return true;
+}
+
 bool Replay::takeEvent(std::string_view word) {
   run::RunModel& model = run_.model;
   if (!setupRead_) {
@@ -265,10 +336,19 @@ bool Replay::takeEvent(std::string_view word) {
     return true;
   }
   if (!started_) {
-    if (word != event::kStart) return fail("the third line must be the run's start");
+    if (version_ >= kEventVersion &&
+        (word == event::kTitle || word == event::kRules || word == event::kEntry)) {
+      return takeEventSetUp(word);
+    }
+    if (word != event::kStart) {
+      return fail(version_ >= kEventVersion
+                      ? "the set-up is followed by the event (title, rules, entry) and the start"
+                      : "the third line must be the run's start");
+    }
     if (!expectCount(1)) return false;
     const auto clock = clockField(fields_[2]);
     if (!clock) return false;
+    model.chooseEvent(std::move(title_), entries_, rules_);
     model.start(*clock);
     started_ = true;
     return true;

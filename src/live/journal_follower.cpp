@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "journal/decisions_file.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_name.hpp"
 #include "journal/lap_table_csv.hpp"
@@ -139,6 +140,35 @@ void JournalFollower::showComing(const run::SetUp& setUp) {
 }
 
 bool JournalFollower::look() {
+  const bool journal = lookAtJournals();
+  const bool decided = lookAtDecisions();
+  return journal || decided;
+}
+
+const decisions::Decisions& JournalFollower::decisions() const {
+  static const decisions::Decisions kNone;
+  return coming_ ? kNone : decisions_;
+}
+
+bool JournalFollower::lookAtDecisions() {
+  const std::string journal = coming_ ? std::string() : path_;
+  const std::string file = decisions::decisionsPath(journal);
+  const std::optional<std::int64_t> written =
+      journal.empty() ? std::nullopt : files_->lastWriteTime(file);
+  if (journal == decisionsOf_ && written == decisionsWritten_) return false;
+  decisions::Decisions read;
+  std::string error;
+  // A file being written or mended may not read for a moment: the decisions shown stay until
+  // it does, and the next change of the folder looks again.
+  if (written && !journal::readDecisionsFile(*files_, journal, &read, &error)) return false;
+  decisionsOf_ = journal;
+  decisionsWritten_ = written;
+  const bool changed = read.all() != decisions_.all();
+  decisions_ = std::move(read);
+  return changed;
+}
+
+bool JournalFollower::lookAtJournals() {
   // Every journal, the one written to last first; of equal times the newest name first. The
   // timer's own is the one candidate once the timer names it.
   struct Candidate {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decisions/decisions.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
 #include "system/files.hpp"
@@ -39,6 +40,9 @@ class JournalFollower {
   /// is no journal, is passed over for the one before it, so its name is never shown over
   /// another journal's run.
   bool look();
+  /// Looks at the decisions file beside the journal followed: true when the decisions changed.
+  /// look() does this too.
+  bool lookAtDecisions();
 
   /// The followed journal's file name; empty while the directory holds none.
   const std::string& name() const { return name_; }
@@ -54,6 +58,9 @@ class JournalFollower {
   std::uint64_t readsFromStart() const { return readsFromStart_; }
   /// Its laps as `korvelin --csv` writes them, worked out when first asked for after a change.
   const std::string& csv() const;
+  /// Race control's decisions on the run shown, from the decisions file beside its journal;
+  /// none for a coming session or before a journal.
+  const decisions::Decisions& decisions() const;
   /// Why no journal can be read, if none can; the run shown then stays as it was.
   const std::string& error() const { return error_; }
 
@@ -76,6 +83,10 @@ class JournalFollower {
   bool coming_ = false;  // the run shown is the coming session
   journal::JournalRun comingRun_;
   std::string path_;
+  bool lookAtJournals();
+  decisions::Decisions decisions_;
+  std::string decisionsOf_;  // the journal whose decisions file decisions_ was read from
+  std::optional<std::int64_t> decisionsWritten_;  // that file's write time at the reading
   std::string name_;
   std::string error_;
   journal::JournalReader reader_;

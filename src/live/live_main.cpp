@@ -1,5 +1,6 @@
 // korvelin-live: the standings of the run being timed, served to every phone on the network.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,6 +25,9 @@
 #include "page/pages.hpp"
 #include "page/standings_json.hpp"
 #include "rmonitor/rmonitor_feed.hpp"
+#include "speak/events.hpp"
+#include "speak/speaker.hpp"
+#include "speak/system_voice.hpp"
 #include "standings/standings.hpp"
 #include "system/clock.hpp"
 #include "system/command_options.hpp"
@@ -54,6 +58,15 @@ constexpr const char* kUsage =
     "                             (default 200)\n"
     "      --title TEXT           head the page, /standings.json and the feed with\n"
     "                             the event, class or heat\n"
+    "      --speak[=WHAT]         also say the race aloud, as korvelin-speak does,\n"
+    "                             for a loudspeaker beside the page; WHAT a comma\n"
+    "                             list among presses, positions, leader, flags,\n"
+    "                             finish, corrections\n"
+    "      --voice VOICE          the voice (espeak-ng -v; on Windows a part of an\n"
+    "                             installed voice's name)\n"
+    "      --rate WORDS           words a minute, 80 to 500\n"
+    "      --max-wait SECONDS     drop an announcement waiting longer (default 3)\n"
+    "      --speech-program PATH  say each phrase with PATH (default espeak-ng)\n"
     "      --parent PID           end when the process PID ends\n"
     "      --from-timer           follow only the journal korvelin names on standard\n"
     "                             input (how korvelin --live starts it), not DIRECTORY\n"
@@ -63,12 +76,12 @@ constexpr const char* kUsage =
     "Routes: / (the page), /standings.json, /events (Server-Sent Events), /laps.csv.\n"
     "Once listening it prints the page's address on one line: Live: http://ADDRESS:PORT/\n"
     "and with --rmonitor the feed's on the next: RMonitor: ADDRESS:PORT\n"
-    "Exit status: 0 when stopped, 1 when it cannot listen or watch, 2 for a wrong\n"
-    "command line. See korvelin-live(1).\n";
+    "Exit status: 0 when stopped, 1 when it cannot listen, watch or speak, 2 for a\n"
+    "wrong command line. See korvelin-live(1).\n";
 
 enum Option {
   kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor,
-  kMaxPerAddress, kMaxFeedClients, kFromTimer, kTitle
+  kMaxPerAddress, kMaxFeedClients, kFromTimer, kTitle, kSpeak, kVoice, kRate, kMaxWait, kSpeechProgram
 };
 
 struct Settings {
@@ -81,6 +94,9 @@ struct Settings {
   live::FeedLimits feedLimits;
   bool fromTimer = false;  ///< --from-timer: the timer names the journal on standard input.
   std::string title;  ///< --title: the event, class or heat.
+  std::optional<speak::Choice> speak;  ///< --speak: what is said aloud.
+  speak::VoiceOptions voice;           ///< --voice, --rate, --speech-program.
+  double maxWait = 3.0;                ///< --max-wait: seconds.
 };
 
 int usageError(const std::string& message) {
@@ -103,7 +119,8 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       {"idle-timeout", 0, true},   {"parent", 0, true},  {"help", 'h', false},
       {"version", 'V', false},     {"rmonitor", 0, false, true},
       {"max-per-address", 0, true}, {"max-feed-clients", 0, true}, {"from-timer", 0, false},
-      {"title", 0, true}};
+      {"title", 0, true},          {"speak", 0, false, true}, {"voice", 0, true},
+      {"rate", 0, true},           {"max-wait", 0, true}, {"speech-program", 0, true}};
   const system::CommandOptions given =
       system::readCommandOptions(system::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
@@ -163,6 +180,32 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       case kTitle:
         settings.title = option.value;
         break;
+      case kSpeak: {
+        std::string error;
+        settings.speak = speak::readChoice(option.value, &error);
+        if (!settings.speak) return usageError(error);
+        break;
+      }
+      case kVoice:
+        settings.voice.voice = option.value;
+        break;
+      case kRate: {
+        std::string error;
+        const auto rate = speak::readRate(option.value, &error);
+        if (!rate) return usageError(error);
+        settings.voice.rate = *rate;
+        break;
+      }
+      case kMaxWait: {
+        std::string error;
+        const auto seconds = speak::readMaxWait(option.value, &error);
+        if (!seconds) return usageError(error);
+        settings.maxWait = *seconds;
+        break;
+      }
+      case kSpeechProgram:
+        settings.voice.program = option.value;
+        break;
       case kHelp:
         std::cout << kUsage;
         return 0;
@@ -175,6 +218,10 @@ int readSettings(int argc, char* argv[], Settings& settings) {
   }
   if (given.operands.size() > 1) return usageError("unexpected argument '" + given.operands[1] + "'");
   if (!given.operands.empty()) settings.directory = given.operands[0];
+  if (!settings.speak && (!settings.voice.voice.empty() || settings.voice.rate != 0 ||
+                          settings.voice.program != speak::VoiceOptions().program)) {
+    return usageError("--voice, --rate and --speech-program go with --speak");
+  }
   return -1;
 }
 
@@ -203,13 +250,15 @@ int main(int argc, char* argv[]) {
   follower.look();
   const auto standingsNow = [&] {
     return follower.coming() ? standings::comingStandings(follower.run())
-                             : standings::computeStandings(follower.run());
+                             : standings::computeStandings(follower.run(), follower.decisions());
   };
+  // The event's title as the journal holds it, unless --title names another.
+  auto title = [&] { return settings.title.empty() ? follower.run().setUp().title : settings.title; };
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.
   standings::Standings current = standingsNow();
   auto info = [&] {
-    return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
+    return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), title()};
   };
   auto document = [&] { return page::standingsJson(current, info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
@@ -224,7 +273,7 @@ int main(int argc, char* argv[]) {
   // heartbeat ticks every second and its whole state goes out again every 30 seconds.
   rmonitor::Feed feed;
   auto feedFacts = [&] {
-    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
+    return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), title()};
   };
   feed.update(follower.run(), current, feedFacts());
   std::optional<live::FeedServer> feedServer;
@@ -238,6 +287,24 @@ int main(int argc, char* argv[]) {
     std::cerr << "korvelin-live: " << error << "\n";
     return 1;
   }
+  // The loudspeaker beside the page: the same speaker as korvelin-speak's, on this loop, its
+  // voice's end waking it as a connection does.
+  const auto steadyNow = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  std::unique_ptr<speak::Speaker> speaker;
+  std::unique_ptr<speak::Voice> voice;
+  if (settings.speak) {
+    voice = speak::openSystemVoice(io, settings.voice, [&] { speaker->voiceEnded(steadyNow()); }, &error);
+    if (!voice) {
+      std::cerr << "korvelin-live: " << error << "\n";
+      return 1;
+    }
+    speaker = std::make_unique<speak::Speaker>(*voice, *settings.speak, settings.maxWait, [](const std::string& why) {
+      std::cerr << "korvelin-live: " << why << std::endl;
+    });
+    speaker->look(follower.run(), steadyNow());
+  }
   const auto publishChange = [&] {
     current = standingsNow();
     // The scoreboards first: their few records go out before the page's hundreds of viewers
@@ -247,6 +314,8 @@ int main(int argc, char* argv[]) {
     if (feedServer && follower.error().empty()) {
       feedServer->send(feed.update(follower.run(), current, feedFacts()));
     }
+    // The loudspeaker next: handing a phrase over takes no longer than the feed's records.
+    if (speaker) speaker->look(follower.run(), steadyNow());
     server.publish({std::string(), lapTable, changes.next(current, info())});
   };
   const auto changed = [&] {

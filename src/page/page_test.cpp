@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <boost/json.hpp>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "page/standings_json.hpp"
 #include "run/run.hpp"
 #include "standings/standings.hpp"
+#include "support/two_classes.hpp"
 
 namespace korvelin::page {
 namespace {
@@ -208,6 +210,65 @@ TEST(StandingsJsonTest, EveryKindOfRunParsesWithItsFiguresAsNumbers) {
       }
     }
   }
+}
+
+TEST(StandingsJsonTest, ClassesOnTrackGiveEachCarItsPlaceInClassAndEachClassItsWinner) {
+  namespace json = boost::json;
+  const std::string text = standingsJson(standings::computeStandings(testing::twoClassesRun()),
+                                         {"j", "", 36330, "", true});
+  // The ampersand of "Am & Co" stands escaped for the page's script element.
+  EXPECT_NE(text.find("\"classes\":[{\"name\":\"Pro\",\"cars\":3,\"winner\":1},"
+                      "{\"name\":\"Am \\u0026 Co\",\"cars\":2,\"winner\":2}],\"cars\":["),
+            std::string::npos)
+      << text;
+  const json::value document = json::parse(text);
+  const json::array& cars = document.at("cars").as_array();
+  ASSERT_EQ(cars.size(), 5u);
+  const int expected[][3] = {{1, 1, 1}, {2, 2, 1}, {3, 3, 2}, {4, 4, 2}, {5, 5, 3}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cars[i].at("car").as_int64(), expected[i][0]);
+    EXPECT_EQ(cars[i].at("position").as_int64(), expected[i][1]);
+    EXPECT_EQ(cars[i].at("class_position").as_int64(), expected[i][2]);
+  }
+  EXPECT_EQ(cars[1].at("class").as_string(), "Am & Co");
+  // The flag and what is to go stay the run's.
+  EXPECT_EQ(document.at("winner").as_int64(), 1);
+  EXPECT_EQ(document.at("flag").as_string(), "ended");
+
+  // Without classes the document has neither member.
+  const std::string plain = standingsJson(
+      standings::computeStandings(testing::twoClassesRun(false)), {"j", "", 36330, "", true});
+  EXPECT_EQ(plain.find("class"), std::string::npos) << plain;
+}
+
+TEST(StandingsJsonTest, AClassWinnerComesInTheChangeThatMakesIt) {
+  run::RunModel model;
+  std::array<run::Entry, run::kCars> entries{};
+  entries[0] = {"Red", "Pro", {}};
+  entries[1] = {"Blue", "Am", {}};
+  model.chooseEvent("", entries, {});
+  model.chooseSession({run::SessionKind::kLapRace, 0, 1});
+  model.start(36000);
+  model.press(1, 36000);
+  model.press(2, 36000);
+  DocumentChanges changes;
+  const std::string first =
+      changes.next(standings::computeStandings(model), {"j", "", 36001, "", true});
+  EXPECT_NE(first.find("\"classes\":[{\"name\":\"Pro\",\"cars\":1,\"winner\":null}"),
+            std::string::npos)
+      << first;
+  model.press(1, 36060);
+  const std::string flag =
+      changes.next(standings::computeStandings(model), {"j", "", 36061, "", true});
+  EXPECT_NE(flag.find("\"classes\":[{\"name\":\"Pro\",\"cars\":1,\"winner\":1},"
+                      "{\"name\":\"Am\",\"cars\":1,\"winner\":null}]"),
+            std::string::npos)
+      << flag;
+  model.press(2, 36070);
+  const std::string second =
+      changes.next(standings::computeStandings(model), {"j", "", 36071, "", true});
+  EXPECT_NE(second.find("{\"name\":\"Am\",\"cars\":1,\"winner\":2}"), std::string::npos) << second;
 }
 
 TEST(PagesTest, TheLivePageFollowsTheStreamAndTheResultsSheetHoldsItsData) {

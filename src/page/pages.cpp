@@ -14,6 +14,8 @@ std::string writePage(const PageParts& parts) {
       {"FLAG", &parts.flag},            {"FLAG_TEXT", &parts.flagText},
       {"TOGO", &parts.togo},            {"META", &parts.meta},
       {"ROWS", &parts.rows},            {"CLASSIFIED", &parts.classified},
+      {"CLASSES", &parts.classes},      {"CLASSES_HIDDEN", &parts.classesHidden},
+      {"RACE_CONTROL", &parts.raceControl}, {"RACE_CONTROL_HIDDEN", &parts.raceControlHidden},
       {"GRID_HEAD", &parts.gridHead},   {"GRID_BODY", &parts.gridBody},
       {"STINTS", &parts.stints},        {"STINTS_HIDDEN", &parts.stintsHidden},
       {"PITS", &parts.pits},            {"DATA", &parts.data}};

@@ -14,7 +14,7 @@ std::string_view pageTemplate();
 /// sheet's, which reads without its script.
 struct PageParts {
   std::string pageTitle = "KORVELIN standings";  ///< The browser's title for the page.
-  std::string bodyClass;      ///< "results" for a results sheet.
+  std::string bodyClass;      ///< "results" for a results sheet, and "classes" with classes.
   std::string sessionKind;    ///< The document's session kind, which sets the phone layout.
   std::string title;          ///< The event, class or heat.
   std::string state = "waiting";  ///< The document's state word.
@@ -27,6 +27,14 @@ struct PageParts {
   std::string meta;           ///< The date, start, units, track and journal.
   std::string rows;           ///< The standings table's rows.
   std::string classified;     ///< How the session is classified.
+  /// With more than one class on track, the rows of the classes' table (each class, its cars
+  /// and its winner); empty otherwise.
+  std::string classes;
+  std::string classesHidden = " hidden";  ///< " hidden" while classes is empty.
+  /// A team race's teams and race control's penalties: the rows of their table, empty when
+  /// the run has neither.
+  std::string raceControl;
+  std::string raceControlHidden = " hidden";  ///< " hidden" while raceControl is empty.
   std::string gridHead;       ///< The lap table's head row and its rows.
   std::string gridBody;
   std::string stints;         ///< The stint tables, one per car.

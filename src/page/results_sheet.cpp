@@ -156,6 +156,63 @@ std::string cell(std::string_view field, const std::string& text) {
   return "<td data-field=\"" + std::string(field) + "\">" + html(text) + "</td>";
 }
 
+// A penalty as race control gave it, in words: "#1 +10 s: Unsafe release".
+std::string penaltyText(const standings::PenaltyShown& penalty, bool owed) {
+  std::string text = "#" + std::to_string(penalty.decision) + " ";
+  if (penalty.word == "stop-go") {
+    text += owed ? "stop-and-go, owed" : "stop-and-go";
+  } else if (penalty.word == "dsq") {
+    text += "disqualified";
+  } else if (penalty.word.starts_with('-')) {
+    text += penalty.word + (penalty.word == "-1" ? " lap" : " laps");
+  } else {
+    text += penalty.word + " s";
+  }
+  return penalty.reason.empty() ? text : text + ": " + penalty.reason;
+}
+
+// The teams and penalties table's row of car: the position after the penalties, the team
+// whole, its class, its driver and stint, the laps it is classified on and its penalties.
+std::string raceControlRowHtml(const CarStanding& car) {
+  std::string penalties;
+  for (const standings::PenaltyShown& p : car.penalties) {
+    penalties += (penalties.empty() ? "" : "; ") + penaltyText(p, car.stopGosOwed > 0);
+  }
+  std::string row = "<tr data-car=\"" + std::to_string(car.car) + "\">";
+  row += cell("position", car.disqualified ? "DSQ" : std::to_string(car.position));
+  row += "<td data-field=\"car\"><span>" + std::to_string(car.car) + "</span></td>";
+  row += cell("team", car.team.empty() ? car.identifier : car.team);
+  row += cell("class", car.carClass);
+  row += cell("driver", car.driver);
+  row += cell("stint", car.stint > 0 ? std::to_string(car.stint) : std::string());
+  const int laps = car.laps > car.lapsDeducted ? car.laps - car.lapsDeducted : 0;
+  row += cell("classified_laps", std::to_string(laps));
+  row += cell("penalties", penalties);
+  return row + "</tr>";
+}
+
+// A car's place in its class, as the page's script words it: "2 in Pro"; empty for a car of
+// no class.
+std::string classPlaceText(const CarStanding& car) {
+  if (car.classPosition == 0) return "";
+  return std::to_string(car.classPosition) + " in " + car.carClass;
+}
+
+// The classes table's row of a class: its name, its cars and its winner once it has one.
+std::string classRowHtml(const standings::ClassStanding& c, const standings::Standings& standings) {
+  std::string winner;
+  for (const CarStanding& car : standings.cars) {
+    if (car.car == c.winner)
+      winner = std::to_string(car.car) + " " + (car.team.empty() ? car.identifier : car.team);
+  }
+  std::string row = "<tr>";
+  row += cell("class", c.name);
+  row += cell("cars", std::to_string(c.cars));
+  row += cell("winner", winner);
+  return row + "</tr>";
+}
+
+
 // The stint that goes on, or the last one: its driver and its time on the track, now being the
 // hundredths since F9.
 std::string stintCellText(const standings::CarStints& stints, run::Hundredths now) {
@@ -166,8 +223,9 @@ std::string stintCellText(const standings::CarStints& stints, run::Hundredths no
   return standings::driverText(last) + " " + clockText(time / 100);
 }
 
+
 // A row of the standings; the pit columns hold text only in a run with a stop.
-std::string rowHtml(const CarStanding& car, bool stopped, run::Hundredths now) {
+std::string rowHtml(const CarStanding& car, bool classes, bool stopped, run::Hundredths now) {
   const std::string number = std::to_string(car.car);
   std::string row = "<tr class=\"car\" data-car=\"" + number + "\" data-finished=\"" +
                     (car.finished ? "true" : "false") + "\" data-in-pit=\"" +
@@ -178,7 +236,9 @@ std::string rowHtml(const CarStanding& car, bool stopped, run::Hundredths now) {
   row += "\">";
   row += cell("position", std::to_string(car.position));
   row += "<td data-field=\"car\"><span>" + number + "</span></td>";
-  row += cell("identifier", car.identifier);
+  // A team race names each car by its team, whole.
+  row += cell("identifier", car.team.empty() ? car.identifier : car.team);
+  if (classes) row += cell("class", classPlaceText(car));
   row += cell("laps", std::to_string(car.laps));
   row += cell("last", lapText(car.last));
   row += cell("best", lapText(car.best));
@@ -276,7 +336,9 @@ void putStints(const standings::Standings& standings, run::Hundredths now, PageP
 
 std::string resultsSheet(const run::RunModel& run, const std::string& journalName,
                          const SheetOptions& options) {
-  const standings::Standings standings = standings::computeStandings(run);
+  const standings::Standings standings =
+      options.decisions != nullptr ? standings::computeStandings(run, *options.decisions)
+                                   : standings::computeStandings(run);
   const std::string name = journalName.substr(journalName.find_last_of("/\\") + 1);
   const std::string date = journal::journalNameDate(name);
   // The sheet's moment is the run's end: its elapsed time is the run's length.
@@ -316,9 +378,22 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
     }
   }
   parts.meta = html(metaText(standings, name, date));
+  const bool classes = !standings.classes.empty();
   const bool stopped = anyStop(standings);
-  for (const CarStanding& car : standings.cars) parts.rows += rowHtml(car, stopped, now.elapsed);
+  for (const CarStanding& car : standings.cars) {
+    parts.rows += rowHtml(car, classes, stopped, now.elapsed);
+  }
+  if (classes) {
+    parts.bodyClass += " classes";
+    for (const standings::ClassStanding& c : standings.classes)
+      parts.classes += classRowHtml(c, standings);
+    parts.classesHidden.clear();
+  }
   parts.classified = html(classifiedText(session.kind));
+  if (standings.teamRace || standings.decided) {
+    for (const CarStanding& car : standings.cars) parts.raceControl += raceControlRowHtml(car);
+    parts.raceControlHidden.clear();
+  }
   putGrid(standings, options.marks, parts);
   putStints(standings, now.elapsed, parts);
   parts.data = standingsJson(standings, info);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "decisions/decisions.hpp"
 #include "run/run.hpp"
 
 namespace korvelin::page {
@@ -12,6 +13,8 @@ namespace korvelin::page {
 struct SheetOptions {
   std::string title;   ///< The event, class or heat; empty for none.
   bool marks = false;  ///< The operator's suspect-lap marks, left out of a sheet for the public.
+  /// Race control's decisions on the run, applied to its classification; none when null.
+  const decisions::Decisions* decisions = nullptr;
 };
 
 /// The sheet of run, read from the journal named journalName (its file name, which dates it):

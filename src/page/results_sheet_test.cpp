@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
+#include "decisions/decisions.hpp"
 #include "run/run.hpp"
+#include "support/two_classes.hpp"
 
 namespace korvelin::page {
 namespace {
@@ -128,6 +131,33 @@ TEST(ResultsSheetTest, AStintTablePerCarOnceACarHasStopped) {
   }
 }
 
+// A team race: each stint names the entry's driver in the planned order, starting again after
+// the last, and each driver's drive time adds up their stints.
+TEST(ResultsSheetTest, TheStintsNameTheEntrysDriversAndAddUpTheirDriveTime) {
+  run::RunModel model;
+  std::array<run::Entry, run::kCars> entries{};
+  entries[0] = {"Team Ana & Ben", "", {"Ana", "Ben"}};
+  model.chooseEvent("Six hours", entries, {});
+  model.chooseSession({run::SessionKind::kTimedRace, 3600, 0});
+  model.start(36000);
+  model.press(1, 36010);
+  model.enterPit(1, 36600);
+  model.leavePit(1, 36630);
+  model.enterPit(1, 37200);
+  model.leavePit(1, 37230);
+  model.finish(37800);
+  const std::string sheet = withoutScripts(resultsSheet(model, kJournal));
+  for (const char* expected : {
+           "<tr><td>Ana</td><td>0:00</td><td>10:00</td><td>10:00</td>",
+           "<tr><td>Ben</td><td>10:30</td><td>20:00</td><td>9:30</td>",
+           "<tr><td>Ana</td><td>20:30</td><td>30:00</td><td>9:30</td>",
+           "<tbody><tr><td>Ana</td><td>19:30</td></tr><tr><td>Ben</td><td>9:30</td></tr></tbody>",
+           "<td data-field=\"stint\">Ana 9:30</td>",
+       }) {
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected << "\nin\n" << sheet;
+  }
+}
+
 TEST(ResultsSheetTest, TheMarksOnlyWhenAsked) {
   const std::string plain = resultsSheet(heat(), kJournal);
   EXPECT_EQ(plain.find("data-flag=\"split\""), std::string::npos);
@@ -173,6 +203,50 @@ TEST(ResultsSheetTest, TheSessionAsPeopleSayIt) {
     const std::string expected = std::string("<div id=\"session\">") + c.says + "</div>";
     EXPECT_NE(resultsSheet(heat(c.session), kJournal).find(expected), std::string::npos) << c.says;
   }
+}
+
+TEST(ResultsSheetTest, EachCarsPlaceInItsClassAndEachClassesWinner) {
+  const std::string sheet = withoutScripts(resultsSheet(testing::twoClassesRun(), kJournal));
+  for (const char* expected : {
+           "<body class=\"results classes\" data-session=\"time\" data-pits=\"false\">",
+           // car 3 is third overall and second of Pro; car 4 second of "Am & Co"
+           "<td data-field=\"identifier\">Team 3</td><td data-field=\"class\">2 in Pro</td>"
+           "<td data-field=\"laps\">5</td>",
+           "<td data-field=\"identifier\">Team 4</td>"
+           "<td data-field=\"class\">2 in Am &amp; Co</td>",
+           "<section id=\"classes\"><h2>Classes</h2>",
+           "<tr><td data-field=\"class\">Pro</td><td data-field=\"cars\">3</td>"
+           "<td data-field=\"winner\">1 Team 1</td></tr>"
+           "<tr><td data-field=\"class\">Am &amp; Co</td><td data-field=\"cars\">2</td>"
+           "<td data-field=\"winner\">2 Team 2</td></tr>",
+       }) {
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected;
+  }
+
+  // Race control's 60 s on car 1 hands Pro to car 3, second of the class on the line.
+  decisions::Decisions decisions;
+  decisions::Decision penalty;
+  penalty.number = decisions.nextNumber();
+  penalty.kind = decisions::Kind::kTimePenalty;
+  penalty.car = 1;
+  penalty.seconds = 60;
+  std::string error;
+  ASSERT_TRUE(decisions.add(penalty, &error)) << error;
+  SheetOptions options;
+  options.decisions = &decisions;
+  const std::string penalised =
+      withoutScripts(resultsSheet(testing::twoClassesRun(), kJournal, options));
+  EXPECT_NE(penalised.find(
+                "<td data-field=\"identifier\">Team 1</td><td data-field=\"class\">3 in Pro</td>"),
+            std::string::npos);
+  EXPECT_NE(penalised.find("<td data-field=\"winner\">3 Team 3</td>"), std::string::npos);
+
+  // Without classes: no class cell, the classes' table hidden and empty.
+  const std::string plain = withoutScripts(resultsSheet(testing::twoClassesRun(false), kJournal));
+  EXPECT_EQ(plain.find("<td data-field=\"class\">"), std::string::npos);
+  EXPECT_NE(plain.find("<body class=\"results\" data-session=\"time\" data-pits=\"false\">"),
+            std::string::npos);
+  EXPECT_NE(plain.find("<section id=\"classes\" hidden><h2>Classes</h2>"), std::string::npos);
 }
 
 }  // namespace

@@ -141,7 +141,36 @@ std::string_view flagWord(standings::Flag flag) {
 
 namespace {
 
-json::object carObject(const CarStanding& car, bool lists, bool marks) {
+// A team race's entry, and race control's penalties once it has decided anything: members
+// that stay from the first document on, so that a change never has to take one away.
+void putTeamRace(json::object& o, const CarStanding& car, const standings::Standings& standings) {
+  if (standings.teamRace) {
+    o["team"] = car.team.empty() ? json::value(nullptr) : json::value(car.team);
+    o["class"] = car.carClass.empty() ? json::value(nullptr) : json::value(car.carClass);
+    o["driver"] = car.driver.empty() ? json::value(nullptr) : json::value(car.driver);
+  }
+  if (!standings.classes.empty()) {
+    o["class_position"] = optionalInt(car.classPosition > 0, car.classPosition);
+  }
+  if (standings.decided) {
+    json::array penalties;
+    for (const standings::PenaltyShown& p : car.penalties) {
+      json::object one;
+      one["decision"] = p.decision;
+      one["penalty"] = p.word;
+      one["reason"] = p.reason;
+      penalties.push_back(std::move(one));
+    }
+    o["penalties"] = std::move(penalties);
+    o["time_added"] = secondsField(car.timeAdded);
+    o["laps_deducted"] = car.lapsDeducted;
+    o["disqualified"] = car.disqualified;
+    o["stop_gos_owed"] = car.stopGosOwed;
+  }
+}
+
+json::object carObject(const CarStanding& car, const standings::Standings& standings, bool lists,
+                       bool marks) {
   json::object o;
   o["position"] = car.position;
   o["car"] = car.car;
@@ -160,6 +189,7 @@ json::object carObject(const CarStanding& car, bool lists, bool marks) {
   o["best_speed"] = speedField(car.bestSpeed);
   o["finished"] = car.finished;
   o["finish_clock"] = car.finishClock ? clockField(*car.finishClock) : json::value(nullptr);
+  putTeamRace(o, car, standings);
   o["in_pit"] = car.stints.inPit;
   o["pit_since"] = car.stints.pitSince ? clockField(*car.stints.pitSince) : json::value(nullptr);
   o["stops"] = car.stints.stops;
@@ -202,6 +232,21 @@ void putSession(json::object& document, const standings::Standings& standings, f
   document["time_to_go"] =
       now.timeToGo ? json::value(secondsNumber(*now.timeToGo)) : json::value(nullptr);
   document["winner"] = optionalInt(classification.chequered, classification.winner);
+}
+
+// The classes on track, each with its cars and its winner, with more than one; left out
+// otherwise, as the entries decide it before F9.
+void putClasses(json::object& document, const standings::Standings& standings) {
+  if (standings.classes.empty()) return;
+  json::array classes;
+  for (const standings::ClassStanding& c : standings.classes) {
+    json::object one;
+    one["name"] = c.name;
+    one["cars"] = c.cars;
+    one["winner"] = optionalInt(c.winner > 0, c.winner);
+    classes.push_back(std::move(one));
+  }
+  document["classes"] = std::move(classes);
 }
 
 // Writes value in the order its members were put, strings escaped by the library, every
@@ -318,8 +363,9 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
   document["finish_clock"] =
       standings.finishClock ? clockField(*standings.finishClock) : json::value(nullptr);
   putSession(document, standings, info.clock);
+  putClasses(document, standings);
   json::array cars;
-  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, lists, info.marks));
+  for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, standings, lists, info.marks));
   document["cars"] = std::move(cars);
   return document;
 }

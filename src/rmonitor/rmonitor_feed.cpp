@@ -16,7 +16,6 @@ using standings::CarStanding;
 
 // Laps to go when the session has no number of laps, as timing systems send it.
 constexpr int kNoLapsToGo = 9999;
-constexpr int kClass = 1;
 
 // The protocol's thousandths of the clock's hundredths: the third decimal is always 0.
 long long thousandthsOf(run::Hundredths hundredths) { return hundredths * 10; }
@@ -40,24 +39,59 @@ std::string sessionDescription(const run::Session& session) {
   return "Race " + run::raceLengthText(session);
 }
 
+// Whether the car has a competitor's records: a press or an identifier.
+bool onFeed(const run::RunModel& run, const standings::Standings& standings, int car) {
+  const std::string& identifier = run.setUp().identifier(car);
+  if (identifier.find_first_not_of('\0') != std::string::npos) return true;
+  return std::any_of(standings.cars.begin(), standings.cars.end(),
+                     [car](const CarStanding& c) { return c.car == car; });
+}
+
+// The classes as the feed numbers them, 1 first: the one class "All" of a run without
+// classes; with classes on track each of them in the standings' order, and "Other" after
+// them for the competitors of none, when there are any.
+std::vector<std::string> feedClasses(const run::RunModel& run,
+                                     const standings::Standings& standings) {
+  if (standings.classes.empty()) return {"All"};
+  std::vector<std::string> names;
+  for (const standings::ClassStanding& c : standings.classes) names.push_back(c.name);
+  for (int car = 1; car <= run::kCars; ++car) {
+    if (run.setUp().entry(car).carClass.empty() && onFeed(run, standings, car)) {
+      names.push_back("Other");
+      break;
+    }
+  }
+  return names;
+}
+
+// The number of the car's class among classes.
+int classNumber(const std::vector<std::string>& classes, const run::RunModel& run, int car) {
+  if (classes.size() == 1) return 1;
+  const std::string& name = run.setUp().entry(car).carClass;
+  const auto it = std::find(classes.begin(), classes.end(), name);
+  // A car of none is in "Other", the last.
+  return it == classes.end() ? static_cast<int>(classes.size())
+                             : static_cast<int>(it - classes.begin()) + 1;
+}
+
 // Every competitor's records as they stand: the cars with a press in race and best-lap
 // order, then the cars with only an identifier in car order.
-std::array<std::array<std::string, 4>, run::kCars> carRecords(const run::RunModel& run,
-                                                             const standings::Standings& standings) {
+std::array<std::array<std::string, 4>, run::kCars> carRecords(
+    const run::RunModel& run, const standings::Standings& standings,
+    const std::vector<std::string>& classes) {
   std::array<std::array<std::string, 4>, run::kCars> records;
   std::array<const CarStanding*, run::kCars + 1> standing{};
   for (const CarStanding& car : standings.cars) standing[static_cast<std::size_t>(car.car)] = &car;
   int unpressed = 0;
   for (int n = 1; n <= run::kCars; ++n) {
-    const std::string& identifier = run.setUp().identifier(n);
-    const bool named = identifier.find_first_not_of('\0') != std::string::npos;
+    if (!onFeed(run, standings, n)) continue;
     const CarStanding* car = standing[static_cast<std::size_t>(n)];
-    if (car == nullptr && !named) continue;
     const std::string number = std::to_string(n);
-    const std::string name = standings::identifierText(identifier);
+    const std::string name = standings::identifierText(run.setUp().identifier(n));
+    const int carClass = classNumber(classes, run, n);
     auto& r = records[static_cast<std::size_t>(n - 1)];
-    r[0] = competitorRecord(number, number, 0, "", name, "", kClass);
-    r[1] = extendedCompetitorRecord(number, number, kClass, "", name, "", "");
+    r[0] = competitorRecord(number, number, 0, "", name, "", carClass);
+    r[1] = extendedCompetitorRecord(number, number, carClass, "", name, "", "");
     if (car == nullptr) {
       const int position = static_cast<int>(standings.cars.size()) + ++unpressed;
       r[2] = racePositionRecord(position, number, std::nullopt, 0);
@@ -85,8 +119,9 @@ std::string Feed::update(const run::RunModel& run, standings::Standings standing
   known_ = true;
   started_ = run.started();
   startClock_ = run.startClock();
+  classes_ = feedClasses(run, standings_);
   const std::string sessionText = runRecords();
-  const auto records = carRecords(run, standings_);
+  const auto records = carRecords(run, standings_, classes_);
 
   // The crossings that count, each car's, and which of them are new since the last update.
   struct Passing {
@@ -172,8 +207,11 @@ std::string Feed::runRecords() const {
   const std::string description = facts_.title.empty()
                                       ? sessionDescription(session)
                                       : facts_.title + " - " + sessionDescription(session);
-  return runRecord(number, description) + classRecord(kClass, "All") +
-         settingRecord("TRACKLENGTH", length);
+  std::string text = runRecord(number, description);
+  for (std::size_t i = 0; i < classes_.size(); ++i) {
+    text += classRecord(static_cast<int>(i) + 1, classes_[i]);
+  }
+  return text + settingRecord("TRACKLENGTH", length);
 }
 
 std::string Feed::refresh() const {

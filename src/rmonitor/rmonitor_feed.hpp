@@ -4,8 +4,10 @@
 //
 // Every car with a press or an identifier is a competitor, its car number both its
 // registration number and its number, its identifier (UTF-8, padding dropped) its last name,
-// in the one class "All". Race positions ($G) follow the race order and practice positions
-// ($H) the best laps, whatever the session; cars never pressed come after the others.
+// in the one class "All"; with more than one class on track, in its entry's class, the classes
+// numbered in the standings' order (and "Other" after them for a car of none). Race positions
+// ($G) follow the race order and practice positions ($H) the best laps, whatever the session;
+// cars never pressed come after the others.
 #pragma once
 
 #include <array>
@@ -38,7 +40,7 @@ class Feed {
   std::string update(const run::RunModel& run, standings::Standings standings,
                      const RunFacts& facts);
 
-  /// The whole state, sent every 30 seconds: the run ($B), the class ($C), the track's length
+  /// The whole state, sent every 30 seconds: the run ($B), the classes ($C), the track's length
   /// ($E), each competitor ($A and $COMP), the race and practice positions ($G, $H).
   std::string refresh() const;
 
@@ -67,6 +69,7 @@ class Feed {
   bool started_ = false;
   float startClock_ = 0;
   std::string sessionText_;
+  std::vector<std::string> classes_ = {"All"};  // The classes' descriptions, numbered from 1.
   std::array<CarRecords, run::kCars> cars_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "rmonitor/rmonitor_records.hpp"
 #include "support/rmonitor_reader.hpp"
+#include "support/two_classes.hpp"
 
 namespace korvelin::rmonitor {
 namespace {
@@ -286,6 +288,47 @@ TEST(RmonitorFeedTest, ANewRunIsAResetAndAWholeRefresh) {
   // After the reset the cars have no laps, and the named ones are competitors again.
   EXPECT_EQ(r.board.competitors().size(), 3u);
   EXPECT_FALSE(r.board.competitors().at("1").laps.has_value());
+}
+
+TEST(RmonitorFeedTest, EachClassOnTrackIsAClassRecordAndEachCompetitorIsInItsOwn) {
+  // The two-class run: Pro is cars 1, 3 and 5, "Am & Co" cars 2 and 4; car 6 has a name and no
+  // entry.
+  run::RunModel model = testing::twoClassesRun();
+  model.changeIdentifier(6, "Spare");
+  Feed feed;
+  const std::string first = feed.update(model, {"j", "2024-05-01", 36330, ""});
+  const std::string refresh = feed.refresh();
+  EXPECT_NE(refresh.find("$C,1,\"Pro\"\r\n$C,2,\"Am & Co\"\r\n$C,3,\"Other\"\r\n$E,"),
+            std::string::npos)
+      << refresh;
+  EXPECT_EQ(refresh.find("\"All\""), std::string::npos);
+  for (const char* expected : {"$A,\"4\",\"4\",0,\"\",\"Kart 4\",\"\",2\r\n",
+                               "$COMP,\"4\",\"4\",2,\"\",\"Kart 4\",\"\",\"\"\r\n",
+                               "$COMP,\"5\",\"5\",1,\"\",\"Kart 5\",\"\",\"\"\r\n",
+                               "$COMP,\"6\",\"6\",3,\"\",\"Spare\",\"\",\"\"\r\n"}) {
+    EXPECT_NE(refresh.find(expected), std::string::npos) << expected;
+  }
+
+  // A scoreboard reads every record by the protocol's layout and finds each car in its class,
+  // which a $C has described.
+  RmonitorScoreboard board;
+  ASSERT_TRUE(board.take(first)) << board.error();
+  ASSERT_TRUE(board.take(feed.greeting(36330))) << board.error();
+  EXPECT_EQ(board.classes(),
+            (std::map<int, std::string>{{1, "Pro"}, {2, "Am & Co"}, {3, "Other"}}));
+  const int classOf[] = {1, 2, 1, 2, 1, 3};
+  for (int car = 1; car <= 6; ++car) {
+    const int shown = board.competitors().at(std::to_string(car)).classNumber;
+    EXPECT_EQ(shown, classOf[car - 1]) << car;
+    EXPECT_EQ(board.classes().count(shown), 1u) << car;
+  }
+  EXPECT_EQ(testing::differencesFromStandings(board, feed.standings(), false), "");
+
+  // Without classes, the one class "All" as ever.
+  Feed plain;
+  plain.update(testing::twoClassesRun(false), {"j", "2024-05-01", 36330, ""});
+  EXPECT_NE(plain.refresh().find("$C,1,\"All\"\r\n$E,"), std::string::npos);
+  EXPECT_NE(plain.refresh().find("$COMP,\"2\",\"2\",1,"), std::string::npos);
 }
 
 TEST(RmonitorReaderTest, RecordsThatBreakTheProtocolAreRefused) {

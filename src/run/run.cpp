@@ -1,6 +1,7 @@
 #include "run/run.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "run/clock.hpp"
 
@@ -45,6 +46,21 @@ bool RunModel::changeIdentifier(int car, std::string_view name) {
 void RunModel::chooseSession(const Session& session) {
   data_.setUp.session = session;
   for (RunObserver* observer : observers_) observer->sessionChosen(*this);
+}
+
+void RunModel::chooseEvent(std::string title, const std::array<Entry, kCars>& entries,
+                           const RaceRules& rules) {
+  data_.setUp.title = std::move(title);
+  data_.setUp.entries = entries;
+  data_.setUp.rules = rules;
+  for (RunObserver* observer : observers_) observer->eventChosen(*this);
+}
+
+bool SetUp::hasEntries() const {
+  for (const Entry& e : entries) {
+    if (e.entered()) return true;
+  }
+  return false;
 }
 
 void RunModel::start(float clock) {

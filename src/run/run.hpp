@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/entries.hpp"
+
 namespace korvelin::run {
 
 /// The cars are numbered 1 to kCars.
@@ -54,9 +56,19 @@ struct SetUp {
   std::array<std::string, kCars> identifiers;
   /// The kind of session and its length; practice unless chosen.
   Session session;
+  /// The event's title (UTF-8), as the page, the sheet and the feed head it; may be empty.
+  std::string title;
+  /// Cars 1 to 8 at index 0 to 7: a team race's entries; none entered otherwise.
+  std::array<Entry, kCars> entries;
+  /// A team race's rules; all 0 otherwise.
+  RaceRules rules;
 
   /// The identifier of car 1 to 8.
   const std::string& identifier(int car) const { return identifiers[car - 1]; }
+  /// The entry of car 1 to 8.
+  const Entry& entry(int car) const { return entries[static_cast<std::size_t>(car - 1)]; }
+  /// Whether any car has an entry: the run is a team race.
+  bool hasEntries() const;
 };
 
 /// One completed lap of a car.
@@ -141,6 +153,8 @@ class RunObserver {
   virtual void identifierChanged(const RunModel& /*run*/, int /*car*/) {}
   /// The session's kind or length was chosen.
   virtual void sessionChosen(const RunModel& /*run*/) {}
+  /// The event's title, entries and rules were chosen.
+  virtual void eventChosen(const RunModel& /*run*/) {}
   /// A new run started at run.startClock(); every car is empty.
   virtual void runStarted(const RunModel& /*run*/) {}
   /// Car's key was pressed at clock; the press is the car's last.
@@ -215,6 +229,10 @@ class RunModel {
   bool changeIdentifier(int car, std::string_view name);
   /// Chooses the kind of session and its length.
   void chooseSession(const Session& session);
+  /// Chooses the event's title, the entries of cars 1 to 8 and the rules; the identifiers
+  /// stay as they are.
+  void chooseEvent(std::string title, const std::array<Entry, kCars>& entries,
+                   const RaceRules& rules);
   /// Starts a new run at clock: every car's presses and laps are emptied; the set-up stays.
   void start(float clock);
   /// A press of car's key at clock: completes the car's running lap, if it has one, and

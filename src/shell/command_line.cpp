@@ -1,9 +1,11 @@
 #include "shell/command_line.hpp"
 
+#include <ctime>
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#include "journal/decisions_file.hpp"
 #include "journal/journal.hpp"
 #include "journal/lap_table_csv.hpp"
 #include "page/results_sheet.hpp"
@@ -12,6 +14,7 @@
 #include "run/session.hpp"
 #include "shell/live_link.hpp"
 #include "speak/events.hpp"
+#include "speak/speaker.hpp"
 #include "system/command_options.hpp"
 
 namespace korvelin::shell {
@@ -19,10 +22,13 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-    "                [--title TEXT]] [--resume [JOURNAL]]\n"
+    "                [--title TEXT]] [--event FILE] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [--title TEXT] [--marks] [-o FILE]\n"
+    "       korvelin --penalty JOURNAL CAR (+SECONDS|-LAPS|stop-go|dsq) [REASON]\n"
+    "       korvelin --driver JOURNAL CAR STINT NAME\n"
+    "       korvelin --withdraw-decision JOURNAL N\n"
     "\n"
     "A lap timer for up to eight cars in an 80x25 terminal. Without options it starts\n"
     "the program, first offering to go on with a run that the quit question did not\n"
@@ -33,12 +39,21 @@ constexpr const char* kUsage =
     "                      1h30min, 90s) or of a number of laps (15laps); the\n"
     "                      chequered flag falls for the leader, then for each car\n"
     "                      at its next crossing\n"
+    "  --event FILE       a team race's event file (TOML): its title, session,\n"
+    "                      units, track length, rules and entries; the options given\n"
+    "                      here win over it; see docs/EVENT.md\n"
     "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
     "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
     "                      journal that the quit question did not end\n"
     "  --report JOURNAL    write the report of the journal's run, as key 8 saves it\n"
     "  --csv JOURNAL       write the journal's laps as CSV, one row per lap\n"
     "  --results JOURNAL   write the journal's results sheet, a web page to print\n"
+    "  --penalty JOURNAL   race control: a penalty for CAR, added to the journal's\n"
+    "                      decisions file: seconds added, laps taken off, a\n"
+    "                      stop-and-go to serve, or disqualified; with its reason\n"
+    "  --driver JOURNAL    race control: who drove the car's stint STINT\n"
+    "  --withdraw-decision JOURNAL\n"
+    "                      race control: decision N taken back\n"
     "  --live[=PORT]       serve the standings to the phones on the network with\n"
     "                      korvelin-live (port 8080 unless PORT); see korvelin-live(1)\n"
     "  --rmonitor[=PORT]   with --live: also feed the track's scoreboards and results\n"
@@ -49,6 +64,9 @@ constexpr const char* kUsage =
     "                      among presses, positions, leader, flags, finish,\n"
     "                      corrections (default presses,flags,finish,corrections);\n"
     "                      see korvelin-speak(1)\n"
+    "  --voice VOICE       with --speak: the voice (espeak-ng -v; on Windows a part\n"
+    "                      of an installed voice's name)\n"
+    "  --rate WORDS        with --speak: words a minute, 80 to 500\n"
     "  --marks             with --results: show the suspect-lap marks (split,\n"
     "                      resumed, short, long) on the sheet\n"
     "  -o, --output FILE   write to FILE instead of standard output\n"
@@ -73,7 +91,13 @@ enum Option {
   kRmonitorOption,
   kTitleOption,
   kMarksOption,
-  kSpeakOption
+  kSpeakOption,
+  kEventOption,
+  kPenaltyOption,
+  kDriverOption,
+  kWithdrawDecisionOption,
+  kVoiceOption,
+  kRateOption
 };
 
 const std::vector<system::OptionDef>& optionDefs() {
@@ -82,7 +106,9 @@ const std::vector<system::OptionDef>& optionDefs() {
       {"csv", 0, true},     {"output", 'o', true},   {"resume", 0, false},
       {"results", 0, true}, {"live", 0, false, true}, {"race", 0, true},
       {"rmonitor", 0, false, true}, {"title", 0, true}, {"marks", 0, false},
-      {"speak", 0, false, true},
+      {"speak", 0, false, true}, {"event", 0, true}, {"penalty", 0, true},
+      {"driver", 0, true}, {"withdraw-decision", 0, true},
+      {"voice", 0, true}, {"rate", 0, true},
   };
   return defs;
 }
@@ -159,11 +185,154 @@ bool takeJournal(system::FileSystem& files, const std::string& path, ResumePoint
   return true;
 }
 
+// Operands joined by blanks: a reason or a name typed without quotes.
+std::string joined(const std::vector<std::string>& words, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
+  return text;
+}
+
+std::optional<int> wholeOperand(const std::string& text, int most) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int value = std::stoi(text);
+  if (value < 1 || value > most) return std::nullopt;
+  return value;
+}
+
+// The operands of a decision into decision, whose kind says which one it is.
+bool readDecisionOperands(const std::vector<std::string>& operands, decisions::Decision* decision,
+                          std::string* error) {
+  if (decision->kind == decisions::Kind::kWithdrawal) {
+    if (operands.size() != 1) return refused(error, "--withdraw-decision takes JOURNAL N");
+    const auto number = wholeOperand(operands[0], 999999);
+    if (!number) return refused(error, "the decision to withdraw is its number, 1 or more");
+    decision->withdraws = *number;
+    return true;
+  }
+  const bool penalty = decision->kind != decisions::Kind::kDriver;
+  if (operands.size() < (penalty ? 2u : 3u)) {
+    return refused(error, penalty ? "--penalty takes JOURNAL CAR (+SECONDS|-LAPS|stop-go|dsq) [REASON]"
+                                  : "--driver takes JOURNAL CAR STINT NAME");
+  }
+  const auto car = wholeOperand(operands[0], run::kCars);
+  if (!car) return refused(error, "the car is 1 to 8");
+  decision->car = *car;
+  if (penalty) {
+    const std::optional<decisions::Penalty> given = decisions::readPenalty(operands[1]);
+    if (!given) {
+      return refused(error,
+                     "the penalty is +SECONDS (time added, +10), -LAPS (laps taken off, -1), "
+                     "stop-go or dsq");
+    }
+    decision->kind = given->kind;
+    decision->seconds = given->seconds;
+    decision->laps = given->laps;
+  } else {
+    const auto stint = wholeOperand(operands[1], 999);
+    if (!stint) return refused(error, "the stint is 1 to 999");
+    decision->stint = *stint;
+  }
+  decision->text = joined(operands, 2);
+  if (!decisions::isDecisionText(decision->text)) {
+    return refused(error, std::string(penalty ? "the reason" : "the name") + " is one line of at most " +
+                              std::to_string(decisions::kMostTextBytes) + " bytes");
+  }
+  if (!penalty && decision->text.empty()) return refused(error, "the driver's name is empty");
+  return true;
+}
+
+// What race control is told of a decision made.
+std::string decisionText(const decisions::Decision& d) {
+  std::string text = "decision " + std::to_string(d.number) + ": ";
+  switch (d.kind) {
+    case decisions::Kind::kWithdrawal:
+      return text + "decision " + std::to_string(d.withdraws) + " withdrawn";
+    case decisions::Kind::kDriver:
+      return text + "car " + std::to_string(d.car) + ", stint " + std::to_string(d.stint) +
+             ": " + d.text;
+    default:
+      return text + "car " + std::to_string(d.car) + " " + decisions::penaltyWord(d) +
+             (d.text.empty() ? std::string() : " (" + d.text + ")");
+  }
+}
+
+// Adds command's decision to the decisions file beside its journal, whose run is given.
+int addDecision(const CommandLine& command, const journal::JournalRun& run,
+                system::FileSystem& files, std::ostream& out, std::ostream& err) {
+  decisions::Decision decision = command.decision;
+  if (decision.kind != decisions::Kind::kWithdrawal) {
+    const run::RunModel& model = run.model;
+    if (!model.setUp().entry(decision.car).entered() && model.car(decision.car).presses().empty()) {
+      err << "korvelin: car " << decision.car
+          << " is not in the race: it has no entry and no press\n";
+      return 2;
+    }
+  }
+  const std::string path = decisions::decisionsPath(command.journal);
+  system::FileFailure failure = system::FileFailure::kNone;
+  // Held from the reading to the append: the number taken is the next one.
+  const std::unique_ptr<system::AppendFile> file = files.lockAppendFile(path, &failure);
+  if (!file) {
+    err << "korvelin: " << path << ": cannot be written: " << system::fileFailureMessage(failure)
+        << "\n";
+    return 1;
+  }
+  std::string text;
+  if (!files.readFile(path, decisions::kMaxDecisionsBytes, &text, &failure)) {
+    err << "korvelin: " << path << ": " << readFailureText(failure) << "\n";
+    return 2;
+  }
+  decisions::Decisions made;
+  decisions::DecisionsError bad;
+  if (!decisions::readDecisions(text, &made, &bad)) {
+    err << "korvelin: " << path << ":" << bad.line << ": " << bad.message << "\n";
+    return 2;
+  }
+  if (!text.empty() && text.back() != '\n') {
+    err << "korvelin: " << path
+        << ": its last line was cut off as it was written; mend or remove it first\n";
+    return 2;
+  }
+  decision.number = made.nextNumber();
+  const std::time_t now = std::time(nullptr);
+  char clock[16] = "00:00:00";
+  if (const std::tm* local = std::localtime(&now)) std::strftime(clock, sizeof clock, "%H:%M:%S", local);
+  decision.timeOfDay = clock;
+  std::string why;
+  if (!made.add(decision, &why)) {
+    err << "korvelin: " << why << "\n";
+    return 2;
+  }
+  // The header and the line in one write, so that a file never holds one without the other.
+  const std::string line = (text.empty() ? decisions::headerLine() : std::string()) +
+                           decisions::decisionLine(decision);
+  if (!file->append(line, &failure) || !file->sync(&failure)) {
+    err << "korvelin: " << path << ": cannot be written: " << system::fileFailureMessage(failure)
+        << "\n";
+    return 1;
+  }
+  out << "korvelin: " << decisionText(decision) << "\n";
+  return 0;
+}
+
 }  // namespace
 
 bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error) {
-  const system::CommandOptions options =
-      system::readCommandOptions(system::commandArguments(argc, argv), optionDefs());
+  std::vector<std::string> arguments = system::commandArguments(argc, argv);
+  // A lap penalty's -LAPS is an operand, not an option: what follows it is operands too.
+  bool penalty = false;
+  for (auto at = arguments.begin(); at != arguments.end(); ++at) {
+    if (*at == "--") break;
+    if (*at == "--penalty" || at->starts_with("--penalty=")) penalty = true;
+    if (penalty && at->size() > 1 && (*at)[0] == '-' &&
+        at->find_first_not_of("0123456789", 1) == std::string::npos) {
+      arguments.insert(at, "--");
+      break;
+    }
+  }
+  const system::CommandOptions options = system::readCommandOptions(std::move(arguments), optionDefs());
   if (!options.error.empty()) return refused(error, options.error);
 
   CommandLine command;
@@ -171,6 +340,9 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   bool outputGiven = false;
   bool raceGiven = false;
   bool titleGiven = false;
+  bool speakGiven = false;
+  bool voiceGiven = false;
+  SpeakRequest speakRequest;
   for (const auto& given : options.given) {
     switch (given.option) {
       case kHelpOption:
@@ -240,17 +412,48 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
       case kSpeakOption: {
         std::string wrong;
         if (!speak::readChoice(given.value, &wrong)) return refused(error, wrong);
-        command.speak = given.value;
+        speakGiven = true;
+        speakRequest.what = given.value;
+        break;
+      }
+      case kVoiceOption:
+        voiceGiven = true;
+        speakRequest.voice = given.value;
+        break;
+      case kRateOption: {
+        std::string wrong;
+        const std::optional<int> rate = speak::readRate(given.value, &wrong);
+        if (!rate) return refused(error, wrong);
+        voiceGiven = true;
+        speakRequest.rate = *rate;
         break;
       }
       case kMarksOption:
         command.marks = true;
         break;
+      case kPenaltyOption:
+      case kDriverOption:
+      case kWithdrawDecisionOption:
+        command.mode = CommandLine::Mode::kDecision;
+        command.journal = given.value;
+        command.decision.kind = given.option == kPenaltyOption ? decisions::Kind::kTimePenalty
+                                : given.option == kDriverOption ? decisions::Kind::kDriver
+                                                                : decisions::Kind::kWithdrawal;
+        ++modes;
+        break;
+      case kEventOption:
+        if (given.value.empty()) return refused(error, "the event file's name is empty");
+        command.eventFile = given.value;
+        break;
       default:
         break;
     }
   }
-  if (modes > 1) return refused(error, "--report, --csv, --results and --resume go one at a time");
+  if (modes > 1) {
+    return refused(error,
+                   "--report, --csv, --results, --resume and race control's decisions go one at "
+                   "a time");
+  }
   if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
     return refused(error, "option '-o' goes with --report, --csv or --results");
   }
@@ -263,18 +466,34 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   if (command.livePort && command.mode != CommandLine::Mode::kProgram) {
     return refused(error, "--live goes with the program, not with a journal's output");
   }
+  if (voiceGiven && !speakGiven) return refused(error, "--voice and --rate go with --speak");
+  if (speakGiven) command.speak = speakRequest;
   if (command.speak && command.mode != CommandLine::Mode::kProgram) {
     return refused(error, "--speak goes with the program, not with a journal's output");
   }
   if (command.marks && command.mode != CommandLine::Mode::kResults) {
     return refused(error, "--marks goes with --results");
   }
-  if (titleGiven && command.mode != CommandLine::Mode::kResults && !command.livePort) {
-    return refused(error, "--title goes with --live or --results");
+  if (!command.eventFile.empty() && (command.mode != CommandLine::Mode::kProgram || command.resume)) {
+    return refused(error, command.resume
+                              ? "--event goes with a new run: a resumed run keeps its own event"
+                              : "--event goes with the program, not with a journal's output");
   }
+  if (titleGiven && command.mode != CommandLine::Mode::kResults && !command.livePort &&
+      command.eventFile.empty()) {
+    return refused(error, "--title goes with --live, --event or --results");
+  }
+  command.sessionGiven = raceGiven;
+  command.titleGiven = titleGiven;
   if (outputGiven && command.output.empty()) return refused(error, "option '-o' needs a file name");
   if (command.mode != CommandLine::Mode::kProgram && command.journal.empty()) {
     return refused(error, "the journal's name is empty");
+  }
+  if (command.mode == CommandLine::Mode::kDecision) {
+    if (outputGiven) return refused(error, "option '-o' goes with --report, --csv or --results");
+    if (!readDecisionOperands(options.operands, &command.decision, error)) return false;
+    *result = std::move(command);
+    return true;
   }
   std::size_t operandsAllowed = command.resume ? 1 : 0;
   if (options.operands.size() > operandsAllowed) {
@@ -282,6 +501,35 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   }
   if (command.resume && !options.operands.empty()) command.journal = options.operands[0];
   *result = std::move(command);
+  return true;
+}
+
+bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
+               std::string* error) {
+  const std::string& path = command->eventFile;
+  std::string text;
+  system::FileFailure failure = system::FileFailure::kNone;
+  if (!files.readFile(path, event::kMaxEventBytes, &text, &failure)) {
+    *error = path + ": " +
+             (failure == system::FileFailure::kPathNotFound
+                  ? std::string("cannot be read: no such file")
+              : failure == system::FileFailure::kNotAFile
+                  ? std::string("is not a regular file")
+              : failure == system::FileFailure::kTooLarge
+                  ? "is larger than " + std::to_string(event::kMaxEventBytes >> 20) +
+                        " MiB, far more than an event file"
+                  : "cannot be read: " + std::string(system::fileFailureMessage(failure)));
+    return false;
+  }
+  event::EventError bad;
+  if (!event::readEventFile(text, event, &bad)) {
+    *error = path + (bad.line > 0 ? ":" + std::to_string(bad.line) : std::string()) + ": " +
+             (bad.key.empty() ? std::string() : "key '" + bad.key + "': ") + bad.message;
+    return false;
+  }
+  // What the command line says wins over the file.
+  if (!command->sessionGiven && event->session) command->session = *event->session;
+  if (!command->titleGiven && event->title) command->title = *event->title;
   return true;
 }
 
@@ -304,6 +552,7 @@ int runTool(const CommandLine& command, system::FileSystem& files, std::ostream&
     case CommandLine::Mode::kReport:
     case CommandLine::Mode::kCsv:
     case CommandLine::Mode::kResults:
+    case CommandLine::Mode::kDecision:
       break;
   }
   journal::JournalRun run;
@@ -314,13 +563,22 @@ int runTool(const CommandLine& command, system::FileSystem& files, std::ostream&
     return 2;
   }
   if (!warning.empty()) err << "korvelin: " << warning << "\n";
+  if (command.mode == CommandLine::Mode::kDecision) return addDecision(command, run, files, out, err);
   std::string text;
   if (command.mode == CommandLine::Mode::kReport) {
     text = report::reportText(run.model);
   } else if (command.mode == CommandLine::Mode::kCsv) {
     text = journal::lapTableCsv(run);
   } else {
-    text = page::resultsSheet(run.model, command.journal, {command.title, command.marks});
+    // The sheet classifies the run after race control's decisions.
+    decisions::Decisions decided;
+    if (std::string why; !journal::readDecisionsFile(files, command.journal, &decided, &why)) {
+      err << "korvelin: " << why << "\n";
+      return 2;
+    }
+    // The title the event file gave, which the journal holds, unless --title names another.
+    const std::string& title = command.titleGiven ? command.title : run.model.setUp().title;
+    text = page::resultsSheet(run.model, command.journal, {title, command.marks, &decided});
   }
   if (command.output.empty()) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

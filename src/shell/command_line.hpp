@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "decisions/decisions.hpp"
+#include "event/event_file.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
+#include "shell/speak_link.hpp"
 #include "system/files.hpp"
 
 namespace korvelin::shell {
@@ -22,6 +25,7 @@ struct CommandLine {
     kReport,   ///< The report of a journal's run.
     kCsv,      ///< The lap table of a journal's run.
     kResults,  ///< The results sheet of a journal's run, as a web page.
+    kDecision,  ///< Race control's decision on a journal's run, added to its decisions file.
   };
   Mode mode = Mode::kProgram;
   bool resume = false;  ///< --resume: go on with a journal's run.
@@ -35,24 +39,42 @@ struct CommandLine {
   run::Session session;
   /// --title TEXT: the event, class or heat, on the live page and feed or the results sheet.
   std::string title;
-  /// --speak[=WHAT]: korvelin-speak beside the program, saying what WHAT names (empty: the
-  /// operator's default).
-  std::optional<std::string> speak;
+  /// --speak[=WHAT], --voice VOICE, --rate WORDS: korvelin-speak beside the program, saying
+  /// what WHAT names (empty: the operator's default) in that voice.
+  std::optional<SpeakRequest> speak;
   /// --marks, with --results: the sheet shows the suspect-lap marks.
   bool marks = false;
+  /// --event FILE: the team race's event file; empty without one.
+  std::string eventFile;
+  /// With kDecision: the decision to add (--penalty, --driver, --withdraw-decision), its
+  /// number and time of day still to be given.
+  decisions::Decision decision;
+  /// Whether --race was given (it wins over the event file's session).
+  bool sessionGiven = false;
+  /// Whether --title was given (it wins over the event file's title).
+  bool titleGiven = false;
 };
 
 /// Reads the command line into result; false with what is wrong in error when it cannot be
 /// followed.
 bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error);
 
+/// Reads the event file that command names through files into event, and takes its session
+/// and title into command where the command line gave none; false with the message naming
+/// the file, the line and the key in error when it cannot be read.
+bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
+               std::string* error);
+
 /// Tells of a command line that cannot be followed, with the hint to the usage, on err.
 /// Returns the exit status, 2.
 int refuseCommandLine(const std::string& error, std::ostream& err);
 
 /// Runs a mode other than kProgram: the usage, the version, a journal's report, CSV or results
-/// sheet. Returns the exit status: 0, 1 when the output cannot be written, 2 for a journal
-/// that cannot be read.
+/// sheet, or race control's decision added to the journal's decisions file (under that
+/// file's lock, waiting for another program of race control's to finish; the journal is only
+/// read, so the timer may hold it). Returns the exit status: 0, 1 when the output (or the
+/// decisions file) cannot be written, 2 for a journal or decisions file that cannot be read
+/// or a decision that cannot stand.
 /// The journal is read through files, and so is the output file written.
 int runTool(const CommandLine& command, system::FileSystem& files, std::ostream& out,
             std::ostream& err);

@@ -6,9 +6,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "event/event_file.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
 #include "report/report.hpp"
@@ -123,6 +125,63 @@ std::pair<std::string, journal::JournalRun> onlyJournal(const MemoryDisk& disk) 
       << text;
   EXPECT_EQ(run.warning, "");
   return {path, std::move(run)};
+}
+
+TEST(JournalScenario, AnEventFilesSetUpGoesThroughTheJournalWhole) {
+  // Texts that the journal must quote: a quote, a backslash, UTF-8 and a name longer than any
+  // identifier.
+  constexpr std::string_view kEvent = R"(title = "Six Hours \"Marsh\" Lane"
+session = "6h"
+units = "english"
+track_length = 0.7
+[rules]
+minimum_pit_time = 125
+mandatory_stops = 6
+maximum_stint = "1h"
+minimum_drive_time = "1h15min"
+pits_closed_first = "30min"
+pits_closed_last = "20min"
+[[entry]]
+car = 2
+team = "Les Écuries du Nord \\ Racing"
+class = "Pro"
+drivers = ["Anaïs", "Ben", "Chloé"]
+[[entry]]
+car = 7
+team = "Solo"
+drivers = []
+)";
+  event::EventFile event;
+  event::EventError error;
+  ASSERT_TRUE(event::readEventFile(kEvent, &event, &error)) << error.message;
+  MemoryDisk disk;
+  Program program(disk);
+  program.shell.chooseSession(*event.session);
+  program.shell.useEvent(event, *event.title);
+  // No units question: the event file answered it.
+  program.terminal.type("2").type("9");
+  program.terminal.at(36005).press(functionKey(9));
+  program.terminal.at(36010).press(functionKey(2));
+  ASSERT_TRUE(program.run());
+
+  const auto [path, run] = onlyJournal(disk);
+  const run::SetUp& setUp = run.model.setUp();
+  EXPECT_EQ(setUp.units, run::Units::kEnglish);
+  EXPECT_EQ(setUp.trackLength, 0.7f);
+  EXPECT_EQ(setUp.session, (run::Session{run::SessionKind::kTimedRace, 21600, 0}));
+  EXPECT_EQ(setUp.title, "Six Hours \"Marsh\" Lane");
+  EXPECT_EQ(setUp.rules, (run::RaceRules{125, 6, 3600, 4500, 1800, 1200}));
+  EXPECT_EQ(setUp.entries, event.entries);
+  EXPECT_EQ(setUp.entry(2).team, "Les Écuries du Nord \\ Racing");
+  // The identifier screen's name: the team's first twelve characters, as the timing screen
+  // then cuts it to eight.
+  EXPECT_EQ(setUp.identifier(2), std::string("Les \x90" "cur") + std::string(4, ' '));
+  EXPECT_EQ(run.model.car(2).presses().size(), 1u);
+  // The event stands between the set-up and the start.
+  const std::string& text = disk.files.begin()->second;
+  EXPECT_LT(text.find(" setup "), text.find(" title \"Six Hours \\\"Marsh\\\" Lane\""));
+  EXPECT_LT(text.find(" rules 125 6 3600 4500 1800 1200\n"), text.find(" entry 2 "));
+  EXPECT_LT(text.find(" entry 7 \"Solo\" \"\"\n"), text.find(" start "));
 }
 
 TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {

@@ -9,6 +9,7 @@
 #include "console/console.hpp"
 #include "journal/journal.hpp"
 #include "report/rescue.hpp"
+#include "shell/decisions_notice.hpp"
 #include "shell/live_link.hpp"
 #include "shell/race_line.hpp"
 #include "shell/speak_link.hpp"
@@ -41,13 +42,14 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
                std::optional<int> feedPort, const std::string& title,
-               const std::optional<std::string>& speak) {
+               const std::optional<SpeakRequest>& speak, const event::EventFile* event) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
   std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;
   std::unique_ptr<SpeakLink> speaker = speak ? SpeakLink::start(*speak) : nullptr;
   Shell shell(console, files, &journal);
   shell.chooseSession(session);
+  if (event != nullptr) shell.useEvent(*event, title);
   // A resumed run that had the live page gets it back on the same ports, so that the phones
   // that followed it find it again; ports given on the command line go first.
   shell.onResume([&live, &console, &title](const journal::JournalRun& run) {
@@ -70,8 +72,11 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
   // for the disk, and a flood of presses costs one sync, not one each. The status line is
   // brought up to date at the same moment: the journal's notice, the race, the live page,
   // which is told what to show.
+  // Race control's decisions reach row 2 at the next wait after they are made.
+  DecisionsNotice decided(files);
   console.setBeforeBlocking([&] {
     console.statusLine().addNotice(journal.beforeBlocking());
+    decided.update(journal.path(), console.statusLine());
     race.update();
     if (speaker) {
       if (!journal.path().empty()) speaker->follow(journal.path());

@@ -19,11 +19,14 @@ namespace korvelin::shell {
 /// its address on row 2. A new program's runs are of session; a resumed run keeps its journal's.
 /// With feedPort korvelin-live also serves the RMonitor feed there (0: on a port the system picks).
 /// A title (the event, class or heat) is handed to korvelin-live for its page and feed.
-/// With speak korvelin-speak says the race aloud beside the program (speak: what it says).
+/// With speak korvelin-speak says the race aloud beside the program (speak: what it says, in
+/// which voice).
+/// With event a new program's runs take the event file's set-up (Shell::useEvent).
 int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume = nullptr,
                std::optional<int> livePort = std::nullopt, const run::Session& session = {},
                std::optional<int> feedPort = std::nullopt, const std::string& title = {},
-               const std::optional<std::string>& speak = std::nullopt);
+               const std::optional<SpeakRequest>& speak = std::nullopt,
+               const event::EventFile* event = nullptr);
 
 }  // namespace korvelin::shell

@@ -113,6 +113,19 @@ bool Shell::askResume(const std::string& startedAt, int laps, const std::string&
   }
 }
 
+void Shell::useEvent(const event::EventFile& event, const std::string& title) {
+  if (event.units) {
+    run_.chooseUnits(*event.units);
+    unitsChosen_ = true;
+  }
+  if (event.trackLength) run_.changeTrackLength(*event.trackLength);
+  for (int car = 1; car <= run::kCars; ++car) {
+    const run::Entry& entry = event.entries[static_cast<std::size_t>(car - 1)];
+    if (entry.entered()) run_.changeIdentifier(car, event::identifierOf(entry));
+  }
+  run_.chooseEvent(title, event.entries, event.rules);
+}
+
 void Shell::startUp() {
   console_.setColours(15, 0);
   askUnits();

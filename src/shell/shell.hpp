@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "event/event_file.hpp"
 #include "journal/journal.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
@@ -50,6 +51,11 @@ class Shell {
 
   /// The session of the runs to come (before run()); resume() takes the journal's.
   void chooseSession(const run::Session& session) { run_.chooseSession(session); }
+
+  /// The event file's set-up for the runs to come (before run()): its units, which the units
+  /// question then does not ask, its track length, each entry's team as the car's identifier
+  /// (the identifier screen's first characters of it), the title, entries and rules.
+  void useEvent(const event::EventFile& event, const std::string& title);
 
   /// Calls entered each time main-menu key 2 enters the timing screen, before it is drawn.
   void onTimingScreen(std::function<void()> entered) { timingEntered_ = std::move(entered); }

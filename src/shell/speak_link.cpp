@@ -13,10 +13,12 @@ constexpr std::string_view kStopped = "Speak stopped";
 SpeakLink::SpeakLink(std::unique_ptr<system::ChildProcess> child, std::string startError)
     : child_(std::move(child)), failure_(std::move(startError)) {}
 
-std::unique_ptr<SpeakLink> SpeakLink::start(const std::string& what) {
+std::unique_ptr<SpeakLink> SpeakLink::start(const SpeakRequest& request) {
   std::string error;
   std::vector<std::string> arguments = {"--parent", std::to_string(system::currentProcessId())};
-  if (!what.empty()) arguments.insert(arguments.end(), {"--speak", what});
+  if (!request.what.empty()) arguments.insert(arguments.end(), {"--speak", request.what});
+  if (!request.voice.empty()) arguments.insert(arguments.end(), {"--voice", request.voice});
+  if (request.rate != 0) arguments.insert(arguments.end(), {"--rate", std::to_string(request.rate)});
   auto child = system::startChildProcess(system::programBeside("korvelin-speak"), arguments, &error);
   return std::make_unique<SpeakLink>(std::move(child), error);
 }

@@ -11,14 +11,21 @@
 
 namespace korvelin::shell {
 
+/// What korvelin --speak asks of the speaker.
+struct SpeakRequest {
+  std::string what;   ///< --speak's comma list; empty: the speaker's default.
+  std::string voice;  ///< --voice; empty: the system's default.
+  int rate = 0;       ///< --rate, words a minute; 0: the voice's own.
+};
+
 class SpeakLink {
  public:
   /// Follows child, or tells why there is none (startError).
   SpeakLink(std::unique_ptr<system::ChildProcess> child, std::string startError);
 
-  /// Starts korvelin-speak from the program's folder, saying what (a --speak list; empty:
-  /// its default), ending with this process.
-  static std::unique_ptr<SpeakLink> start(const std::string& what);
+  /// Starts korvelin-speak from the program's folder, saying what request asks in its voice,
+  /// ending with this process.
+  static std::unique_ptr<SpeakLink> start(const SpeakRequest& request);
 
   /// Has the speaker follow the journal at path from now on.
   void follow(const std::string& path);

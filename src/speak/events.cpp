@@ -53,6 +53,91 @@ run::Hundredths lapOfPress(const run::Car& car, std::size_t index) {
   return run::clockHundredths(car.lap(lap).seconds);
 }
 
+// A lap in the search for the midpoints that splits put in among a car's presses.
+struct PieceOfLap {
+  float seconds = 0;
+  bool split = false;   // marked as a half of a split
+  bool merged = false;  // two halves taken together again
+  std::size_t end = 0;  // the index of the press that ends it
+};
+
+// The events of one car from its presses before to the car as it is now: withdrawals into
+// corrections, presses and splits into presses, each in the order it was made. Between two
+// looks the journal may have taken in any number of presses, withdrawals and splits, so a split
+// is known by its midpoint: a press that ends the first of two halves marked split and of equal
+// seconds, exactly, as a split makes them. A split of a half splits the last one, so two
+// halves taken together may be the upper half of another split, never the lower.
+void carEvents(const run::Car& car, int number, const std::vector<run::Press>& before,
+               std::vector<Event>& corrections, std::vector<Event>& presses) {
+  const auto& after = car.presses();
+  std::size_t same = 0;
+  while (same < before.size() && same < after.size() && before[same].clock == after[same].clock) ++same;
+
+  std::vector<bool> midpoint(after.size(), false);
+  std::vector<float> splitEnd(after.size(), 0);       // a midpoint's split lap's end
+  std::vector<float> wholeLap(after.size(), 0);       // a press's lap before it was split
+  std::vector<bool> half(after.size(), false);        // a press ends a lap marked split
+  const auto known = [&](std::size_t index) {
+    return std::any_of(before.begin() + static_cast<long>(same), before.end(),
+                       [&](const run::Press& p) { return p.clock == after[index].clock; });
+  };
+  std::vector<PieceOfLap> pieces;
+  int lap = static_cast<int>(std::count_if(after.begin(), after.begin() + static_cast<long>(same),
+                                           [](const run::Press& p) { return p.completedLap; }));
+  for (std::size_t i = same; i < after.size(); ++i) {
+    if (!after[i].completedLap || ++lap > car.lapCount()) {
+      pieces.clear();
+      continue;
+    }
+    half[i] = car.lap(lap).split;
+    pieces.push_back({car.lap(lap).seconds, half[i], false, i});
+    while (pieces.size() >= 2) {
+      const PieceOfLap upper = pieces.back();
+      const PieceOfLap lower = pieces[pieces.size() - 2];
+      if (!upper.split || !lower.split || lower.merged || upper.seconds != lower.seconds || known(lower.end)) break;
+      midpoint[lower.end] = true;
+      splitEnd[lower.end] = after[upper.end].clock;
+      wholeLap[upper.end] = lower.seconds + upper.seconds;
+      pieces.pop_back();
+      pieces.back() = {wholeLap[upper.end], true, true, upper.end};
+    }
+  }
+
+  // A new press that ends a half without its other half is a midpoint whose lap's end was
+  // withdrawn after the split: a press never made, never read as one.
+  const auto orphan = [&](std::size_t index) {
+    return half[index] && !midpoint[index] && wholeLap[index] == 0 && !known(index);
+  };
+
+  // The presses known before stay, with midpoints put in among them; those that no longer
+  // follow were withdrawn, the last first; what follows them is new.
+  std::size_t i = same;
+  std::size_t j = same;
+  while (i < after.size() && j < before.size()) {
+    if (after[i].clock == before[j].clock) {
+      ++j;
+    } else if (midpoint[i]) {
+      corrections.push_back({Kind::kSplit, number, splitEnd[i]});
+    } else if (orphan(i)) {
+      corrections.push_back({Kind::kSplit, number, before[j].clock});
+    } else {
+      break;
+    }
+    ++i;
+  }
+  for (std::size_t k = before.size(); k > j; --k) corrections.push_back({Kind::kWithdrawn, number, before[k - 1].clock});
+  for (; i < after.size(); ++i) {
+    if (midpoint[i]) {
+      presses.push_back({Kind::kSplit, number, splitEnd[i]});
+    } else if (orphan(i)) {
+      continue;  // split and taken back between two looks: neither is news
+    } else {
+      const run::Hundredths lap = wholeLap[i] != 0 ? run::clockHundredths(wholeLap[i]) : lapOfPress(car, i);
+      presses.push_back({Kind::kPress, number, after[i].clock, lap});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Event> Announcer::next(const run::RunModel& run) {
@@ -72,27 +157,14 @@ std::vector<Event> Announcer::next(const run::RunModel& run) {
   if (primed_) {
     std::vector<Event> presses;
     for (int c = 1; c <= run::kCars; ++c) {
-      const run::Car& car = run.car(c);
-      const auto& after = car.presses();
       static const std::vector<run::Press> kNone;
-      const auto& before = sameRun ? last_.car(c).presses() : kNone;
-      if (after.size() == before.size() + 1 && !before.empty() &&
-          after.back().clock == before.back().clock && car.lapCount() == last_.car(c).lapCount() + 1) {
-        events.push_back({Kind::kSplit, c, after.back().clock});
-        continue;
-      }
-      std::size_t same = 0;
-      while (same < before.size() && same < after.size() && before[same].clock == after[same].clock) ++same;
-      for (std::size_t i = before.size(); i > same; --i) {
-        events.push_back({Kind::kWithdrawn, c, before[i - 1].clock});
-      }
-      for (std::size_t i = same; i < after.size(); ++i) {
-        presses.push_back({Kind::kPress, c, after[i].clock, lapOfPress(car, i)});
-      }
+      carEvents(run.car(c), c, sameRun ? last_.car(c).presses() : kNone, events, presses);
     }
-    // Presses in the order they were made, wherever their car's number puts them.
-    std::stable_sort(presses.begin(), presses.end(),
-                     [](const Event& a, const Event& b) { return a.clock < b.clock; });
+    // Presses in the order they were made, wherever their car's number puts them; a split
+    // after the press whose lap it splits.
+    std::stable_sort(presses.begin(), presses.end(), [](const Event& a, const Event& b) {
+      return a.clock != b.clock ? a.clock < b.clock : a.kind == Kind::kPress && b.kind != Kind::kPress;
+    });
     events.insert(events.end(), presses.begin(), presses.end());
     if (clock.flag != flag_) {
       if (clock.flag == standings::Flag::kWhite) events.push_back({Kind::kWhiteFlag});

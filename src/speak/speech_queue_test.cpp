@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 #include "speak/events.hpp"
@@ -109,6 +110,51 @@ TEST(Announcer, FindsPressesCorrectionsFlagsAndFinishes) {
   EXPECT_NE(std::find(events.begin(), events.end(), Event{Kind::kFinish, 3, 1121.5f, 0, 1}), events.end());
   run.split(3);
   EXPECT_EQ(announcer.next(run).front(), (Event{Kind::kSplit, 3, 1121.5f}));
+}
+
+// What one look finds when the journal took in several operations since the last: the events
+// that a look after each of them would have found, in the same order.
+TEST(Announcer, FindsInOneLookWhatALookAfterEachWouldFind) {
+  using Ops = std::function<void(run::RunModel&)>;
+  const Event split3{Kind::kSplit, 3, 1061};
+  const struct {
+    const char* name;
+    Ops chunk;
+    std::vector<Event> events;
+  } cases[] = {
+      {"a split", [](run::RunModel& r) { r.split(3); }, {split3}},
+      {"a half split again", [](run::RunModel& r) { r.split(3); r.split(3); }, {split3, split3}},
+      {"a press, then the split of its lap",
+       [](run::RunModel& r) { r.press(3, 1121); r.split(3); },
+       {press(3, 1121, 6000), {Kind::kSplit, 3, 1121}}},
+      {"a split, then the car crosses",
+       [](run::RunModel& r) { r.split(3); r.press(3, 1121); }, {split3, press(3, 1121, 6000)}},
+      {"a press split twice",
+       [](run::RunModel& r) { r.press(3, 1121); r.split(3); r.split(3); },
+       {press(3, 1121, 6000), {Kind::kSplit, 3, 1121}, {Kind::kSplit, 3, 1121}}},
+      {"two laps of the same time, each pressed and split",
+       [](run::RunModel& r) { r.press(3, 1121); r.split(3); r.press(3, 1181); r.split(3); },
+       {press(3, 1121, 6000), {Kind::kSplit, 3, 1121}, press(3, 1181, 6000), {Kind::kSplit, 3, 1181}}},
+      {"a press of another car beside a split",
+       [](run::RunModel& r) { r.press(5, 1100); r.split(3); }, {split3, press(5, 1100, 0)}},
+      {"a withdrawal, then the press again",
+       [](run::RunModel& r) { r.withdraw(3); r.press(3, 1062); },
+       {{Kind::kWithdrawn, 3, 1061}, press(3, 1062, 6100)}},
+      {"a press, then its withdrawal", [](run::RunModel& r) { r.press(3, 1121); r.withdraw(3); }, {}},
+      {"the split's midpoint taken back: a withdrawal and a split",
+       [](run::RunModel& r) { r.split(3); r.withdraw(3); },
+       {split3, {Kind::kWithdrawn, 3, 1061}}},
+  };
+  for (const auto& c : cases) {
+    run::RunModel run;
+    run.start(1000);
+    run.press(3, 1001);
+    run.press(3, 1061);
+    Announcer announcer;
+    announcer.next(run);
+    c.chunk(run);
+    EXPECT_EQ(announcer.next(run), c.events) << c.name;
+  }
 }
 
 }  // namespace

@@ -185,6 +185,35 @@ Classification classify(const run::RunModel& run) {
   return classification;
 }
 
+Classification classify(const run::RunModel& run, const decisions::Decisions& decisions) {
+  Classification classification = classify(run);
+  bool decided = false;
+  for (CarResult& result : classification.order) {
+    result.lapsDeducted = decisions.lapsDeducted(result.car);
+    result.timeAdded = run::Hundredths{decisions.secondsAdded(result.car)} * 100;
+    result.disqualified = decisions.disqualified(result.car);
+    // A stop-and-go is served by a pit stop that meets the rules; until the run holds its pit
+    // stops, every one given is still owed.
+    result.stopGosOwed = decisions.stopGos(result.car);
+    decided = decided || result.lapsDeducted > 0 || result.timeAdded > 0 || result.disqualified;
+  }
+  if (!decided) return classification;
+  const bool race = classification.session.kind != run::SessionKind::kPractice;
+  // Stable: cars the decisions leave level keep the order they crossed the line in.
+  std::stable_sort(classification.order.begin(), classification.order.end(),
+                   [race](const CarResult& a, const CarResult& b) {
+                     if (a.disqualified != b.disqualified) return b.disqualified;
+                     if (!race || a.disqualified) return false;
+                     if (a.classifiedLaps() != b.classifiedLaps()) {
+                       return a.classifiedLaps() > b.classifiedLaps();
+                     }
+                     // A car without a lap has no time to compare.
+                     if (a.classifiedLaps() == 0) return false;
+                     return a.classifiedTime() < b.classifiedTime();
+                   });
+  return classification;
+}
+
 SessionClock sessionClock(const Classification& classification, float clock) {
   SessionClock result;
   if (!classification.started) return result;

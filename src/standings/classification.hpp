@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "decisions/decisions.hpp"
 #include "run/hundredths.hpp"
 #include "run/run.hpp"
 
@@ -34,6 +35,17 @@ struct CarResult {
   int bestLap = 0;
   /// That lap's hundredths; 0 without a lap.
   run::Hundredths best = 0;
+  /// Race control's penalties in force: the laps taken off, the hundredths added, whether
+  /// it is disqualified, and the stop-and-go penalties it has still to serve.
+  int lapsDeducted = 0;
+  run::Hundredths timeAdded = 0;
+  bool disqualified = false;
+  int stopGosOwed = 0;
+
+  /// The laps it is classified on: its laps that count less those taken off, never below 0.
+  int classifiedLaps() const { return laps > lapsDeducted ? laps - lapsDeducted : 0; }
+  /// The time it is classified on: F9 to its last crossing that counts, plus time added.
+  run::Hundredths classifiedTime() const { return lastCrossing + timeAdded; }
 };
 
 /// The order of a run's cars and where its session stands.
@@ -50,7 +62,8 @@ struct Classification {
   /// Hundredths from F9 to the winner's finishing crossing; 0 before the flag.
   run::Hundredths chequeredAt = 0;
   /// The cars with a press in the session's order: race order in a race, best-lap order in
-  /// practice; the first leads.
+  /// practice; the first leads. With race control's decisions, the order after them: in a
+  /// race by the laps and the time classified on, a disqualified car last in any session.
   std::vector<CarResult> order;
   /// The same cars' numbers in race order (more laps first, then the earlier crossing at that
   /// count; crossings in the same hundredth in the order of the lap before), whatever the
@@ -66,6 +79,10 @@ struct Classification {
 
 /// The classification of run's latest run (empty before the first start).
 Classification classify(const run::RunModel& run);
+
+/// The same with race control's decisions applied: the penalties in force, and the order
+/// after them. The flag, its winner and raceOrder stay as the cars crossed the line.
+Classification classify(const run::RunModel& run, const decisions::Decisions& decisions);
 
 /// The flag a session is under.
 enum class Flag {

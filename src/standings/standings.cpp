@@ -17,11 +17,13 @@ namespace {
 // The distance of a car behind one ahead of it in a race: seconds at equal laps, whole laps
 // otherwise. At equal laps the car behind crossed at or after the one ahead, so the seconds
 // are never negative.
+// The laps and the time are those the cars are classified on, after race control's
+// penalties; a disqualified car is behind no one.
 std::optional<Gap> gapBehind(const CarResult& front, const CarResult& car) {
-  if (front.laps == 0) return std::nullopt;
+  if (front.classifiedLaps() == 0 || front.disqualified || car.disqualified) return std::nullopt;
   Gap gap;
-  gap.laps = front.laps - car.laps;
-  if (gap.laps == 0) gap.seconds = secondsOf(car.lastCrossing - front.lastCrossing);
+  gap.laps = front.classifiedLaps() - car.classifiedLaps();
+  if (gap.laps == 0) gap.seconds = secondsOf(car.classifiedTime() - front.classifiedTime());
   return gap;
 }
 
@@ -42,7 +44,70 @@ run::Hundredths meanOf(const std::vector<run::Hundredths>& laps, std::size_t cou
   return (2 * sum + n) / (2 * n);
 }
 
+// The driver of a car's stint: the one race control named for it, or else the entry's planned
+// one, the order starting again after its last driver; empty when none is known.
+std::string stintDriver(const run::Entry& entry, const decisions::Decisions& decisions, int car,
+                        int stint) {
+  const std::optional<std::string> named = decisions.driverOf(car, stint);
+  if (named) return *named;
+  if (entry.drivers.empty()) return "";
+  return entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
+}
+
+// The car's team, class and driver in its stint, and the driver of each of its stints.
+void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car, int stint,
+               CarStanding& standing) {
+  standing.team = entry.team;
+  standing.carClass = entry.carClass;
+  standing.stint = stint;
+  standing.driver = stintDriver(entry, decisions, car, stint);
+  for (Stint& s : standing.stints.stints) s.driver = stintDriver(entry, decisions, car, s.number);
+}
+
+// The classes of the set-up's entries in the order of their first car, none when they are
+// fewer than two: one class on track is the run itself.
+std::vector<ClassStanding> classesOnTrack(const run::SetUp& setUp) {
+  std::vector<ClassStanding> classes;
+  for (int car = 1; car <= run::kCars; ++car) {
+    const std::string& name = setUp.entry(car).carClass;
+    if (name.empty()) continue;
+    const bool known = std::any_of(classes.begin(), classes.end(),
+                                   [&name](const ClassStanding& c) { return c.name == name; });
+    if (!known) classes.push_back({name, 0, 0});
+  }
+  if (classes.size() < 2) classes.clear();
+  return classes;
+}
+
+// Each car's place in its class, in the standings' order, and each class's winner. A class's
+// leader wins as it takes the flag; while it has not, a car behind it that has is no winner
+// yet, unless F10 has ended the run, and then the first of the class to have taken it wins.
+void placeInClasses(Standings& standings) {
+  if (standings.classes.empty()) return;
+  const bool race = standings.classification.session.kind != run::SessionKind::kPractice;
+  const bool ended = standings.state == RunState::kFinished;
+  std::vector<bool> leaderSeen(standings.classes.size(), false);
+  for (CarStanding& car : standings.cars) {
+    const auto it = std::find_if(standings.classes.begin(), standings.classes.end(),
+                                 [&car](const ClassStanding& c) { return c.name == car.carClass; });
+    if (it == standings.classes.end()) continue;
+    const auto index = static_cast<std::size_t>(it - standings.classes.begin());
+    car.classPosition = ++it->cars;
+    if (!race || it->winner != 0 || car.disqualified) continue;
+    const bool leads = !leaderSeen[index];
+    leaderSeen[index] = true;
+    if (car.finished && (leads || ended)) it->winner = car.car;
+  }
+}
+
 }  // namespace
+
+const ClassStanding* classNamed(const Standings& standings, std::string_view name) {
+  for (const ClassStanding& c : standings.classes) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
 
 std::string identifierText(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
@@ -58,10 +123,17 @@ Seconds secondsOf(run::Hundredths hundredths) {
 }
 
 Standings computeStandings(const run::RunModel& run) {
+  return computeStandings(run, decisions::Decisions{});
+}
+
+Standings computeStandings(const run::RunModel& run, const decisions::Decisions& decisions) {
   Standings standings;
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
-  standings.classification = classify(run);
+  standings.classification = classify(run, decisions);
+  standings.teamRace = run.setUp().hasEntries();
+  standings.decided = !decisions.all().empty();
+  standings.classes = classesOnTrack(run.setUp());
   if (!run.started()) return standings;
   standings.state = run.finished() ? RunState::kFinished : RunState::kRunning;
   standings.startClock = run.startClock();
@@ -81,6 +153,14 @@ Standings computeStandings(const run::RunModel& run) {
     standing.bestLapPosition = placeIn(classification.bestLapOrder, result.car);
     standing.car = result.car;
     standing.identifier = identifierText(run.setUp().identifier(result.car));
+    standing.lapsDeducted = result.lapsDeducted;
+    if (result.timeAdded > 0) standing.timeAdded = secondsOf(result.timeAdded);
+    standing.disqualified = result.disqualified;
+    standing.stopGosOwed = result.stopGosOwed;
+    for (const decisions::Decision* penalty : decisions.penaltiesOf(result.car)) {
+      standing.penalties.push_back(
+          {penalty->number, decisions::penaltyWord(*penalty), penalty->text});
+    }
     standing.laps = result.laps;
     standing.finished = result.finished;
     standing.finishClock = result.finishClock;
@@ -113,6 +193,8 @@ Standings computeStandings(const run::RunModel& run) {
       standing.total = secondsOf(result.lastCrossing);
     }
     standing.stints = carStints(run, result.car, &result);
+    const int stint = standing.stints.stints.empty() ? 1 : standing.stints.stints.back().number;
+    takeEntry(run.setUp().entry(result.car), decisions, result.car, stint, standing);
     standings.cars.push_back(std::move(standing));
   }
   if (practice) {
@@ -149,12 +231,14 @@ Standings computeStandings(const run::RunModel& run) {
       standing.lapPositions.push_back(position);
     }
   }
+  placeInClasses(standings);
   return standings;
 }
 
 Standings comingStandings(const run::RunModel& run) {
   Standings standings;
   standings.state = RunState::kReady;
+  standings.teamRace = run.setUp().hasEntries();
   standings.metric = run.setUp().units == run::Units::kMetric;
   standings.trackLength = run.setUp().trackLength;
   standings.classification = classify(run);
@@ -164,11 +248,14 @@ Standings comingStandings(const run::RunModel& run) {
     CarStanding standing;
     standing.car = car;
     standing.identifier = std::move(name);
+    takeEntry(run.setUp().entry(car), decisions::Decisions{}, car, 1, standing);
     standing.position = static_cast<int>(standings.cars.size()) + 1;
     standing.racePosition = standing.position;
     standing.bestLapPosition = standing.position;
     standings.cars.push_back(std::move(standing));
   }
+  standings.classes = classesOnTrack(run.setUp());
+  placeInClasses(standings);
   return standings;
 }
 

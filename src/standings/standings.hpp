@@ -39,6 +39,15 @@ struct Gap {
   Seconds seconds;  ///< The time behind at equal laps; 0 when laps is more than 0.
 };
 
+/// A penalty in force on a car, as race control gave it.
+struct PenaltyShown {
+  int decision = 0;    ///< Its decision's number.
+  std::string word;    ///< +10, -1, stop-go or dsq.
+  std::string reason;  ///< UTF-8; may be empty.
+
+  friend bool operator==(const PenaltyShown&, const PenaltyShown&) = default;
+};
+
 /// One car in the standings.
 struct CarStanding {
   int position = 0;                 ///< 1 for the leader, in the session's order.
@@ -48,6 +57,18 @@ struct CarStanding {
   std::optional<float> finishClock;  ///< The clock value of its finishing crossing.
   int car = 0;                      ///< 1 to 8, its function key.
   std::string identifier;           ///< UTF-8, its padding dropped.
+  std::string team;                 ///< A team race's team name, whole (UTF-8); else empty.
+  std::string carClass;             ///< Its entry's class; empty without one.
+  /// Its place among the cars of its class in the session's order, 1 first; 0 unless the
+  /// run has more than one class on track, and for a car of none.
+  int classPosition = 0;
+  std::string driver;               ///< The driver of its stint now; empty when none is known.
+  int stint = 0;                    ///< The stint it is in (or starts in), 1 for the first.
+  std::vector<PenaltyShown> penalties;  ///< Race control's penalties in force, in order.
+  int lapsDeducted = 0;             ///< The laps they take off.
+  std::optional<Seconds> timeAdded;  ///< The time they add; none without.
+  bool disqualified = false;        ///< A disqualification is in force.
+  int stopGosOwed = 0;              ///< Stop-and-go penalties still to serve.
   int laps = 0;                     ///< Completed laps that count (none after its finish).
   std::optional<Seconds> total;     ///< F9 to the press that ended its last lap.
   std::optional<Seconds> last;      ///< Its latest completed lap.
@@ -68,6 +89,18 @@ struct CarStanding {
   CarStints stints;
 };
 
+/// One class of a run with more than one class on track.
+struct ClassStanding {
+  std::string name;  ///< As the entries name it, UTF-8.
+  int cars = 0;      ///< Its cars in the standings.
+  /// Its winner: in a race its first car in the session's order (a disqualified car never)
+  /// once that car has taken the chequered flag, after F10 the first of it in that order to
+  /// have taken it; 0 while it has none, and in practice.
+  int winner = 0;
+
+  friend bool operator==(const ClassStanding&, const ClassStanding&) = default;
+};
+
 /// The standings of a whole run.
 struct Standings {
   RunState state = RunState::kWaiting;
@@ -77,6 +110,14 @@ struct Standings {
   std::optional<float> finishClock;  ///< The clock value of F10, once pressed.
   /// The session, the flag and each car's finish.
   Classification classification;
+  /// The run is a team race: its cars have entries (team, class, drivers).
+  bool teamRace = false;
+  /// Race control has made a decision on the run (one taken back included).
+  bool decided = false;
+  /// The classes of the entries, in the order of their first car, when they are more than
+  /// one; empty otherwise, and then no car has a class position. The laps to go and the flag
+  /// stay the run's.
+  std::vector<ClassStanding> classes;
   /// Cars in the session's order: in a race more laps first, then the earlier crossing at that
   /// lap count, cars with a press but no completed lap after them in car order; in practice by
   /// best lap. Cars never pressed are left out. A car's presses after its finish count for
@@ -84,11 +125,18 @@ struct Standings {
   std::vector<CarStanding> cars;
 };
 
+/// The class of that name in standings.classes; null for none.
+const ClassStanding* classNamed(const Standings& standings, std::string_view name);
+
 /// An identifier as the screen shows it, in UTF-8, without the blanks and NULs that pad it.
 std::string identifierText(std::string_view name);
 
 /// The standings of run.
 Standings computeStandings(const run::RunModel& run);
+
+/// The standings of run after race control's decisions: positions, gaps and intervals on the
+/// laps and time each car is classified on, and each car's penalties and driver.
+Standings computeStandings(const run::RunModel& run, const decisions::Decisions& decisions);
 
 /// The coming session of run, a run set up and not started: state kReady, and every car with
 /// a name, in car order, with no lap.

@@ -112,6 +112,13 @@ class FileSystem {
   virtual std::unique_ptr<AppendFile> openAppendFile(const std::string& name,
                                                      FileFailure* failure) = 0;
 
+  /// Opens the regular file of that name for appending at its end, creating it (its directory
+  /// entry made durable) when it is missing, and waits until no other program holds its lock:
+  /// a file that short-lived programs append to one after the other, each holding the lock
+  /// only while it reads the file and appends to it. Null with failure set when it cannot.
+  virtual std::unique_ptr<AppendFile> lockAppendFile(const std::string& name,
+                                                     FileFailure* failure) = 0;
+
   /// Removes the file of that name.
   virtual bool removeFile(const std::string& name, FileFailure* failure) = 0;
 

@@ -452,7 +452,7 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-                                 "                [--title TEXT]] [--resume [JOURNAL]]\n", 0), 0u)
+                                 "                [--title TEXT]] [--event FILE] [--resume [JOURNAL]]\n", 0), 0u)
       << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
@@ -471,7 +471,7 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--resume", "a", "b"}, "unexpected argument 'b'"},
            {{"race.txt"}, "unexpected argument 'race.txt'"},
            {{"-o", "x"}, "option '-o' goes with --report, --csv or --results"},
-           {{"--report", "a", "--csv", "b"}, "--report, --csv, --results and --resume go one at a time"},
+           {{"--report", "a", "--csv", "b"}, "--report, --csv, --results, --resume and race control's decisions go one at a time"},
            {{"--race", "20"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race=24h"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race", "86400s"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
@@ -481,13 +481,29 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--rmonitor"}, "--rmonitor goes with --live"},
            {{"--marks"}, "--marks goes with --results"},
            {{"--csv", "a", "--marks"}, "--marks goes with --results"},
-           {{"--title", "Heat 2"}, "--title goes with --live or --results"},
-           {{"--title", "Heat 2", "--report", "a"}, "--title goes with --live or --results"},
+           {{"--title", "Heat 2"}, "--title goes with --live, --event or --results"},
+           {{"--title", "Heat 2", "--report", "a"}, "--title goes with --live, --event or --results"},
            {{"--live", "--rmonitor=65536"}, "the port of --rmonitor is 0 to 65535"},
-           {{"--results", "a", "--resume"}, "--report, --csv, --results and --resume go one at a time"},
+           {{"--results", "a", "--resume"}, "--report, --csv, --results, --resume and race control's decisions go one at a time"},
            {{"--live=99999"}, "the port of --live is 0 to 65535"},
            {{"--live=80x"}, "the port of --live is 0 to 65535"},
-           {{"--live", "--csv", "a"}, "--live goes with the program, not with a journal's output"}}) {
+           {{"--live", "--csv", "a"}, "--live goes with the program, not with a journal's output"},
+           {{"--event", "e.toml", "--resume"}, "--event goes with a new run: a resumed run keeps its own event"},
+           {{"--event", "e.toml", "--csv", "a"}, "--event goes with the program, not with a journal's output"},
+           {{"--penalty", "a", "3"}, "--penalty takes JOURNAL CAR (+SECONDS|-LAPS|stop-go|dsq) [REASON]"},
+           {{"--penalty", "a", "9", "+10"}, "the car is 1 to 8"},
+           {{"--penalty", "a", "3", "10"}, "the penalty is +SECONDS (time added, +10), -LAPS (laps taken off, -1), stop-go or dsq"},
+           {{"--penalty", "a", "3", "+5", "-o", "x"}, "option '-o' goes with --report, --csv or --results"},
+           {{"--penalty", "a", "3", "+5", "--csv", "a"}, "--report, --csv, --results, --resume and race control's decisions go one at a time"},
+           {{"--driver", "a", "3", "0", "Ann"}, "the stint is 1 to 999"},
+           {{"--driver", "a", "3", "1"}, "--driver takes JOURNAL CAR STINT NAME"},
+           {{"--withdraw-decision", "a", "x"}, "the decision to withdraw is its number, 1 or more"},
+           {{"--withdraw-decision", "a"}, "--withdraw-decision takes JOURNAL N"},
+           {{"--voice", "en"}, "--voice and --rate go with --speak"},
+           {{"--rate", "170"}, "--voice and --rate go with --speak"},
+           {{"--speak", "--rate", "20"}, "--rate takes 80 to 500 words a minute"},
+           {{"--speak", "--rate=170x"}, "--rate takes 80 to 500 words a minute"},
+           {{"--speak", "--voice", "en", "--csv", "a"}, "--speak goes with the program, not with a journal's output"}}) {
     const CommandResult result = korvelin(wrong.arguments, "");
     EXPECT_EQ(result.status, 2) << result.describe();
     EXPECT_EQ(result.out, "");

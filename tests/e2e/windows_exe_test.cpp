@@ -465,6 +465,32 @@ TEST_F(WindowsLive, APortInUseIsToldOnRowTwo) {
   EXPECT_EQ(quitThroughTheQuestion(session, 60), 0);
 }
 
+// korvelin --speak starts korvelin-speak.exe beside it, which speaks through SAPI. wine's
+// SAPI has no voice that tells when a phrase ends: the speaker says why it cannot speak,
+// row 2 shows it, and the timing goes on.
+TEST_F(WindowsExe, ASpeakerWithoutTheSystemsSpeechIsToldOnRowTwo) {
+  PtySession::Options options = windowsProgram();
+  options.command.push_back("--speak");
+  PtySession session(options);
+  ASSERT_TRUE(session.waitForRow(10, kUnitsQuestion, 60)) << session.screenText();
+  session.send("m\r");
+  ASSERT_TRUE(session.waitForRow(22, kMenuLast, kPatience)) << session.screenText();
+  ASSERT_TRUE(session.waitForRowContaining(2, "Speak stopped: the system's speech ", 60)) << session.screenText();
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {{1, "Kart 14"}}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  session.sendKey("F1");
+  ASSERT_TRUE(session.waitUntil([&] { return matches(lapTextAt(session, 4, 6), kRunningLap); },
+                                kPatience))
+      << session.screenText();
+  session.sendKey("F1");
+  ASSERT_TRUE(session.waitForRowContaining(4, "  1  ", kPatience)) << session.screenText();
+  EXPECT_NE(session.rowText(2).find("Speak stopped"), std::string::npos) << session.screenText();
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience))
+      << session.screenText();
+  EXPECT_EQ(quitThroughTheQuestion(session, 60), 0);
+}
+
 // One file to copy: every DLL the program loads is one Windows itself has. No user32 either:
 // with it in the process, Windows would not tell the program of a log-off or shutdown. The
 // program's addresses are randomised and its data not executable, as the hardened Unix build's.
@@ -506,6 +532,7 @@ TEST(WindowsPackage, ZipHoldsTheProgramTheReadmeAndTheLicence) {
   EXPECT_EQ(files, (std::vector<std::string>{"korvelin-1.0-windows-x86_64/LICENSE.txt",
                                              "korvelin-1.0-windows-x86_64/README.txt",
                                              "korvelin-1.0-windows-x86_64/korvelin-live.exe",
+                                             "korvelin-1.0-windows-x86_64/korvelin-speak.exe",
                                              "korvelin-1.0-windows-x86_64/korvelin.exe"}));
   const CommandResult unpack =
       runCommand({KORVELIN_CMAKE_COMMAND, "-E", "tar", "xf", zip.string()}, out.string());

@@ -153,14 +153,18 @@ def timed_presses(timer, driver, car, count, key):
     return times
 
 
-def heat_journal(path, cars=8, laps=15, stops=False):
+def heat_journal(path, cars=8, laps=15, classes=None, stops=False):
     """A finished race of cars cars and laps laps each, as the timer writes its journal: names of
     the full twelve characters, laps of a minute or so, a few tenths apart from car to car; with
-    stops, each car stops once in the pit lane during its eighth lap, for half a minute."""
+    classes, each car entered as a team of the class classes[car - 1]; with stops, each car
+    stops once in the pit lane during its eighth lap, for half a minute."""
     names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, cars + 1))
     start = 36000.0
-    lines = ["korvelin-journal %d" % (4 if stops else 2),
-             "10:00:00.00 setup metric 1.25 %s laps %d" % (names, laps), "10:00:00.00 start 36000"]
+    lines = ["korvelin-journal %d" % (4 if classes or stops else 2),
+             "10:00:00.00 setup metric 1.25 %s laps %d" % (names, laps)]
+    for car, name in enumerate(classes or [], 1):
+        lines.append('10:00:00.00 entry %d "Team number %d of the day" "%s" "Driver %d"' % (car, car, name, car))
+    lines.append("10:00:00.00 start 36000")
     presses = []
     for car in range(1, cars + 1):
         clock = start + 2 + car * 0.4
@@ -289,7 +293,7 @@ return faults;
 """
 
 
-def check_layout(driver, url, cars, width, height, mobile, shot=None):
+def check_layout(driver, url, cars, width, height, mobile, shot=None, classes=False):
     """The page at url, at width x height: no layout fault, a tap that opens a car's laps below
     it without widening the page, and every text of the rows, the header and each flag at a
     contrast of 4.5:1 at least."""
@@ -305,8 +309,9 @@ def check_layout(driver, url, cars, width, height, mobile, shot=None):
             heads = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('#standings th'),"
                                           " function (th) { return th.getBoundingClientRect().width > 0 ? th.textContent : ''; });")
             pits = driver.execute_script("return document.body.getAttribute('data-pits');") == "true"
-            assert [h for h in heads if h] == ["Pos", "Car", "Name", "Laps", "Last", "Best", "Gap", "Int"] + (
-                ["Pit", "Stint"] if pits else []) + ([] if "file:" in url else ["Lap"]) + ["Fin"], heads
+            assert [h for h in heads if h] == ["Pos", "Car", "Name"] + (["Class"] if classes else []) + [
+                "Laps", "Last", "Best", "Gap", "Int"] + (["Pit", "Stint"] if pits else []) + (
+                [] if "file:" in url else ["Lap"]) + ["Fin"], heads
         if shot:
             driver.save_screenshot(shot)
         last = driver.find_elements(By.CSS_SELECTOR, "#standings tr.car")[-1]
@@ -440,6 +445,38 @@ def check_layouts(program, driver, work, output):
         driver.save_screenshot(os.path.join(output, "results-sheet-stints-phone.png"))
     finally:
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def check_classes(program, driver, work, output):
+    """Two classes on track: the live page and the results sheet give each car its place in its
+    class, keep to the phone's width rules with it, and name each class's winner."""
+    directory = os.path.join(work, "classes")
+    os.makedirs(directory)
+    classes = ["Pro", "Clubman", "Pro", "Clubman", "Clubman", "Pro", "Pro", "Clubman"]
+    heat_journal(os.path.join(directory, "korvelin-journal-20240501-100000.txt"), classes=classes)
+    sheet = os.path.join(work, "classes.html")
+    subprocess.run([program, "--results", os.path.join(directory, "korvelin-journal-20240501-100000.txt"),
+                    "-o", sheet], check=True)
+    live = Live(program, directory)
+    try:
+        for url in ["http://127.0.0.1:%d/" % live.port, "file://" + sheet]:
+            check_layout(driver, url, 8, 320, 640, True, classes=True)
+            check_layout(driver, url, 8, 390, 844, True, os.path.join(output, "classes-phone.png")
+                         if url.startswith("http") else None, classes=True)
+            check_layout(driver, url, 8, 1280, 800, False, classes=True)
+            driver.get(url)
+            wait(driver, "return document.querySelectorAll('#classes tbody tr').length === 2;")
+            # The heat's laps grow with the car number: the cars finish in car order.
+            for car in range(1, 9):
+                mine = classes[car - 1]
+                place = classes[:car].count(mine)
+                assert cell(driver, car, "class") == "%d in %s" % (place, mine), (url, car, cell(driver, car, "class"))
+            winners = driver.execute_script(
+                "return Array.prototype.map.call(document.querySelectorAll('#classes tbody tr'),"
+                " function (tr) { return tr.textContent; });")
+            assert winners == ["Pro41 Team number 1 of the day", "Clubman42 Team number 2 of the day"], (url, winners)
+    finally:
+        live.end()
 
 
 class Live:
@@ -834,6 +871,7 @@ def main():
         check_sheet_reads_without_scripts(program, driver, work)
         check_sheet_charts_and_print(program, driver, work)
         check_layouts(program, driver, work, output)
+        check_classes(program, driver, work, output)
         check_page_comes_back_after_503(program, work, output)
         check_changes_end_as_a_fresh_page(program, driver, work)
         check_page_comes_back_after_a_resume(program, work)

@@ -112,6 +112,16 @@ TEST_F(SpeakTimerTest, EachPressAndCorrectionIsSaidAndADeadSpeakerIsToldOnRowTwo
   ASSERT_TRUE(session.waitForRowContaining(5, "  2  ", kPatience)) << session.screenText();
 }
 
+TEST_F(SpeakTimerTest, TheVoiceAndRateReachTheSpeechProgram) {
+  PtySession session(options({"--rate", "190", "--speak=presses", "--voice", "en-gb"}));
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  session.sendKey("F3");
+  ASSERT_TRUE(waitForPhrases(record_, 1)) << session.screenText();
+  EXPECT_EQ(phrasesIn(record_)[0], "[-v] [en-gb] [-s] [190] [car three]");
+}
+
 TEST_F(SpeakTimerTest, WithoutASpeechProgramRowTwoSaysSoAndTheTimingGoesOn) {
   PtySession::Options without = options({"--speak=presses,finish"});
   without.environment[0].second = (folder_ / "nowhere").string();

@@ -163,6 +163,12 @@ std::unique_ptr<AppendFile> MemoryFileSystem::openAppendFile(const std::string& 
   return std::make_unique<File>(*this, name);
 }
 
+std::unique_ptr<AppendFile> MemoryFileSystem::lockAppendFile(const std::string& name,
+                                                             FileFailure* failure) {
+  if (files.count(name) == 0) return createAppendFile(name, failure);
+  return openAppendFile(name, failure);
+}
+
 bool MemoryFileSystem::removeFile(const std::string& name, FileFailure* failure) {
   return done(failure, files.erase(name) != 0 ? FileFailure::kNone : FileFailure::kPathNotFound);
 }

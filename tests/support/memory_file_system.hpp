@@ -55,6 +55,9 @@ class MemoryFileSystem final : public FileSystem {
                                                FileFailure* failure) override;
   std::unique_ptr<AppendFile> openAppendFile(const std::string& name,
                                              FileFailure* failure) override;
+  /// One program's files: the lock is never held by another, so it never waits.
+  std::unique_ptr<AppendFile> lockAppendFile(const std::string& name,
+                                             FileFailure* failure) override;
   bool removeFile(const std::string& name, FileFailure* failure) override;
   bool makeDirectories(const std::string& directory, FileFailure* failure) override;
   bool listDirectory(const std::string& directory, std::vector<std::string>* names,

@@ -191,7 +191,10 @@ bool RmonitorScoreboard::apply(const RmonitorRecord& record) {
   auto number = [](const std::string& text) { return std::optional<int>(std::atoi(text.c_str())); };
   if (record.command == "I") {
     competitors_.clear();
+    classes_.clear();
     ++resets_;
+  } else if (record.command == "C") {
+    classes_[*number(f[0])] = f[1];
   } else if (record.command == "F") {
     heartbeat_ = record;
   } else if (record.command == "B") {
@@ -202,6 +205,7 @@ bool RmonitorScoreboard::apply(const RmonitorRecord& record) {
     RmonitorCompetitor& c = competitors_[f[0]];
     c.number = f[1];
     c.lastName = f[4];
+    c.classNumber = *number(f[record.command == "A" ? 6 : 2]);
   } else if (record.command == "G" || record.command == "H" || record.command == "J") {
     const std::string& registration = record.command == "J" ? f[0] : f[1];
     const auto it = competitors_.find(registration);

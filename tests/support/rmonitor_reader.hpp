@@ -32,6 +32,7 @@ std::optional<double> rmonitorSeconds(std::string_view field);
 struct RmonitorCompetitor {
   std::string number;
   std::string lastName;
+  int classNumber = 0;  ///< Of its latest $A or $COMP.
   int racePosition = 0;
   std::optional<int> laps;
   std::string totalTime;  ///< As sent, HH:MM:SS.sss.
@@ -62,6 +63,8 @@ class RmonitorScoreboard {
   /// The settings ($E) by name, and the run's description ($B).
   const std::map<std::string, std::string>& settings() const { return settings_; }
   const std::string& run() const { return run_; }
+  /// The classes ($C), their descriptions by number, since the last reset.
+  const std::map<int, std::string>& classes() const { return classes_; }
 
  private:
   bool apply(const RmonitorRecord& record);
@@ -73,6 +76,7 @@ class RmonitorScoreboard {
   std::optional<RmonitorRecord> heartbeat_;
   std::map<std::string, std::string> settings_;
   std::string run_;
+  std::map<int, std::string> classes_;
   int resets_ = 0;
 };
 

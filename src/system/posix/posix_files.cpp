@@ -368,6 +368,46 @@ class PosixFileSystem final : public FileSystem {
     return openForAppending(name, 0, failure);
   }
 
+  std::unique_ptr<AppendFile> lockAppendFile(const std::string& name,
+                                             FileFailure* failure) override {
+    if (name.find('\0') != std::string::npos) {
+      *failure = FileFailure::kBadFileName;
+      return nullptr;
+    }
+    // Made new, or else opened as it is; without waiting at the open, as for the journal.
+    bool created = true;
+    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC |
+                                      O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0) {
+      *failure = fileFailureFromCode(errno);
+      return nullptr;
+    }
+    auto file = std::make_unique<PosixAppendFile>(fd);
+    struct stat info {};
+    int error = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(info.st_mode)) error = ENODEV;
+    if (error == 0) {
+      const int status = ::fcntl(fd, F_GETFL);
+      if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) error = errno;
+    }
+    // The one wait: the other program holds the lock only for its read and its append.
+    while (error == 0 && ::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) error = errno;
+    }
+    if (error == 0 && created) error = flushDirectory(directoryPrefix(name));
+    if (error != 0) {
+      file.reset();
+      *failure = readingFailure(error);
+      return nullptr;
+    }
+    *failure = FileFailure::kNone;
+    return file;
+  }
+
   bool removeFile(const std::string& name, FileFailure* failure) override {
     return failed(failure, ::unlink(name.c_str()) == 0 ? 0 : errno);
   }

@@ -150,6 +150,48 @@ class WindowsAppendFile : public AppendFile {
   Handle file_;
 };
 
+// A file appended to under a lock of its own: one byte far past any end the file will have,
+// since Windows' byte-range locks are mandatory and a lock over the text would fail the reads
+// of the programs that follow the file. It is let go before the handle closes.
+constexpr DWORD kLockOffsetHigh = 0x40000000;
+
+class LockedAppendFile final : public AppendFile {
+ public:
+  explicit LockedAppendFile(HANDLE file) : file_(file) {}
+  ~LockedAppendFile() override {
+    if (locked_) {
+      OVERLAPPED at{};
+      at.OffsetHigh = kLockOffsetHigh;
+      UnlockFileEx(file_.get(), 0, 1, 0, &at);
+    }
+  }
+  LockedAppendFile(const LockedAppendFile&) = delete;
+  LockedAppendFile& operator=(const LockedAppendFile&) = delete;
+
+  // Waits for the lock; false with the failure when it cannot be taken.
+  bool lock(FileFailure* failure) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    locked_ = LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+    *failure = locked_ ? FileFailure::kNone : lastFailure();
+    return locked_;
+  }
+
+  bool append(std::string_view bytes, FileFailure* failure) override {
+    *failure = writeAll(file_.get(), bytes);
+    return *failure == FileFailure::kNone;
+  }
+
+  bool sync(FileFailure* failure) override {
+    *failure = FlushFileBuffers(file_.get()) ? FileFailure::kNone : lastFailure();
+    return *failure == FileFailure::kNone;
+  }
+
+ private:
+  Handle file_;
+  bool locked_ = false;
+};
+
 // The UTF-8 form of a UTF-16 text.
 std::string narrowName(const wchar_t* wide) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -335,6 +377,30 @@ class WindowsFileSystem final : public FileSystem {
   std::unique_ptr<AppendFile> openAppendFile(const std::string& name,
                                              FileFailure* failure) override {
     return openForAppend(name, OPEN_EXISTING, failure);
+  }
+
+  std::unique_ptr<AppendFile> lockAppendFile(const std::string& name,
+                                             FileFailure* failure) override {
+    std::wstring wide;
+    if (!wideName(name, wide)) {
+      *failure = FileFailure::kBadFileName;
+      return nullptr;
+    }
+    // Shared with the other programs that append to it in turn, each under the lock.
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      *failure = lastFailure();
+      return nullptr;
+    }
+    auto file = std::make_unique<LockedAppendFile>(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      *failure = FileFailure::kNotAFile;
+      return nullptr;
+    }
+    if (!file->lock(failure)) return nullptr;
+    return file;
   }
 
   bool removeFile(const std::string& name, FileFailure* failure) override {
