@@ -43,7 +43,7 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
             "\"running_since\":36061.5,\"best_speed\":29.752,\"finished\":false,"
             "\"finish_clock\":null,\"in_pit\":false,\"pit_since\":null,\"stops\":0,"
             "\"stint\":1,\"stint_out\":0,\"laps_list\":[60.5],\"lap_flags\":[\"\"],"
-            "\"positions\":[1],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
+            "\"positions\":[1],\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":null,"
             "\"pit_in\":false,\"time\":null,\"laps\":1,\"best\":60.5,\"average\":60.5,"
             "\"pit_time\":null}]},"
             "{\"position\":2,\"car\":2,\"identifier\":\"\",\"race_position\":2,"
@@ -52,7 +52,7 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
             "\"interval\":null,\"interval_laps\":1,\"running_since\":36002,\"best_speed\":null,"
             "\"finished\":false,\"finish_clock\":null,\"in_pit\":false,\"pit_since\":null,"
             "\"stops\":0,\"stint\":1,\"stint_out\":0,\"laps_list\":[],\"lap_flags\":[],"
-            "\"positions\":[],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
+            "\"positions\":[],\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":null,"
             "\"pit_in\":false,\"time\":null,\"laps\":0,\"best\":null,\"average\":null,"
             "\"pit_time\":null}]}]}");
 }
@@ -89,10 +89,12 @@ TEST(StandingsJsonTest, ACarInThePitLaneCarriesItsTimerAndItsStints) {
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"lap_flags\":[\"\",\"pit\",\"pit\"]"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"out\":0,\"in\":100,\"pit_in\":true,\"time\":100,"
-                      "\"laps\":2,\"best\":60,\"average\":60,\"pit_time\":40.25},"
-                      "{\"stint\":2,\"out\":140.25,\"in\":230,\"pit_in\":true,\"time\":89.75,"
-                      "\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null}]"),
+  EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":100,"
+                      "\"pit_in\":true,\"time\":100,\"laps\":2,\"best\":60,\"average\":60,"
+                      "\"pit_time\":40.25},"
+                      "{\"stint\":2,\"driver\":null,\"out\":140.25,\"in\":230,"
+                      "\"pit_in\":true,\"time\":89.75,\"laps\":1,\"best\":null,\"average\":null,"
+                      "\"pit_time\":null}]"),
             std::string::npos)
       << json;
 }

@@ -95,6 +95,7 @@ json::array carList(const CarStanding& car, CarList list, std::size_t from) {
         const standings::Stint& stint = car.stints.stints[i];
         json::object o;
         o["stint"] = stint.number;
+        o["driver"] = stint.driver.empty() ? json::value(nullptr) : json::value(stint.driver);
         o["out"] = secondsNumber(stint.out.hundredths);
         o["in"] = secondsField(stint.in);
         o["pit_in"] = stint.endsInPit;

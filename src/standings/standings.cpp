@@ -44,19 +44,24 @@ run::Hundredths meanOf(const std::vector<run::Hundredths>& laps, std::size_t cou
   return (2 * sum + n) / (2 * n);
 }
 
-// The car's team, class and driver in its stint: the driver race control named for the stint,
-// or else the entry's planned one, the order starting again after its last driver.
+// The driver of a car's stint: the one race control named for it, or else the entry's planned
+// one, the order starting again after its last driver; empty when none is known.
+std::string stintDriver(const run::Entry& entry, const decisions::Decisions& decisions, int car,
+                        int stint) {
+  const std::optional<std::string> named = decisions.driverOf(car, stint);
+  if (named) return *named;
+  if (entry.drivers.empty()) return "";
+  return entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
+}
+
+// The car's team, class and driver in its stint, and the driver of each of its stints.
 void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car, int stint,
                CarStanding& standing) {
   standing.team = entry.team;
   standing.carClass = entry.carClass;
   standing.stint = stint;
-  const std::optional<std::string> named = decisions.driverOf(car, stint);
-  if (named) {
-    standing.driver = *named;
-  } else if (!entry.drivers.empty()) {
-    standing.driver = entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
-  }
+  standing.driver = stintDriver(entry, decisions, car, stint);
+  for (Stint& s : standing.stints.stints) s.driver = stintDriver(entry, decisions, car, s.number);
 }
 
 // The classes of the set-up's entries in the order of their first car, none when they are
