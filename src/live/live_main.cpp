@@ -201,23 +201,19 @@ int main(int argc, char* argv[]) {
   // folder, newer or not, is never shown.
   if (settings.fromTimer) follower.followTimer();
   follower.look();
-  const auto standingsNow = [&] {
-    return follower.coming() ? standings::comingStandings(follower.run())
-                             : standings::computeStandings(follower.run());
-  };
-  // The standings change only with the journal: worked out once per change, for the page and
-  // the feed alike; a document made between changes only takes the clock afresh.
-  standings::Standings current = standingsNow();
+  // The standings change only with the journal: kept up to date by the follower as each
+  // line is read, a press applied to what the press before left, for the page and the feed
+  // alike; a document made between changes only takes the clock afresh.
   auto info = [&] {
     return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
   };
-  auto document = [&] { return page::standingsJson(current, info()); };
+  auto document = [&] { return page::standingsJson(follower.standings(), info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
   auto lapTable = [&] { return follower.csv(); };
   // A viewer gets the whole document when it connects (made then, by document), and after it
   // each press's change: its size is that of the press, not of the race.
   page::DocumentChanges changes;
-  changes.next(current, info());
+  changes.next(follower.standings(), info());
   server.publish({document(), lapTable});
 
   // The RMonitor feed beside the page: its records follow every change of the journal, its
@@ -226,7 +222,7 @@ int main(int argc, char* argv[]) {
   auto feedFacts = [&] {
     return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), settings.title};
   };
-  feed.update(follower.run(), current, feedFacts());
+  feed.update(follower.run(), follower.standings(), feedFacts());
   std::optional<live::FeedServer> feedServer;
   if (settings.feedPort) {
     feedServer.emplace(io, settings.feedLimits, [&] { return feed.greeting(clock.clockSeconds()); });
@@ -239,15 +235,14 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const auto publishChange = [&] {
-    current = standingsNow();
     // The scoreboards first: their few records go out before the page's hundreds of viewers
     // are served, so that their latency does not grow with the number of phones. A journal
     // just created and not yet readable keeps the run before it: the feed waits for the new
     // run rather than reset its clients onto the old one.
     if (feedServer && follower.error().empty()) {
-      feedServer->send(feed.update(follower.run(), current, feedFacts()));
+      feedServer->send(feed.update(follower.run(), follower.standings(), feedFacts()));
     }
-    server.publish({std::string(), lapTable, changes.next(current, info())});
+    server.publish({std::string(), lapTable, changes.next(follower.standings(), info())});
   };
   const auto changed = [&] {
     if (follower.look()) publishChange();

@@ -13,6 +13,8 @@ namespace korvelin::standings {
 struct Seconds {
   run::Hundredths hundredths = 0;
   std::string text;  ///< "72.34"
+
+  friend bool operator==(const Seconds&, const Seconds&) = default;
 };
 
 /// The duration of hundredths.

@@ -36,6 +36,8 @@ inline bool runStarted(RunState state) {
 struct Gap {
   int laps = 0;     ///< Laps behind; 0 at equal laps.
   Seconds seconds;  ///< The time behind at equal laps; 0 when laps is more than 0.
+
+  friend bool operator==(const Gap&, const Gap&) = default;
 };
 
 /// One car in the standings.
@@ -63,6 +65,8 @@ struct CarStanding {
   /// Its position at the end of each lap among the cars that completed that lap, by the
   /// order they crossed the line: the lap chart's line for this car.
   std::vector<int> lapPositions;
+
+  friend bool operator==(const CarStanding&, const CarStanding&) = default;
 };
 
 /// The standings of a whole run.
@@ -79,6 +83,8 @@ struct Standings {
   /// best lap. Cars never pressed are left out. A car's presses after its finish count for
   /// nothing here.
   std::vector<CarStanding> cars;
+
+  friend bool operator==(const Standings&, const Standings&) = default;
 };
 
 /// An identifier as the screen shows it, in UTF-8, without the blanks and NULs that pad it.
