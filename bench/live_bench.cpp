@@ -182,9 +182,12 @@ FairnessFigures fairnessRun(double seconds) {
 double timeOfDay(double clock) { return clock >= 86400 ? clock - 86400 : clock; }
 
 // A journal of hours of eight cars, a lap each 40 s, the cars 5 s apart; the clock where it ends.
+// A run's clock is the time of day, so its crossings keep within a day of F9: a day's journal
+// stops ten minutes short of it, leaving the bench's own presses after it inside the day
+// rather than at the start of the next, where they would come before every lap.
 double writeRace(const std::filesystem::path& journal, double hours) {
   std::string text = korvelin::support::journalOpening();
-  const int laps = static_cast<int>(hours * 3600 / 40);
+  const int laps = static_cast<int>(std::min(hours * 3600, 86400.0 - 600) / 40);
   for (int lap = 0; lap < laps; ++lap) {
     for (int car = 1; car <= 8; ++car) {
       text += korvelin::support::pressLine(car, timeOfDay(36000 + lap * 40.0 + car * 5.0));

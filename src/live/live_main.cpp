@@ -1,5 +1,7 @@
 // korvelin-live: the standings of the run being timed, served to every phone on the network.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -209,6 +211,13 @@ int main(int argc, char* argv[]) {
   };
   auto document = [&] { return page::standingsJson(follower.standings(), info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
+  // The messages' ids go on from the start time in microseconds: a phone that comes back with
+  // the id of a run of korvelin-live before this one is given the whole state, not changes
+  // after another program's message of that number.
+  server.numberFrom(static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count()));
   auto lapTable = [&] { return follower.csv(); };
   // A viewer gets the whole document when it connects (made then, by document), and after it
   // each press's change: its size is that of the press, not of the race.

@@ -74,6 +74,11 @@ class LiveServer {
   /// comes gets the whole state after it, in place of the messages it missed.
   void publish(Content content);
 
+  /// Numbers the messages on from id: the next is id + 1. korvelin-live starts from its
+  /// start time, so that a viewer's id from an earlier run of it is never taken for one of
+  /// its own.
+  void numberFrom(std::uint64_t id);
+
   /// Stops accepting and closes every connection.
   void stop();
 

@@ -31,6 +31,7 @@ import sys
 import tempfile
 import termios
 import time
+import urllib.parse
 
 try:
     from selenium import webdriver
@@ -498,7 +499,9 @@ def check_page_comes_back_after_503(program, work, output):
                 message = json.loads(entry["message"])["message"]
                 if message.get("method") == "Network.responseReceived":
                     response = message["params"]["response"]
-                    if response["url"].endswith("/events") and response["status"] == 503:
+                    # The page names the last message it had in the query.
+                    path = urllib.parse.urlsplit(response["url"]).path
+                    if path == "/events" and response["status"] == 503:
                         return True
             return False
         deadline = time.monotonic() + PATIENCE
