@@ -11,9 +11,13 @@ with scripts off.
 
     browser_test.py KORVELIN OUTPUT_DIR            the test (exit 0 passed, 1 failed, 77 skipped)
     browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
+    browser_test.py KORVELIN OUTPUT_DIR --bench N --hours H
+                                                   the same, in a run resumed H hours in
 
 The bench prints the 50th, 99th percentile and worst time from a car key written to the
-timer's terminal to the changed row in the page.
+timer's terminal to the changed row in the page. With --hours it times only that: the timer
+resumes a day-long race of eight cars (a lap each 40 s) that has run H hours (at most 23 h
+50 min, since a run keeps within a day of its start), its journal written to end just now.
 """
 import base64
 import fcntl
@@ -599,8 +603,9 @@ def check_results_sheet_of_edge_runs(program, driver, work):
 
 def check_changes_end_as_a_fresh_page(program, driver, work):
     """The page applies each press's change to the document it holds: after a rename to a name
-    that reads as markup, a pass and a press taken back, its table is the one a fresh load
-    shows, the name as text."""
+    that reads as markup, a pass, a press taken back, a lap that adds a row to the lap table and
+    a split, its standings, lap table and charts are the ones a fresh load shows, the name as
+    text."""
     directory = os.path.join(work, "changes")
     os.makedirs(directory)
     path = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
@@ -626,26 +631,89 @@ def check_changes_end_as_a_fresh_page(program, driver, work):
                    line(36241.4, "press 3 36241.40"),  # car 3 passes cars 1 and 2
                    line(36242, "press 2 36242.00"),
                    line(36243, "withdraw 2 36242.00"),  # taken back
-                   line(36243.5, "press 1 36243.50")]
+                   line(36243.5, "press 1 36243.50"),
+                   line(36301.4, "press 3 36301.40"),  # the leader's fifth lap: a new row
+                   line(36302, "split 3 36301.40")]  # and its last lap made two
         for change in changes:
             with open(path, "a") as out:
                 out.write(change)
             time.sleep(0.15)
-        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '4';")
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '4' && "
+                     "document.querySelector('#standings tr[data-car=\"3\"] [data-field=\"laps\"]').textContent === '6';")
         assert cell(driver, 2, "identifier") == "<i>Kart</i>&", cell(driver, 2, "identifier")
         assert driver.execute_script("return document.querySelectorAll('#standings i').length;") == 0
         table = """return Array.from(document.querySelectorAll('#standings tr[data-car]')).map(function (tr) {
             return tr.dataset.car + ':' + Array.from(tr.querySelectorAll('[data-field]')).filter(function (c) {
               return c.dataset.field !== 'running'; }).map(function (c) { return c.textContent; }).join('|');
-          });"""
+          }).concat(Array.from(document.querySelectorAll('#grid tr')).map(function (tr) {
+            return Array.from(tr.cells).map(function (c) { return c.className + ':' + c.textContent; }).join('|');
+          })).concat(Array.from(document.querySelectorAll('#charts svg *')).map(function (e) {
+            var box = e.getBBox();
+            return e.tagName + ' ' + (e.getAttribute('data-car') || e.getAttribute('data-label-of') || e.textContent) + ' ' +
+              [box.x, box.y, box.width, box.height].map(function (v) { return v.toFixed(2); }).join(',');
+          }));"""
         changed = driver.execute_script(table)
-        assert [row.split(":")[0] for row in changed] == ["3", "1", "2"], changed
+        assert [row.split(":")[0] for row in changed[:3]] == ["3", "1", "2"], changed
+        # The lap table's head and a row for each of the leader's six laps follow the cars.
+        assert len([row for row in changed if row.startswith(":")]) == 7, changed
         driver.get("http://127.0.0.1:%d/" % live.port)
         wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
         fresh = driver.execute_script(table)
         assert changed == fresh, "after the changes %r, a fresh page %r" % (changed, fresh)
     finally:
         live.end()
+
+
+def long_race_journal(directory, hours):
+    """A day-long race of eight named cars that has run hours (a lap each 40 s, the cars 5 s
+    apart), written as the timer writes its journal and ending a minute before the computer's
+    time of day, so that the presses after its resume come after every lap. Its file's name."""
+    length = min(hours * 3600.0, 86400.0 - 600)
+    now = time.time()
+    began = time.localtime(now - length - 60)
+    start = began.tm_hour * 3600 + began.tm_min * 60 + began.tm_sec
+
+    def line(clock, event):
+        clock %= 86400
+        seconds = int(clock)
+        return "%02d:%02d:%02d.%02d %s\n" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
+                                             round((clock - seconds) * 100) % 100, event)
+
+    names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, 9))
+    parts = ["korvelin-journal 3\n", line(start, "setup metric 1.25 %s time 86399" % names),
+             line(start, "start %d" % start)]
+    for lap in range(int(length / 40)):
+        for car in range(1, 9):
+            clock = start + lap * 40 + car * 5
+            parts.append(line(clock, "press %d %.2f" % (car, clock % 86400)))
+    name = time.strftime("korvelin-journal-%Y%m%d-%H%M%S.txt", began)
+    with open(os.path.join(directory, name), "w") as out:
+        out.write("".join(parts))
+    return name
+
+
+def bench_long_race(program, hours, presses):
+    """The timer resumed hours into a long race with --live, the page open in chromium: presses
+    of car 1 timed from the key to its changed row."""
+    work = tempfile.mkdtemp(prefix="korvelin-browser-bench-")
+    timer = Timer(program, work, ["--resume", long_race_journal(work, hours), "--live=0"])
+    driver = None
+    try:
+        port = int(timer.wait_for(rb"http://[0-9.]+:(\d+)/").group(1))
+        timer.wait_for(rb"ELAPSED TIME")
+        driver = browser(os.path.join(work, "profile"))
+        driver.get("http://127.0.0.1:%d/" % port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 8 && "
+                     "document.getElementById('state').textContent === 'Running';")
+        times = timed_presses(timer, driver, 1, presses, "F1")
+        print("press to changed row in chromium at hour %g over %d presses: p50 %.1f ms, p99 %.1f ms, worst %.1f ms"
+              % (hours, len(times), percentile(times, 50), percentile(times, 99), max(times)))
+        return 0
+    finally:
+        if driver is not None:
+            driver.quit()
+        timer.end()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def percentile(values, p):
@@ -659,6 +727,8 @@ def main():
     if not shutil.which("chromium") or not shutil.which("chromedriver"):
         print("chromium or chromium-driver is not installed: skipped")
         return 77
+    if bench and len(sys.argv) > 6 and sys.argv[5] == "--hours":
+        return bench_long_race(program, float(sys.argv[6]), bench)
     os.makedirs(output, exist_ok=True)
     work = tempfile.mkdtemp(prefix="korvelin-browser-")
     port = None
