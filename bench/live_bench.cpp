@@ -9,8 +9,9 @@
 //   time idle and under R presses a second (default 8), per press and against a floor that
 //   only sends the same bytes to as many sockets, the bytes of each event after the first, the
 //   time from each press's journal write to the last viewer's message, and its peak memory;
-// - from a car key written to the timer to the changed row in headless chromium (the browser
-//   test's script, when python3-selenium and chromium are there);
+// - from a car key written to the timer to the changed row in headless chromium, the timer
+//   resumed an hour and a day into a race of eight cars (the browser test's script, when
+//   python3-selenium and chromium are there);
 // - page loads from one address while two others hold 1,000 event streams and 1,100 slow,
 //   reconnecting connections;
 // - the timer itself on its timing screen with eight cars running, without and with --live:
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -456,18 +458,22 @@ int main(int argc, char** argv) {
     std::printf("| Peak memory (VmHWM) | %.1f MiB | %.1f MiB | ≤ 64 MiB: %s |\n", hour.peak, day.peak,
                 verdict(hour.peak <= 64 && day.peak <= 64).c_str());
     if (browserPresses == 0) return 0;
-    std::string browser = "(skipped: no chromium, chromium-driver or python3-selenium)";
-    const std::string command = std::string(KORVELIN_PYTHON3) + " " + KORVELIN_BROWSER_SCRIPT +
-                                " " + KORVELIN_BINARY + " /tmp/korvelin-live-bench-browser --bench " +
-                                std::to_string(browserPresses);
-    std::fprintf(stderr, "chromium: %d presses\n", browserPresses);
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    // The browser script's bench: the timer resumed an hour and a day into a race, its page
+    // in headless chromium, car 1's presses timed from the key to the row.
+    auto browserFigure = [&](int hours) -> std::optional<std::string> {
+      std::string figure = "(skipped: no chromium, chromium-driver or python3-selenium)";
+      const std::string command = std::string(KORVELIN_PYTHON3) + " " + KORVELIN_BROWSER_SCRIPT +
+                                  " " + KORVELIN_BINARY + " /tmp/korvelin-live-bench-browser --bench " +
+                                  std::to_string(browserPresses) + " --hours " + std::to_string(hours);
+      std::fprintf(stderr, "chromium at hour %d: %d presses\n", hours, browserPresses);
+      FILE* pipe = ::popen(command.c_str(), "r");
+      if (pipe == nullptr) return figure;
       char line[512];
       while (std::fgets(line, sizeof line, pipe) != nullptr) {
         std::string text = line;
         if (text.rfind("press to changed row", 0) == 0) {
-          browser = text.substr(text.find(": ") + 2);
-          browser = browser.substr(0, browser.find('\n'));
+          figure = text.substr(text.find(": ") + 2);
+          figure = figure.substr(0, figure.find('\n'));
         }
       }
       // A check of the script that fails is the bench's failure: its figure would describe a
@@ -476,16 +482,22 @@ int main(int argc, char** argv) {
       const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       if (code != 0 && code != 77) {
         std::fprintf(stderr, "korvelin_live_bench: the browser's checks failed (exit status %d)\n", code);
-        return 1;
+        return std::nullopt;
       }
-    }
+      return figure;
+    };
+    const std::optional<std::string> browserHour = browserFigure(1);
+    const std::optional<std::string> browserDay = browserFigure(24);
+    if (!browserHour || !browserDay) return 1;
     const FairnessFigures fair = fairnessRun(seconds);
     const TimerFigures alone = timerRun(false, seconds, 20);
     const TimerFigures withLive = timerRun(true, seconds, 20);
 
     std::printf("\n| Measure | Figure | Goal |\n|---|---:|---|\n");
-    std::printf("| Car key to the changed row in chromium, %d presses | %s | p99 ≤ 100 ms |\n",
-                browserPresses, browser.c_str());
+    std::printf("| Car key to the changed row in chromium at hour 1, %d presses | %s | p99 ≤ 100 ms |\n",
+                browserPresses, browserHour->c_str());
+    std::printf("| Car key to the changed row in chromium at hour 24, %d presses | %s | p99 ≤ 100 ms |\n",
+                browserPresses, browserDay->c_str());
     std::printf("| Page loads from a second address beside 1,000 streams and 1,100 slow connections (%ld reconnects) from two others | %d of %d | all: %s |\n",
                 fair.reconnects, fair.served, fair.loads, verdict(fair.served == fair.loads).c_str());
     std::printf("| Timer, timing screen, 8 cars running, processor time: alone / --live | %.3f %% / %.3f %% | unchanged |\n",
