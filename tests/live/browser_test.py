@@ -4,7 +4,8 @@ headless through chromium-driver. Car keys pressed in the timer change the page'
 place; a screenshot of the page at a phone's size is kept in the output folder, and so is the
 PDF of an eight-car heat's results sheet, which must print on one page of A4. A page whose
 stream meets a full server (503) comes back by itself once a place is free, and so does a
-page whose timer was killed and resumed. The page's layout is measured at a phone's size (its
+page whose timer was killed and resumed; a page whose link was cut while presses were made
+gets only what it missed and ends as a fresh load. The page's layout is measured at a phone's size (its
 viewport emulated: a headless window is never narrower than 500 pixels) and a laptop's:
 nothing sideways, every row's figures in view, every text legible; the results sheet reads
 with scripts off.
@@ -34,6 +35,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import urllib.parse
 
@@ -601,6 +603,39 @@ def check_results_sheet_of_edge_runs(program, driver, work):
     check_layout(driver, "file://" + sheet, 2, 390, 844, True)
 
 
+def journal_line(clock, event):
+    seconds = int(clock)
+    return "%02d:%02d:%02d.%02d %s\n" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
+                                         round((clock - seconds) * 100) % 100, event)
+
+
+def three_kart_journal(path):
+    """A race of 20 laps of three named karts, three laps each done."""
+    names = " ".join(['"Kart 1      "', '"Kart 2      "', '"Kart 3      "'] + ['"%s"' % ("\\x00" * 12)] * 5)
+    text = ("korvelin-journal 2\n" + journal_line(36000, "setup metric 1.25 %s laps 20" % names) +
+            journal_line(36000, "start 36000"))
+    for lap in range(4):
+        for car in (1, 2, 3):
+            clock = 36001 + lap * 60 + car * 0.5
+            text += journal_line(clock, "press %d %.2f" % (car, clock))
+    with open(path, "w") as out:
+        out.write(text)
+
+
+# What the page shows of the run, as texts to compare: each car's row but its running lap,
+# the lap table's cells and every element of the charts with its box.
+PAGE_TABLE = """return Array.from(document.querySelectorAll('#standings tr[data-car]')).map(function (tr) {
+    return tr.dataset.car + ':' + Array.from(tr.querySelectorAll('[data-field]')).filter(function (c) {
+      return c.dataset.field !== 'running'; }).map(function (c) { return c.textContent; }).join('|');
+  }).concat(Array.from(document.querySelectorAll('#grid tr')).map(function (tr) {
+    return Array.from(tr.cells).map(function (c) { return c.className + ':' + c.textContent; }).join('|');
+  })).concat(Array.from(document.querySelectorAll('#charts svg *')).map(function (e) {
+    var box = e.getBBox();
+    return e.tagName + ' ' + (e.getAttribute('data-car') || e.getAttribute('data-label-of') || e.textContent) + ' ' +
+      [box.x, box.y, box.width, box.height].map(function (v) { return v.toFixed(2); }).join(',');
+  }));"""
+
+
 def check_changes_end_as_a_fresh_page(program, driver, work):
     """The page applies each press's change to the document it holds: after a rename to a name
     that reads as markup, a pass, a press taken back, a lap that adds a row to the lap table and
@@ -609,20 +644,8 @@ def check_changes_end_as_a_fresh_page(program, driver, work):
     directory = os.path.join(work, "changes")
     os.makedirs(directory)
     path = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
-
-    def line(clock, event):
-        seconds = int(clock)
-        return "%02d:%02d:%02d.%02d %s\n" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
-                                             round((clock - seconds) * 100) % 100, event)
-
-    names = " ".join(['"Kart 1      "', '"Kart 2      "', '"Kart 3      "'] + ['"%s"' % ("\\x00" * 12)] * 5)
-    text = "korvelin-journal 2\n" + line(36000, "setup metric 1.25 %s laps 20" % names) + line(36000, "start 36000")
-    for lap in range(4):
-        for car in (1, 2, 3):
-            clock = 36001 + lap * 60 + car * 0.5
-            text += line(clock, "press %d %.2f" % (car, clock))
-    with open(path, "w") as out:
-        out.write(text)
+    three_kart_journal(path)
+    line = journal_line
     live = Live(program, directory)
     try:
         driver.get("http://127.0.0.1:%d/" % live.port)
@@ -642,23 +665,13 @@ def check_changes_end_as_a_fresh_page(program, driver, work):
                      "document.querySelector('#standings tr[data-car=\"3\"] [data-field=\"laps\"]').textContent === '6';")
         assert cell(driver, 2, "identifier") == "<i>Kart</i>&", cell(driver, 2, "identifier")
         assert driver.execute_script("return document.querySelectorAll('#standings i').length;") == 0
-        table = """return Array.from(document.querySelectorAll('#standings tr[data-car]')).map(function (tr) {
-            return tr.dataset.car + ':' + Array.from(tr.querySelectorAll('[data-field]')).filter(function (c) {
-              return c.dataset.field !== 'running'; }).map(function (c) { return c.textContent; }).join('|');
-          }).concat(Array.from(document.querySelectorAll('#grid tr')).map(function (tr) {
-            return Array.from(tr.cells).map(function (c) { return c.className + ':' + c.textContent; }).join('|');
-          })).concat(Array.from(document.querySelectorAll('#charts svg *')).map(function (e) {
-            var box = e.getBBox();
-            return e.tagName + ' ' + (e.getAttribute('data-car') || e.getAttribute('data-label-of') || e.textContent) + ' ' +
-              [box.x, box.y, box.width, box.height].map(function (v) { return v.toFixed(2); }).join(',');
-          }));"""
-        changed = driver.execute_script(table)
+        changed = driver.execute_script(PAGE_TABLE)
         assert [row.split(":")[0] for row in changed[:3]] == ["3", "1", "2"], changed
         # The lap table's head and a row for each of the leader's six laps follow the cars.
         assert len([row for row in changed if row.startswith(":")]) == 7, changed
         driver.get("http://127.0.0.1:%d/" % live.port)
         wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
-        fresh = driver.execute_script(table)
+        fresh = driver.execute_script(PAGE_TABLE)
         assert changed == fresh, "after the changes %r, a fresh page %r" % (changed, fresh)
     finally:
         live.end()
@@ -714,6 +727,122 @@ def bench_long_race(program, hours, presses):
             driver.quit()
         timer.end()
         shutil.rmtree(work, ignore_errors=True)
+
+
+class CuttableLink:
+    """A TCP relay on 127.0.0.1 to port, as the Wi-Fi between a phone and the server: cut()
+    closes every connection through it and those that come until restore()."""
+
+    def __init__(self, port):
+        self.upstream = port
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.cut_off = False
+        self.open = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            with self.lock:
+                if self.cut_off:
+                    client.close()
+                    continue
+                server = socket.create_connection(("127.0.0.1", self.upstream))
+                self.open += [client, server]
+            for a, b in ((client, server), (server, client)):
+                threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
+
+    @staticmethod
+    def pump(source, sink):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                sink.sendall(data)
+        except OSError:
+            pass
+        for s in (source, sink):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def cut(self):
+        with self.lock:
+            self.cut_off = True
+            for s in self.open:
+                try:
+                    s.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                s.close()
+            self.open = []
+
+    def restore(self):
+        with self.lock:
+            self.cut_off = False
+
+    def close(self):
+        self.cut()
+        self.listener.close()
+
+
+def check_a_page_that_missed_messages_catches_up(program, work):
+    """A page whose link to the server is cut while three presses are made: back, its new
+    stream names the last message it had, gets only the changes after it (no whole document),
+    and ends with the table, lap table and charts of a fresh load."""
+    directory = os.path.join(work, "missed")
+    os.makedirs(directory)
+    path = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+    three_kart_journal(path)
+    live = Live(program, directory)
+    link = CuttableLink(live.port)
+    driver = browser(os.path.join(work, "profile-missed"), network_log=True)
+    try:
+        driver.get("http://127.0.0.1:%d/" % link.port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
+        # A message after the first, so that the page has an id to name.
+        with open(path, "a") as out:
+            out.write(journal_line(36240.5, "press 1 36240.50"))
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '4';")
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.get_log("performance")  # what came before
+        link.cut()
+        wait(driver, "return document.getElementById('connection').classList.contains('show');")
+        for change in [journal_line(36241.4, "press 3 36241.40"), journal_line(36242, "press 2 36242.00"),
+                       journal_line(36300.2, "press 1 36300.20")]:
+            with open(path, "a") as out:
+                out.write(change)
+            time.sleep(0.2)
+        link.restore()
+        wait(driver, "return !document.getElementById('connection').classList.contains('show') && "
+                     "document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '5';")
+        streams, messages = [], []
+        for entry in driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message.get("method") == "Network.requestWillBeSent":
+                url = urllib.parse.urlsplit(message["params"]["request"]["url"])
+                if url.path == "/events":
+                    streams.append(urllib.parse.parse_qs(url.query))
+            elif message.get("method") == "Network.eventSourceMessageReceived":
+                messages.append(json.loads(message["params"]["data"])["format"])
+        assert streams and all("lastEventId" in query for query in streams), streams
+        assert messages and set(messages) == {"korvelin-standings-change"}, messages
+        caught_up = driver.execute_script(PAGE_TABLE)
+        driver.get("http://127.0.0.1:%d/" % live.port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
+        fresh = driver.execute_script(PAGE_TABLE)
+        assert caught_up == fresh, "after the missed messages %r, a fresh page %r" % (caught_up, fresh)
+    finally:
+        driver.quit()
+        link.close()
+        live.end()
 
 
 def percentile(values, p):
@@ -843,6 +972,7 @@ def main():
         check_layouts(program, driver, work, output)
         check_page_comes_back_after_503(program, work, output)
         check_changes_end_as_a_fresh_page(program, driver, work)
+        check_a_page_that_missed_messages_catches_up(program, work)
         check_page_comes_back_after_a_resume(program, work)
         print("browser test passed; screenshot " + screenshot)
         return 0
