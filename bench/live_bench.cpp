@@ -7,10 +7,12 @@
 // - korvelin-live following a journal of 1 hour and one of 24 hours of eight cars (a lap each
 //   40 s), side by side, with N viewers (default 500) on /events over loopback: its processor
 //   time idle and under R presses a second (default 8), per press and against a floor that
-//   only sends the same bytes to as many sockets, the bytes of each event after the first, the
-//   time from each press's journal write to the last viewer's message, and its peak memory;
-// - from a car key written to the timer to the changed row in headless chromium (the browser
-//   test's script, when python3-selenium and chromium are there);
+//   only sends the same bytes to as many sockets for as long, read by the same viewers, the
+//   bytes of each event after the first, the time from each press's journal write to the last
+//   viewer's message, and its peak memory;
+// - from a car key written to the timer to the changed row in headless chromium, the timer
+//   resumed an hour and a day into a race of eight cars (the browser test's script, when
+//   python3-selenium and chromium are there);
 // - page loads from one address while two others hold 1,000 event streams and 1,100 slow,
 //   reconnecting connections;
 // - the timer itself on its timing screen with eight cars running, without and with --live:
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +110,47 @@ void readViewer(Viewer& viewer) {
   }
 }
 
+// The viewers, each on an epoll set, as a phone's browser waits on its stream: a message that
+// arrives wakes the waiting reader, and loopback charges that wake-up to the sender.
+class Viewers {
+ public:
+  Viewers() : poller_(::epoll_create1(EPOLL_CLOEXEC)) {}
+  ~Viewers() {
+    all.clear();
+    ::close(poller_);
+  }
+  Viewers(const Viewers&) = delete;
+  Viewers& operator=(const Viewers&) = delete;
+
+  void add(std::unique_ptr<Connection> connection) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = all.size();
+    ::epoll_ctl(poller_, EPOLL_CTL_ADD, connection->fd(), &event);
+    Viewer viewer;
+    viewer.connection = std::move(connection);
+    all.push_back(std::move(viewer));
+  }
+
+  // Reads until every viewer has had messages in all; false when the deadline came first.
+  bool waitForAll(long messages, Clock::time_point deadline) {
+    std::vector<epoll_event> events(1024);
+    for (;;) {
+      long behind = 0;
+      for (const Viewer& viewer : all) behind += viewer.messages < messages ? 1 : 0;
+      if (behind == 0) return true;
+      if (Clock::now() > deadline) return false;
+      const int ready = ::epoll_wait(poller_, events.data(), static_cast<int>(events.size()), 100);
+      for (int k = 0; k < ready; ++k) readViewer(all[events[static_cast<std::size_t>(k)].data.u64]);
+    }
+  }
+
+  std::vector<Viewer> all;
+
+ private:
+  int poller_;
+};
+
 struct ServerFigures {
   double idlePercent = 0;
   double loadPercent = 0;
@@ -182,9 +226,12 @@ FairnessFigures fairnessRun(double seconds) {
 double timeOfDay(double clock) { return clock >= 86400 ? clock - 86400 : clock; }
 
 // A journal of hours of eight cars, a lap each 40 s, the cars 5 s apart; the clock where it ends.
+// A run's clock is the time of day, so its crossings keep within a day of F9: a day's journal
+// stops ten minutes short of it, leaving the bench's own presses after it inside the day
+// rather than at the start of the next, where they would come before every lap.
 double writeRace(const std::filesystem::path& journal, double hours) {
   std::string text = korvelin::support::journalOpening();
-  const int laps = static_cast<int>(hours * 3600 / 40);
+  const int laps = static_cast<int>(std::min(hours * 3600, 86400.0 - 600) / 40);
   for (int lap = 0; lap < laps; ++lap) {
     for (int car = 1; car <= 8; ++car) {
       text += korvelin::support::pressLine(car, timeOfDay(36000 + lap * 40.0 + car * 5.0));
@@ -196,7 +243,8 @@ double writeRace(const std::filesystem::path& journal, double hours) {
 
 // The floor under korvelin-live's figure: a process that holds as many event streams as it
 // has viewers and only sends each of them the same bytes per press, one send each, as the
-// server does. Its processor time in per cent of a core at that many presses a second.
+// server does, its viewers read as the server's are. Its processor time in per cent of a core
+// at that many presses a second.
 double bareSendsPercent(int viewers, double seconds, double pressesPerSecond, std::size_t bytes) {
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -216,7 +264,9 @@ double bareSendsPercent(int viewers, double seconds, double pressesPerSecond, st
       const int one = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (one >= 0) sockets.push_back(one);
     }
-    const std::string message(bytes, 'x');
+    // Each message ends as an event's data does, so that the viewers count it.
+    std::string message(std::max<std::size_t>(bytes, 3) - 3, 'x');
+    message += "}\n\n";
     char tick = 0;
     while (::read(go[0], &tick, 1) == 1) {
       for (const int one : sockets) ::send(one, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -224,20 +274,23 @@ double bareSendsPercent(int viewers, double seconds, double pressesPerSecond, st
     ::_exit(0);
   }
   ::close(go[0]);
-  std::vector<Viewer> all(static_cast<std::size_t>(viewers));
-  for (Viewer& viewer : all) viewer.connection = std::make_unique<Connection>(ntohs(address.sin_port));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const double before = runNanoseconds(child);
-  const auto interval = std::chrono::duration<double>(1.0 / pressesPerSecond);
-  const auto start = Clock::now();
-  for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * press));
-    const char tick = 1;
-    if (::write(go[1], &tick, 1) != 1) break;
-    for (Viewer& viewer : all) readViewer(viewer);
+  double percent = 0;
+  {
+    Viewers all;
+    for (int i = 0; i < viewers; ++i) all.add(std::make_unique<Connection>(ntohs(address.sin_port)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double before = runNanoseconds(child);
+    const auto interval = std::chrono::duration<double>(1.0 / pressesPerSecond);
+    const auto start = Clock::now();
+    for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * press));
+      const char tick = 1;
+      if (::write(go[1], &tick, 1) != 1) break;
+      if (!all.waitForAll(press + 1, Clock::now() + std::chrono::seconds(5))) break;
+    }
+    const double ran = std::chrono::duration<double>(Clock::now() - start).count();
+    percent = (runNanoseconds(child) - before) / 1e9 / ran * 100;
   }
-  const double ran = std::chrono::duration<double>(Clock::now() - start).count();
-  const double percent = (runNanoseconds(child) - before) / 1e9 / ran * 100;
   ::close(go[1]);
   ::waitpid(child, nullptr, 0);
   ::close(listener);
@@ -253,29 +306,14 @@ ServerFigures serverRun(const std::string& program, int viewers, double seconds,
   LiveProcess live(program, directory, {"--max-connections", "5000", "--max-per-address", "5000"});
   if (live.port() == 0) throw std::runtime_error("korvelin-live did not start: " + live.line());
 
-  const int poller = ::epoll_create1(EPOLL_CLOEXEC);
-  std::vector<Viewer> all(static_cast<std::size_t>(viewers));
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    all[i].connection = std::make_unique<Connection>(live.port());
-    all[i].connection->send("GET /events HTTP/1.1\r\nHost: bench\r\n\r\n");
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = i;
-    ::epoll_ctl(poller, EPOLL_CTL_ADD, all[i].connection->fd(), &event);
+  Viewers all;
+  for (int i = 0; i < viewers; ++i) {
+    auto connection = std::make_unique<Connection>(live.port());
+    connection->send("GET /events HTTP/1.1\r\nHost: bench\r\n\r\n");
+    all.add(std::move(connection));
   }
   // Every viewer has its first message: the whole state.
-  auto waitForAll = [&](long messages, Clock::time_point deadline) {
-    std::vector<epoll_event> events(1024);
-    long behind = 0;
-    for (;;) {
-      behind = 0;
-      for (const Viewer& viewer : all) behind += viewer.messages < messages ? 1 : 0;
-      if (behind == 0 || Clock::now() > deadline) return behind == 0;
-      const int ready = ::epoll_wait(poller, events.data(), static_cast<int>(events.size()), 100);
-      for (int k = 0; k < ready; ++k) readViewer(all[events[static_cast<std::size_t>(k)].data.u64]);
-    }
-  };
-  if (!waitForAll(1, Clock::now() + std::chrono::seconds(30))) {
+  if (!all.waitForAll(1, Clock::now() + std::chrono::seconds(30))) {
     throw std::runtime_error("not every viewer got its first message");
   }
   const double idleSeconds = std::min(seconds, 10.0);
@@ -291,14 +329,14 @@ ServerFigures serverRun(const std::string& program, int viewers, double seconds,
   const auto interval = std::chrono::duration<double>(1.0 / pressesPerSecond);
   const auto start = Clock::now();
   before = runNanoseconds(live.pid());
-  const long bytesBefore = all[0].bytes;
+  const long bytesBefore = all.all[0].bytes;
   for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
     std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * press));
     const std::string line = korvelin::support::pressLine(press % 8 + 1, timeOfDay(clock));
     clock += 0.25;
     const auto written = Clock::now();
     if (::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-    if (!waitForAll(press + 2, written + std::chrono::seconds(5))) {
+    if (!all.waitForAll(press + 2, written + std::chrono::seconds(5))) {
       throw std::runtime_error("a press never reached every viewer");
     }
     latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
@@ -310,7 +348,7 @@ ServerFigures serverRun(const std::string& program, int viewers, double seconds,
   if (figures.presses > 0) {
     figures.pressMilliseconds = used / 1e6 / figures.presses;
     // Keep-alive comments are a few bytes in a 20-second run: counted in, not told apart.
-    figures.eventBytes = static_cast<double>(all[0].bytes - bytesBefore) / figures.presses;
+    figures.eventBytes = static_cast<double>(all.all[0].bytes - bytesBefore) / figures.presses;
   }
   figures.p50 = percentile(latencies, 50);
   figures.p99 = percentile(latencies, 99);
@@ -319,13 +357,12 @@ ServerFigures serverRun(const std::string& program, int viewers, double seconds,
   const auto [user, system] = utimeStime(live.pid());
   std::fprintf(stderr, "korvelin-live: %ld ticks user, %ld ticks system in all\n", user, system);
   ::close(file);
-  ::close(poller);
-  all.clear();
+  all.all.clear();
   std::error_code ignored;
   std::filesystem::remove_all(directory, ignored);
   std::fprintf(stderr, "bare sends of %.0f bytes to %d sockets, %.0f a second\n", figures.eventBytes,
                viewers, pressesPerSecond);
-  figures.floorPercent = bareSendsPercent(viewers, std::min(seconds, 10.0), pressesPerSecond,
+  figures.floorPercent = bareSendsPercent(viewers, seconds, pressesPerSecond,
                                           static_cast<std::size_t>(figures.eventBytes));
   return figures;
 }
@@ -453,18 +490,22 @@ int main(int argc, char** argv) {
     std::printf("| Peak memory (VmHWM) | %.1f MiB | %.1f MiB | ≤ 64 MiB: %s |\n", hour.peak, day.peak,
                 verdict(hour.peak <= 64 && day.peak <= 64).c_str());
     if (browserPresses == 0) return 0;
-    std::string browser = "(skipped: no chromium, chromium-driver or python3-selenium)";
-    const std::string command = std::string(KORVELIN_PYTHON3) + " " + KORVELIN_BROWSER_SCRIPT +
-                                " " + KORVELIN_BINARY + " /tmp/korvelin-live-bench-browser --bench " +
-                                std::to_string(browserPresses);
-    std::fprintf(stderr, "chromium: %d presses\n", browserPresses);
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    // The browser script's bench: the timer resumed an hour and a day into a race, its page
+    // in headless chromium, car 1's presses timed from the key to the row.
+    auto browserFigure = [&](int hours) -> std::optional<std::string> {
+      std::string figure = "(skipped: no chromium, chromium-driver or python3-selenium)";
+      const std::string command = std::string(KORVELIN_PYTHON3) + " " + KORVELIN_BROWSER_SCRIPT +
+                                  " " + KORVELIN_BINARY + " /tmp/korvelin-live-bench-browser --bench " +
+                                  std::to_string(browserPresses) + " --hours " + std::to_string(hours);
+      std::fprintf(stderr, "chromium at hour %d: %d presses\n", hours, browserPresses);
+      FILE* pipe = ::popen(command.c_str(), "r");
+      if (pipe == nullptr) return figure;
       char line[512];
       while (std::fgets(line, sizeof line, pipe) != nullptr) {
         std::string text = line;
         if (text.rfind("press to changed row", 0) == 0) {
-          browser = text.substr(text.find(": ") + 2);
-          browser = browser.substr(0, browser.find('\n'));
+          figure = text.substr(text.find(": ") + 2);
+          figure = figure.substr(0, figure.find('\n'));
         }
       }
       // A check of the script that fails is the bench's failure: its figure would describe a
@@ -473,16 +514,22 @@ int main(int argc, char** argv) {
       const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       if (code != 0 && code != 77) {
         std::fprintf(stderr, "korvelin_live_bench: the browser's checks failed (exit status %d)\n", code);
-        return 1;
+        return std::nullopt;
       }
-    }
+      return figure;
+    };
+    const std::optional<std::string> browserHour = browserFigure(1);
+    const std::optional<std::string> browserDay = browserFigure(24);
+    if (!browserHour || !browserDay) return 1;
     const FairnessFigures fair = fairnessRun(seconds);
     const TimerFigures alone = timerRun(false, seconds, 20);
     const TimerFigures withLive = timerRun(true, seconds, 20);
 
     std::printf("\n| Measure | Figure | Goal |\n|---|---:|---|\n");
-    std::printf("| Car key to the changed row in chromium, %d presses | %s | p99 ≤ 100 ms |\n",
-                browserPresses, browser.c_str());
+    std::printf("| Car key to the changed row in chromium at hour 1, %d presses | %s | p99 ≤ 100 ms |\n",
+                browserPresses, browserHour->c_str());
+    std::printf("| Car key to the changed row in chromium at hour 24, %d presses | %s | p99 ≤ 100 ms |\n",
+                browserPresses, browserDay->c_str());
     std::printf("| Page loads from a second address beside 1,000 streams and 1,100 slow connections (%ld reconnects) from two others | %d of %d | all: %s |\n",
                 fair.reconnects, fair.served, fair.loads, verdict(fair.served == fair.loads).c_str());
     std::printf("| Timer, timing screen, 8 cars running, processor time: alone / --live | %.3f %% / %.3f %% | unchanged |\n",

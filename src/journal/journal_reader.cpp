@@ -529,6 +529,10 @@ bool JournalReader::started() const { return reading_->replay.started(); }
 
 const JournalRun& JournalReader::run() const { return reading_->run; }
 
+void JournalReader::addObserver(run::RunObserver& observer) {
+  reading_->run.model.addObserver(observer);
+}
+
 int JournalReader::lines() const { return reading_->lineNumber; }
 
 JournalRun JournalReader::release() {

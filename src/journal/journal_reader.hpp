@@ -60,6 +60,8 @@ class JournalReader {
   bool started() const;
   /// The run as the last complete line leaves it.
   const JournalRun& run() const;
+  /// Observer follows the run's operations from now on, as each line taken in makes them.
+  void addObserver(run::RunObserver& observer);
   /// The complete lines taken in, notes and empty lines among them.
   int lines() const;
   /// Ends the reading of a whole journal: a line still waiting for its end is the torn last

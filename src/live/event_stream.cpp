@@ -32,7 +32,7 @@ EventStream::~EventStream() {
   state_->removeViewer(this);
 }
 
-void EventStream::start(unsigned version) {
+void EventStream::start(unsigned version, std::optional<std::uint64_t> lastSeen) {
   auto response = std::make_shared<http::response<http::empty_body>>(http::status::ok, version);
   response->set(http::field::content_type, "text/event-stream");
   response->set(http::field::cache_control, "no-store");
@@ -42,7 +42,8 @@ void EventStream::start(unsigned version) {
   stream_.expires_after(state_->limits.writeTimeout);
   http::async_write_header(
       stream_, *serializer,
-      [self = shared_from_this(), response, serializer](beast::error_code error, std::size_t) {
+      [self = shared_from_this(), response, serializer, lastSeen](beast::error_code error,
+                                                                  std::size_t) {
         if (error) return;
         self->stream_.expires_never();
         // Writes to the stream try the socket at once and never wait on it (see writeNext).
@@ -50,8 +51,8 @@ void EventStream::start(unsigned version) {
         self->stream_.socket().non_blocking(true, ignored);
         self->streaming_ = true;
         self->state_->addViewer(self.get());
-        // Every connect gets the whole state at once.
-        self->send(eventMessage(self->state_->id, *self->state_->currentJson(), true));
+        // Every connect gets the whole state at once, or what it missed since it went.
+        self->send(self->state_->firstMessage(lastSeen));
         self->watchForClose();
       });
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include <boost/beast/core/tcp_stream.hpp>
 
@@ -24,8 +25,10 @@ class EventStream final : public Peer, public std::enable_shared_from_this<Event
               std::unique_ptr<ConnectionSlot> slot);
   ~EventStream() override;
 
-  /// Writes the response's head (HTTP/version), then the whole state as the first message.
-  void start(unsigned version);
+  /// Writes the response's head (HTTP/version), then the first message: the whole state, or
+  /// for a viewer that had the message of id lastSeen and reconnects, the messages after it
+  /// when the server still has them all.
+  void start(unsigned version, std::optional<std::uint64_t> lastSeen);
 
   /// Queues message: written now, or after the write in progress. When a message is waiting
   /// already, the whole state takes the place of both: each message after the first tells only

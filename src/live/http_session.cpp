@@ -1,5 +1,9 @@
 #include "live/http_session.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include <utility>
 
 #include "live/event_stream.hpp"
@@ -11,6 +15,24 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+constexpr std::string_view kLastEventIdHeader = "Last-Event-ID";
+constexpr std::string_view kLastEventIdParameter = "lastEventId=";
+
+// The id of the last message a reconnecting viewer had: the browser's own reconnect names it
+// in the header; the page, which opens a new stream after a failure, in the query.
+std::optional<std::uint64_t> lastEventId(std::string_view header, std::string_view query) {
+  if (!header.empty()) return eventIdOf(header);
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    if (pair.starts_with(kLastEventIdParameter)) {
+      return eventIdOf(pair.substr(kLastEventIdParameter.size()));
+    }
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+  }
+  return std::nullopt;
+}
 
 // The page may run its own inline script and styles and talk to this server; it can fetch
 // nothing from anywhere else, which at a track without internet would only hang.
@@ -74,8 +96,10 @@ void HttpSession::onRequest(beast::error_code error) {
   // A request with a body is answered, and the connection closed instead of reading it.
   const bool keepAlive = request.keep_alive() && parser_->is_done();
   std::string_view path = request.target();
-  if (const std::size_t query = path.find('?'); query != std::string_view::npos) {
-    path = path.substr(0, query);
+  std::string_view query;
+  if (const std::size_t mark = path.find('?'); mark != std::string_view::npos) {
+    query = path.substr(mark + 1);
+    path = path.substr(0, mark);
   }
   if (path == "/" || path == "/index.html") {
     respond(http::status::ok, version, "text/html; charset=utf-8", state_->page, head, keepAlive);
@@ -93,7 +117,8 @@ void HttpSession::onRequest(beast::error_code error) {
     } else {
       // The connection and its place in the caps go to the stream; this session ends here.
       handedOver_ = true;
-      std::make_shared<EventStream>(state_, stream_.release_socket(), std::move(slot_))->start(version);
+      std::make_shared<EventStream>(state_, stream_.release_socket(), std::move(slot_))
+          ->start(version, lastEventId(request[kLastEventIdHeader], query));
     }
   } else {
     respondText(http::status::not_found, version, "No such page here.\n");

@@ -23,7 +23,9 @@ std::string fileNameOf(const std::string& path) {
 }  // namespace
 
 JournalFollower::JournalFollower(system::FileSystem& files, std::vector<std::string> directories)
-    : files_(&files), directories_(std::move(directories)) {}
+    : files_(&files), directories_(std::move(directories)) {
+  reader_.addObserver(updater_);
+}
 
 std::string JournalFollower::date() const { return journal::journalNameDate(name_); }
 
@@ -71,7 +73,7 @@ bool JournalFollower::readFromStart(const std::string& path, const std::string& 
   }
   path_ = path;
   name_ = name;
-  reader_ = std::move(reader);
+  takeReader(std::move(reader));
   readable_ = true;
   read_ = text.size();
   lastBytes_ = lastBytesOf(text);
@@ -108,6 +110,21 @@ bool JournalFollower::readOn(bool* changed) {
   return true;
 }
 
+void JournalFollower::takeReader(journal::JournalReader reader) {
+  reader_ = std::move(reader);
+  updater_.reset();
+  reader_.addObserver(updater_);
+}
+
+const standings::Standings& JournalFollower::standings() {
+  if (!coming_) return updater_.standings(reader_.run().model, decisions_);
+  if (comingStale_) {
+    comingStandings_ = standings::comingStandings(comingRun_.model);
+    comingStale_ = false;
+  }
+  return comingStandings_;
+}
+
 void JournalFollower::forgetJournal() {
   path_.clear();
   readable_ = false;
@@ -136,6 +153,7 @@ void JournalFollower::showComing(const run::SetUp& setUp) {
   model.changeTrackLength(setUp.trackLength);
   for (int car = 1; car <= run::kCars; ++car) model.changeIdentifier(car, setUp.identifier(car));
   model.chooseSession(setUp.session);
+  comingStale_ = true;
   csvStale_ = true;
 }
 
@@ -165,6 +183,7 @@ bool JournalFollower::lookAtDecisions() {
   decisionsWritten_ = written;
   const bool changed = read.all() != decisions_.all();
   decisions_ = std::move(read);
+  if (changed) updater_.reset();
   return changed;
 }
 
@@ -194,7 +213,7 @@ bool JournalFollower::lookAtJournals() {
     forgetJournal();
     name_.clear();
     error_.clear();
-    reader_ = journal::JournalReader();
+    takeReader(journal::JournalReader());
     csvStale_ = true;
     return true;
   }

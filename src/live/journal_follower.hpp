@@ -10,6 +10,8 @@
 #include "decisions/decisions.hpp"
 #include "journal/journal_reader.hpp"
 #include "run/run.hpp"
+#include "standings/standings.hpp"
+#include "standings/standings_updater.hpp"
 #include "system/files.hpp"
 
 namespace korvelin::live {
@@ -18,6 +20,9 @@ class JournalFollower {
  public:
   /// Follows the journals of directories ("" is the working directory), read through files.
   JournalFollower(system::FileSystem& files, std::vector<std::string> directories);
+  /// Its standings observe its run: it stays where it was made.
+  JournalFollower(const JournalFollower&) = delete;
+  JournalFollower& operator=(const JournalFollower&) = delete;
 
   /// Follows nothing of the directories from now on: only what the timer names, with
   /// followJournal or showComing.
@@ -53,6 +58,11 @@ class JournalFollower {
   /// The journal's run as its last complete line leaves it; a run never started while there
   /// is no journal.
   const run::RunModel& run() const { return shown().model; }
+  /// The standings of run(): the coming session's, or the journal's kept up to date line by
+  /// line, each press applied to what the one before left.
+  const standings::Standings& standings();
+  /// How many times the journal's standings were worked out whole rather than updated.
+  std::uint64_t wholeStandings() const { return updater_.wholeComputations(); }
   /// How many bytes of the followed journal have been read.
   std::uint64_t bytesRead() const { return read_; }
   /// How many times the followed journal was read from its start: a new journal, or one that
@@ -79,6 +89,8 @@ class JournalFollower {
   const journal::JournalRun& shown() const { return coming_ ? comingRun_ : reader_.run(); }
   // Forgets the journal read, so that the next look reads one from its start.
   void forgetJournal();
+  // Takes reader as the journal's from now on, its standings to be worked out afresh.
+  void takeReader(journal::JournalReader reader);
 
   bool told_ = false;    // the timer names the journal: the directories are not looked at
   std::string named_;    // the journal the timer named; empty before the first
@@ -92,6 +104,9 @@ class JournalFollower {
   std::string name_;
   std::string error_;
   journal::JournalReader reader_;
+  standings::StandingsUpdater updater_;  // observes reader_'s run
+  standings::Standings comingStandings_;
+  bool comingStale_ = true;  // comingStandings_ is not comingRun_'s
   bool readable_ = false;       // reader_ can take the journal's next part
   std::uint64_t read_ = 0;      // bytes of the followed journal read
   std::string lastBytes_;       // the last bytes read, to tell the same file grown from another

@@ -1,6 +1,7 @@
 // korvelin-live: the standings of the run being timed, served to every phone on the network.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -271,15 +272,11 @@ int main(int argc, char* argv[]) {
   // folder, newer or not, is never shown.
   if (settings.fromTimer) follower.followTimer();
   follower.look();
-  const auto standingsNow = [&] {
-    return follower.coming() ? standings::comingStandings(follower.run())
-                             : standings::computeStandings(follower.run(), follower.decisions());
-  };
+  // The standings change only with the journal: kept up to date by the follower as each
+  // line is read, a press applied to what the press before left, for the page and the feed
+  // alike; a document made between changes only takes the clock afresh.
   // The event's title as the journal holds it, unless --title names another.
   auto title = [&] { return settings.title.empty() ? follower.run().setUp().title : settings.title; };
-  // The standings change only with the journal: worked out once per change, for the page and
-  // the feed alike; a document made between changes only takes the clock afresh.
-  standings::Standings current = standingsNow();
   // The club's day of the event file's programme, from the journals in the folder of the one
   // followed: read again when the run followed changes, starts or ends, or a file comes to
   // the folder or goes, and not at every press.
@@ -339,14 +336,21 @@ int main(int argc, char* argv[]) {
     return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), title(),
                               true, dayInfo()};
   };
-  auto document = [&] { return page::standingsJson(current, info()); };
+  auto document = [&] { return page::standingsJson(follower.standings(), info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
   if (programme) server.serveMeeting(meeting::daySheet(*programme, day));
+  // The messages' ids go on from the start time in microseconds: a phone that comes back with
+  // the id of a run of korvelin-live before this one is given the whole state, not changes
+  // after another program's message of that number.
+  server.numberFrom(static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count()));
   auto lapTable = [&] { return follower.csv(); };
   // A viewer gets the whole document when it connects (made then, by document), and after it
   // each press's change: its size is that of the press, not of the race.
   page::DocumentChanges changes;
-  changes.next(current, info());
+  changes.next(follower.standings(), info());
   server.publish({document(), lapTable});
 
   // The RMonitor feed beside the page: its records follow every change of the journal, its
@@ -355,7 +359,7 @@ int main(int argc, char* argv[]) {
   auto feedFacts = [&] {
     return rmonitor::RunFacts{follower.name(), follower.date(), clock.clockSeconds(), title()};
   };
-  feed.update(follower.run(), current, feedFacts());
+  feed.update(follower.run(), follower.standings(), feedFacts());
   std::optional<live::FeedServer> feedServer;
   if (settings.feedPort) {
     feedServer.emplace(io, settings.feedLimits, [&] { return feed.greeting(clock.clockSeconds()); });
@@ -387,17 +391,16 @@ int main(int argc, char* argv[]) {
   }
   const auto publishChange = [&] {
     if (lookAtTheDay()) server.serveMeeting(meeting::daySheet(*programme, day));
-    current = standingsNow();
     // The scoreboards first: their few records go out before the page's hundreds of viewers
     // are served, so that their latency does not grow with the number of phones. A journal
     // just created and not yet readable keeps the run before it: the feed waits for the new
     // run rather than reset its clients onto the old one.
     if (feedServer && follower.error().empty()) {
-      feedServer->send(feed.update(follower.run(), current, feedFacts()));
+      feedServer->send(feed.update(follower.run(), follower.standings(), feedFacts()));
     }
     // The loudspeaker next: handing a phrase over takes no longer than the feed's records.
     if (speaker) speaker->look(follower.run(), steadyNow());
-    server.publish({std::string(), lapTable, changes.next(current, info())});
+    server.publish({std::string(), lapTable, changes.next(follower.standings(), info())});
   };
   const auto changed = [&] {
     // A journal copied into the folder changes the day, not the run followed.

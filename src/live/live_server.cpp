@@ -2,6 +2,8 @@
 // keep-alive tick, and the publish that goes to every event stream.
 #include "live/live_server.hpp"
 
+#include <charconv>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,26 @@ LiveServer::State::State(asio::io_context& context, ServerLimits serverLimits, s
 
 Text LiveServer::State::currentJson() const {
   return fresh ? std::make_shared<const std::string>(fresh()) : json;
+}
+
+std::optional<std::uint64_t> eventIdOf(std::string_view text) {
+  std::uint64_t id = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
+}
+
+Text LiveServer::State::firstMessage(std::optional<std::uint64_t> lastSeen) {
+  // The messages kept have every id from the oldest's to the latest's; a viewer can be
+  // brought up from any id among them.
+  const bool continued = lastSeen && *lastSeen >= 1 && *lastSeen <= id && !recent.empty() &&
+                         recent.front().first <= *lastSeen + 1;
+  if (!continued) return eventMessage(id, *currentJson(), true);
+  std::string text = "retry: 2000\n\n";
+  for (const auto& [n, message] : recent) {
+    if (n > *lastSeen) text += *message;
+  }
+  return std::make_shared<const std::string>(std::move(text));
 }
 
 Text LiveServer::State::wholeMessage() {
@@ -159,6 +181,13 @@ void LiveServer::publish(Content content) {
   const Text message =
       eventMessage(state_->id, content.change.empty() ? *state_->json : content.change, false);
   for (EventStream* viewer : state_->viewers) viewer->send(message);
+  state_->recent.emplace_back(state_->id, message);
+  if (state_->recent.size() > kKeptMessages) state_->recent.pop_front();
+}
+
+void LiveServer::numberFrom(std::uint64_t id) {
+  state_->id = id;
+  state_->recent.clear();
 }
 
 void LiveServer::serveMeeting(std::string sheet) {

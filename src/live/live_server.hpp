@@ -77,6 +77,10 @@ class LiveServer {
   /// Serves sheet (a whole HTML document) at /meeting from now on, in place of the one before;
   /// until the first, /meeting is not found.
   void serveMeeting(std::string sheet);
+  /// Numbers the messages on from id: the next is id + 1. korvelin-live starts from its
+  /// start time, so that a viewer's id from an earlier run of it is never taken for one of
+  /// its own.
+  void numberFrom(std::uint64_t id);
 
   /// Stops accepting and closes every connection.
   void stop();

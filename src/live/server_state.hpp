@@ -7,9 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -41,6 +45,14 @@ std::string clientKey(const boost::asio::ip::address& address);
 
 class ConnectionSlot;
 
+/// How many of the latest messages the server keeps for the viewers that reconnect: at a
+/// press every two seconds, the last eight minutes.
+inline constexpr std::size_t kKeptMessages = 256;
+
+/// The id a viewer names in its Last-Event-ID: a whole number in decimal digits and nothing
+/// else; none for anything else.
+std::optional<std::uint64_t> eventIdOf(std::string_view text);
+
 /// What the accept loop, the sessions and the publishing share, on the server's one thread.
 struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   State(boost::asio::io_context& context, ServerLimits serverLimits, std::string pageText,
@@ -58,6 +70,10 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   /// The whole state as the latest message, for a viewer that missed messages: made at the
   /// first such viewer after a publish, shared by the others.
   Text wholeMessage();
+  /// What a viewer gets when it connects: after lastSeen, the id of the last message it had
+  /// (from its Last-Event-ID), the messages since then when every one is still kept;
+  /// otherwise, and without an id, the whole state.
+  Text firstMessage(std::optional<std::uint64_t> lastSeen);
   /// The lap table, made at its first request after a publish: few ask for it, and every
   /// press changes it.
   Text currentCsv();
@@ -72,6 +88,8 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   Text whole;  ///< wholeMessage(), once made for the latest id.
   Text meeting;  ///< The day's sheet at /meeting; null without one.
   std::uint64_t id = 0;
+  /// The latest messages with their ids, oldest first, for the viewers that reconnect.
+  std::deque<std::pair<std::uint64_t, Text>> recent;
   std::uint64_t rejected = 0;
   std::size_t rejecting = 0;  ///< Refusals under way.
   std::size_t slots = 0;      ///< Connections holding a place, the event streams among them.

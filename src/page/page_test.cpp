@@ -297,7 +297,7 @@ TEST(PagesTest, TheLivePageFollowsTheStreamAndTheResultsSheetHoldsItsData) {
   const std::string live = livePage();
   EXPECT_NE(live.find("<script id=\"korvelin-data\" type=\"application/json\">null</script>"),
             std::string::npos);
-  EXPECT_NE(live.find("new EventSource(\"events\")"), std::string::npos);
+  EXPECT_NE(live.find("new EventSource(lastId ? \"events?lastEventId=\""), std::string::npos);
   // Nothing from elsewhere: no address outside the page, no file beside it.
   std::string scanned = live;
   const std::string svgNamespace = "\"http://www.w3.org/2000/svg\"";

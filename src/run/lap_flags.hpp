@@ -2,6 +2,8 @@
 // result. The program only marks them; it never removes or changes a lap for its mark.
 #pragma once
 
+#include <functional>
+#include <queue>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +37,22 @@ inline constexpr int kFirstComparedLap = 4;
 /// a lap keeps its mark however many laps come after it. Single precision throughout, as
 /// the laps are. Every lap counts in the medians, marked ones too. O(n log n).
 std::vector<LapFlag> lapFlags(const Car& car);
+
+/// The marks of a car's laps given one at a time, the first first, each exactly as lapFlags
+/// marks it, in O(log n) a lap: for views that follow a run as it grows.
+class LapMarker {
+ public:
+  /// The mark of lap, the lap after those given before; pit when the car was in the pit lane
+  /// during it.
+  LapFlag next(const Lap& lap, bool pit = false);
+
+ private:
+  // The median of the laps given so far: the lower half in a heap of its largest, the upper
+  // half in a heap of its smallest, the lower one never smaller.
+  std::priority_queue<float> lower_;
+  std::priority_queue<float, std::vector<float>, std::greater<float>> upper_;
+  int laps_ = 0;
+};
 
 /// The mark's word in the CSV and on the live page: "short", "long", "resumed", "split",
 /// "stopped", "pit", or empty for none.

@@ -32,24 +32,6 @@ std::vector<Crossing> crossingsInOrder(const run::RunModel& run) {
   return crossings;
 }
 
-// Each car's crossings at the end of its laps that count, in hundredths since F9, car 1 at
-// index 1.
-using LapCrossings = std::vector<std::vector<run::Hundredths>>;
-
-// Race order: more laps first, then the earlier crossing at that count; cars that crossed in
-// the same hundredth keep the order of their lap before (the earlier there ahead), and so on
-// back; then the car.
-bool raceAhead(const CarResult& a, const CarResult& b, const LapCrossings& crossings) {
-  if (a.laps != b.laps) return a.laps > b.laps;
-  const auto& mine = crossings[static_cast<std::size_t>(a.car)];
-  const auto& theirs = crossings[static_cast<std::size_t>(b.car)];
-  for (int lap = a.laps; lap > 0; --lap) {
-    const auto i = static_cast<std::size_t>(lap - 1);
-    if (mine[i] != theirs[i]) return mine[i] < theirs[i];
-  }
-  return a.car < b.car;
-}
-
 // The crossing that takes the chequered flag, if one has: crossings are followed in the order
 // they happened, each car's laps counted, a hundredth at a time, until one fits the session's
 // end. Of the cars that cross in one hundredth the one ahead in race order is taken, so a
@@ -98,6 +80,32 @@ const Crossing* chequeredCrossing(const std::vector<Crossing>& crossings, const 
 }
 
 }  // namespace
+
+// Race order: more laps first, then the earlier crossing at that count; cars that crossed in
+// the same hundredth keep the order of their lap before (the earlier there ahead), and so on
+// back; then the car.
+bool raceAhead(const CarResult& a, const CarResult& b, const LapCrossings& crossings) {
+  if (a.laps != b.laps) return a.laps > b.laps;
+  const auto& mine = crossings[static_cast<std::size_t>(a.car)];
+  const auto& theirs = crossings[static_cast<std::size_t>(b.car)];
+  for (int lap = a.laps; lap > 0; --lap) {
+    const auto i = static_cast<std::size_t>(lap - 1);
+    if (mine[i] != theirs[i]) return mine[i] < theirs[i];
+  }
+  return a.car < b.car;
+}
+
+// By best lap, the one set first ahead at equal figures; cars without a lap last.
+bool bestLapAhead(const CarResult& a, const CarResult& b, const run::RunModel& run) {
+  if ((a.bestLap == 0) != (b.bestLap == 0)) return b.bestLap == 0;
+  if (a.bestLap == 0) return a.car < b.car;
+  if (a.best != b.best) return a.best < b.best;
+  auto setAt = [&](const CarResult& r) {
+    return run::hundredthsBetween(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
+  };
+  if (setAt(a) != setAt(b)) return setAt(a) < setAt(b);
+  return a.car < b.car;
+}
 
 const CarResult* Classification::result(int car) const {
   for (const CarResult& r : order) {
@@ -162,17 +170,9 @@ Classification classify(const run::RunModel& run) {
   std::vector<CarResult> byRace = classification.order;
   std::sort(byRace.begin(), byRace.end(),
             [&](const CarResult& a, const CarResult& b) { return raceAhead(a, b, lapCrossings); });
-  // By best lap, the one set first ahead at equal figures; cars without a lap last.
-  auto setAt = [&](const CarResult& r) {
-    return run::hundredthsBetween(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
-  };
   std::vector<CarResult> byBest = classification.order;
   std::sort(byBest.begin(), byBest.end(), [&](const CarResult& a, const CarResult& b) {
-    if ((a.bestLap == 0) != (b.bestLap == 0)) return b.bestLap == 0;
-    if (a.bestLap == 0) return a.car < b.car;
-    if (a.best != b.best) return a.best < b.best;
-    if (setAt(a) != setAt(b)) return setAt(a) < setAt(b);
-    return a.car < b.car;
+    return bestLapAhead(a, b, run);
   });
   for (const CarResult& r : byRace) classification.raceOrder.push_back(r.car);
   for (const CarResult& r : byBest) classification.bestLapOrder.push_back(r.car);

@@ -46,6 +46,8 @@ struct CarResult {
   int classifiedLaps() const { return laps > lapsDeducted ? laps - lapsDeducted : 0; }
   /// The time it is classified on: F9 to its last crossing that counts, plus time added.
   run::Hundredths classifiedTime() const { return lastCrossing + timeAdded; }
+
+  friend bool operator==(const CarResult&, const CarResult&) = default;
 };
 
 /// The order of a run's cars and where its session stands.
@@ -75,7 +77,21 @@ struct Classification {
 
   /// The result of car 1 to 8; none for a car without a press.
   const CarResult* result(int car) const;
+
+  friend bool operator==(const Classification&, const Classification&) = default;
 };
+
+/// Each car's crossings at the end of its laps that count, in hundredths since F9, car 1 at
+/// index 1.
+using LapCrossings = std::vector<std::vector<run::Hundredths>>;
+
+/// Whether a is ahead of b in race order: more laps, or the earlier crossing at equal laps,
+/// crossings in the same hundredth ordered by the lap before and so on back, then the car.
+bool raceAhead(const CarResult& a, const CarResult& b, const LapCrossings& crossings);
+
+/// Whether a is ahead of b by best lap in run: the faster, the one set first at equal
+/// figures, cars without a lap last in car order.
+bool bestLapAhead(const CarResult& a, const CarResult& b, const run::RunModel& run);
 
 /// The classification of run's latest run (empty before the first start).
 Classification classify(const run::RunModel& run);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "charset/cp437.hpp"
+#include "standings/placing.hpp"
 #include "run/hundredths.hpp"
 #include "run/run.hpp"
 
@@ -36,13 +37,34 @@ std::optional<Gap> bestLapBehind(const CarStanding& front, const CarStanding& ca
   return gap;
 }
 
-// The mean of laps to the nearest hundredth, a half rounded up.
-run::Hundredths meanOf(const std::vector<run::Hundredths>& laps, std::size_t count) {
-  run::Hundredths sum = 0;
-  for (std::size_t i = 0; i < count; ++i) sum += laps[i];
-  const auto n = static_cast<run::Hundredths>(count);
-  return (2 * sum + n) / (2 * n);
+}  // namespace
+
+void placeCars(Standings& standings) {
+  const Classification& classification = standings.classification;
+  const bool practice = classification.session.kind == run::SessionKind::kPractice;
+  auto placeIn = [](const std::vector<int>& order, int car) {
+    return static_cast<int>(std::find(order.begin(), order.end(), car) - order.begin()) + 1;
+  };
+  for (std::size_t place = 0; place < standings.cars.size(); ++place) {
+    CarStanding& standing = standings.cars[place];
+    standing.position = static_cast<int>(place) + 1;
+    standing.racePosition = placeIn(classification.raceOrder, standing.car);
+    standing.bestLapPosition = placeIn(classification.bestLapOrder, standing.car);
+    standing.gap.reset();
+    standing.interval.reset();
+    if (place == 0) continue;
+    if (practice) {
+      standing.gap = bestLapBehind(standings.cars.front(), standing);
+      standing.interval = bestLapBehind(standings.cars[place - 1], standing);
+    } else {
+      const CarResult& result = classification.order[place];
+      standing.gap = gapBehind(classification.order.front(), result);
+      standing.interval = gapBehind(classification.order[place - 1], result);
+    }
+  }
 }
+
+namespace {
 
 // The driver of a car's stint: the one race control named for it, or else the entry's planned
 // one, the order starting again after its last driver; empty when none is known.
@@ -54,6 +76,8 @@ std::string stintDriver(const run::Entry& entry, const decisions::Decisions& dec
   return entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
 }
 
+}  // namespace
+
 // The car's team, class and driver in its stint, and the driver of each of its stints.
 void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car, int stint,
                CarStanding& standing) {
@@ -63,6 +87,8 @@ void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, i
   standing.driver = stintDriver(entry, decisions, car, stint);
   for (Stint& s : standing.stints.stints) s.driver = stintDriver(entry, decisions, car, s.number);
 }
+
+namespace {
 
 // The classes of the set-up's entries in the order of their first car, none when they are
 // fewer than two: one class on track is the run itself.
@@ -79,11 +105,14 @@ std::vector<ClassStanding> classesOnTrack(const run::SetUp& setUp) {
   return classes;
 }
 
+}  // namespace
+
 // Each car's place in its class, in the standings' order, and each class's winner. A class's
 // leader wins as it takes the flag; while it has not, a car behind it that has is no winner
 // yet, unless F10 has ended the run, and then the first of the class to have taken it wins.
 void placeInClasses(Standings& standings) {
   if (standings.classes.empty()) return;
+  for (ClassStanding& c : standings.classes) c.cars = c.winner = 0;
   const bool race = standings.classification.session.kind != run::SessionKind::kPractice;
   const bool ended = standings.state == RunState::kFinished;
   std::vector<bool> leaderSeen(standings.classes.size(), false);
@@ -100,7 +129,28 @@ void placeInClasses(Standings& standings) {
   }
 }
 
-}  // namespace
+
+void putResult(CarStanding& standing, const CarResult& result, run::Hundredths lapSum,
+               float trackLength) {
+  standing.laps = result.laps;
+  standing.finished = result.finished;
+  standing.finishClock = result.finishClock;
+  if (result.laps == 0) return;
+  // The best lap is the classification's, so that the order and the figures agree.
+  standing.bestLap = result.bestLap;
+  standing.best = secondsOf(result.best);
+  // The mean to the nearest hundredth, a half rounded up.
+  const auto n = static_cast<run::Hundredths>(result.laps);
+  standing.average = secondsOf((2 * lapSum + n) / (2 * n));
+  standing.bestSpeed.reset();
+  if (trackLength > 0 && result.best > 0) {
+    const double speed =
+        static_cast<double>(trackLength) / (static_cast<double>(result.best) / 100.0) * 3600.0;
+    if (std::isfinite(speed)) standing.bestSpeed = speed;
+  }
+  standing.last = standing.lapTimes.back();
+  standing.total = secondsOf(result.lastCrossing);
+}
 
 const ClassStanding* classNamed(const Standings& standings, std::string_view name) {
   for (const ClassStanding& c : standings.classes) {
@@ -139,18 +189,9 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
   standings.startClock = run.startClock();
   if (run.finished()) standings.finishClock = run.finishClock();
   const Classification& classification = standings.classification;
-  const bool practice = classification.session.kind == run::SessionKind::kPractice;
-  auto placeIn = [](const std::vector<int>& order, int car) {
-    return static_cast<int>(std::find(order.begin(), order.end(), car) - order.begin()) + 1;
-  };
-
-  for (std::size_t place = 0; place < classification.order.size(); ++place) {
-    const CarResult& result = classification.order[place];
+  for (const CarResult& result : classification.order) {
     const run::Car& car = run.car(result.car);
     CarStanding standing;
-    standing.position = static_cast<int>(place) + 1;
-    standing.racePosition = placeIn(classification.raceOrder, result.car);
-    standing.bestLapPosition = placeIn(classification.bestLapOrder, result.car);
     standing.car = result.car;
     standing.identifier = identifierText(run.setUp().identifier(result.car));
     standing.lapsDeducted = result.lapsDeducted;
@@ -161,48 +202,26 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
       standing.penalties.push_back(
           {penalty->number, decisions::penaltyWord(*penalty), penalty->text});
     }
-    standing.laps = result.laps;
-    standing.finished = result.finished;
-    standing.finishClock = result.finishClock;
     if (run.timing() && car.hasRunningLap() && !result.finished) {
       standing.runningSince = car.runningLapStart();
     }
-    if (!practice && place > 0) {
-      standing.gap = gapBehind(classification.order.front(), result);
-      standing.interval = gapBehind(classification.order[place - 1], result);
-    }
     const std::vector<run::Hundredths> laps = run::lapHundredths(car);
     standing.lapTimes.reserve(static_cast<std::size_t>(result.laps));
+    run::Hundredths lapSum = 0;
     for (int lap = 1; lap <= result.laps; ++lap) {
+      lapSum += laps[static_cast<std::size_t>(lap - 1)];
       standing.lapTimes.push_back(secondsOf(laps[static_cast<std::size_t>(lap - 1)]));
     }
     // Each lap's mark, for the laps the standings count.
     standing.lapFlags = run::lapFlags(car);
     standing.lapFlags.resize(standing.lapTimes.size());
-    if (result.laps > 0) {
-      // The best lap is the classification's, so that the order and the figures agree.
-      standing.bestLap = result.bestLap;
-      standing.best = secondsOf(result.best);
-      standing.average = secondsOf(meanOf(laps, static_cast<std::size_t>(result.laps)));
-      if (standings.trackLength > 0 && result.best > 0) {
-        const double speed = static_cast<double>(standings.trackLength) /
-                             (static_cast<double>(result.best) / 100.0) * 3600.0;
-        if (std::isfinite(speed)) standing.bestSpeed = speed;
-      }
-      standing.last = standing.lapTimes.back();
-      standing.total = secondsOf(result.lastCrossing);
-    }
+    putResult(standing, result, lapSum, standings.trackLength);
     standing.stints = carStints(run, result.car, &result);
     const int stint = standing.stints.stints.empty() ? 1 : standing.stints.stints.back().number;
     takeEntry(run.setUp().entry(result.car), decisions, result.car, stint, standing);
     standings.cars.push_back(std::move(standing));
   }
-  if (practice) {
-    for (std::size_t place = 1; place < standings.cars.size(); ++place) {
-      standings.cars[place].gap = bestLapBehind(standings.cars.front(), standings.cars[place]);
-      standings.cars[place].interval = bestLapBehind(standings.cars[place - 1], standings.cars[place]);
-    }
-  }
+  placeCars(standings);
 
   // The lap chart: at each lap, the cars that completed it in the order they crossed. Each
   // lap's end is read off the clock once, not once for every rival it is compared with: at

@@ -37,6 +37,8 @@ inline bool runStarted(RunState state) {
 struct Gap {
   int laps = 0;     ///< Laps behind; 0 at equal laps.
   Seconds seconds;  ///< The time behind at equal laps; 0 when laps is more than 0.
+
+  friend bool operator==(const Gap&, const Gap&) = default;
 };
 
 /// A penalty in force on a car, as race control gave it.
@@ -87,6 +89,8 @@ struct CarStanding {
   std::vector<int> lapPositions;
   /// Its stints, its stops, whether it stands in the pit lane and since when.
   CarStints stints;
+
+  friend bool operator==(const CarStanding&, const CarStanding&) = default;
 };
 
 /// One class of a run with more than one class on track.
@@ -123,6 +127,8 @@ struct Standings {
   /// best lap. Cars never pressed are left out. A car's presses after its finish count for
   /// nothing here.
   std::vector<CarStanding> cars;
+
+  friend bool operator==(const Standings&, const Standings&) = default;
 };
 
 /// The class of that name in standings.classes; null for none.

@@ -55,6 +55,8 @@ struct CarStints {
   /// The clock value of its entry while it stands in the pit lane and the run is timing, for
   /// the pit timer.
   std::optional<float> pitSince;
+
+  friend bool operator==(const CarStints&, const CarStints&) = default;
 };
 
 /// What the views call a stint's driver: the name, or "Stint N" while none is known.

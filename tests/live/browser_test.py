@@ -4,16 +4,21 @@ headless through chromium-driver. Car keys pressed in the timer change the page'
 place; a screenshot of the page at a phone's size is kept in the output folder, and so is the
 PDF of an eight-car heat's results sheet, which must print on one page of A4. A page whose
 stream meets a full server (503) comes back by itself once a place is free, and so does a
-page whose timer was killed and resumed. The page's layout is measured at a phone's size (its
+page whose timer was killed and resumed; a page whose link was cut while presses were made
+gets only what it missed and ends as a fresh load. The page's layout is measured at a phone's size (its
 viewport emulated: a headless window is never narrower than 500 pixels) and a laptop's:
 nothing sideways, every row's figures in view, every text legible; the results sheet reads
 with scripts off.
 
     browser_test.py KORVELIN OUTPUT_DIR            the test (exit 0 passed, 1 failed, 77 skipped)
     browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
+    browser_test.py KORVELIN OUTPUT_DIR --bench N --hours H
+                                                   the same, in a run resumed H hours in
 
 The bench prints the 50th, 99th percentile and worst time from a car key written to the
-timer's terminal to the changed row in the page.
+timer's terminal to the changed row in the page. With --hours it times only that: the timer
+resumes a day-long race of eight cars (a lap each 40 s) that has run H hours (at most 23 h
+50 min, since a run keeps within a day of its start), its journal written to end just now.
 """
 import base64
 import fcntl
@@ -30,7 +35,9 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
+import urllib.parse
 
 try:
     from selenium import webdriver
@@ -597,7 +604,9 @@ def check_page_comes_back_after_503(program, work, output):
                 message = json.loads(entry["message"])["message"]
                 if message.get("method") == "Network.responseReceived":
                     response = message["params"]["response"]
-                    if response["url"].endswith("/events") and response["status"] == 503:
+                    # The page names the last message it had in the query.
+                    path = urllib.parse.urlsplit(response["url"]).path
+                    if path == "/events" and response["status"] == 503:
                         return True
             return False
         deadline = time.monotonic() + PATIENCE
@@ -693,27 +702,49 @@ def check_results_sheet_of_edge_runs(program, driver, work):
     check_layout(driver, "file://" + sheet, 2, 390, 844, True)
 
 
-def check_changes_end_as_a_fresh_page(program, driver, work):
-    """The page applies each press's change to the document it holds: after a rename to a name
-    that reads as markup, a pass and a press taken back, its table is the one a fresh load
-    shows, the name as text."""
-    directory = os.path.join(work, "changes")
-    os.makedirs(directory)
-    path = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+def journal_line(clock, event):
+    seconds = int(clock)
+    return "%02d:%02d:%02d.%02d %s\n" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
+                                         round((clock - seconds) * 100) % 100, event)
 
-    def line(clock, event):
-        seconds = int(clock)
-        return "%02d:%02d:%02d.%02d %s\n" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
-                                             round((clock - seconds) * 100) % 100, event)
 
+def three_kart_journal(path):
+    """A race of 20 laps of three named karts, three laps each done."""
     names = " ".join(['"Kart 1      "', '"Kart 2      "', '"Kart 3      "'] + ['"%s"' % ("\\x00" * 12)] * 5)
-    text = "korvelin-journal 2\n" + line(36000, "setup metric 1.25 %s laps 20" % names) + line(36000, "start 36000")
+    text = ("korvelin-journal 2\n" + journal_line(36000, "setup metric 1.25 %s laps 20" % names) +
+            journal_line(36000, "start 36000"))
     for lap in range(4):
         for car in (1, 2, 3):
             clock = 36001 + lap * 60 + car * 0.5
-            text += line(clock, "press %d %.2f" % (car, clock))
+            text += journal_line(clock, "press %d %.2f" % (car, clock))
     with open(path, "w") as out:
         out.write(text)
+
+
+# What the page shows of the run, as texts to compare: each car's row but its running lap,
+# the lap table's cells and every element of the charts with its box.
+PAGE_TABLE = """return Array.from(document.querySelectorAll('#standings tr[data-car]')).map(function (tr) {
+    return tr.dataset.car + ':' + Array.from(tr.querySelectorAll('[data-field]')).filter(function (c) {
+      return c.dataset.field !== 'running'; }).map(function (c) { return c.textContent; }).join('|');
+  }).concat(Array.from(document.querySelectorAll('#grid tr')).map(function (tr) {
+    return Array.from(tr.cells).map(function (c) { return c.className + ':' + c.textContent; }).join('|');
+  })).concat(Array.from(document.querySelectorAll('#charts svg *')).map(function (e) {
+    var box = e.getBBox();
+    return e.tagName + ' ' + (e.getAttribute('data-car') || e.getAttribute('data-label-of') || e.textContent) + ' ' +
+      [box.x, box.y, box.width, box.height].map(function (v) { return v.toFixed(2); }).join(',');
+  }));"""
+
+
+def check_changes_end_as_a_fresh_page(program, driver, work):
+    """The page applies each press's change to the document it holds: after a rename to a name
+    that reads as markup, a pass, a press taken back, a lap that adds a row to the lap table and
+    a split, its standings, lap table and charts are the ones a fresh load shows, the name as
+    text."""
+    directory = os.path.join(work, "changes")
+    os.makedirs(directory)
+    path = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+    three_kart_journal(path)
+    line = journal_line
     live = Live(program, directory)
     try:
         driver.get("http://127.0.0.1:%d/" % live.port)
@@ -722,23 +753,24 @@ def check_changes_end_as_a_fresh_page(program, driver, work):
                    line(36241.4, "press 3 36241.40"),  # car 3 passes cars 1 and 2
                    line(36242, "press 2 36242.00"),
                    line(36243, "withdraw 2 36242.00"),  # taken back
-                   line(36243.5, "press 1 36243.50")]
+                   line(36243.5, "press 1 36243.50"),
+                   line(36301.4, "press 3 36301.40"),  # the leader's fifth lap: a new row
+                   line(36302, "split 3 36301.40")]  # and its last lap made two
         for change in changes:
             with open(path, "a") as out:
                 out.write(change)
             time.sleep(0.15)
-        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '4';")
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '4' && "
+                     "document.querySelector('#standings tr[data-car=\"3\"] [data-field=\"laps\"]').textContent === '6';")
         assert cell(driver, 2, "identifier") == "<i>Kart</i>&", cell(driver, 2, "identifier")
         assert driver.execute_script("return document.querySelectorAll('#standings i').length;") == 0
-        table = """return Array.from(document.querySelectorAll('#standings tr[data-car]')).map(function (tr) {
-            return tr.dataset.car + ':' + Array.from(tr.querySelectorAll('[data-field]')).filter(function (c) {
-              return c.dataset.field !== 'running'; }).map(function (c) { return c.textContent; }).join('|');
-          });"""
-        changed = driver.execute_script(table)
-        assert [row.split(":")[0] for row in changed] == ["3", "1", "2"], changed
+        changed = driver.execute_script(PAGE_TABLE)
+        assert [row.split(":")[0] for row in changed[:3]] == ["3", "1", "2"], changed
+        # The lap table's head and a row for each of the leader's six laps follow the cars.
+        assert len([row for row in changed if row.startswith(":")]) == 7, changed
         driver.get("http://127.0.0.1:%d/" % live.port)
         wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
-        fresh = driver.execute_script(table)
+        fresh = driver.execute_script(PAGE_TABLE)
         assert changed == fresh, "after the changes %r, a fresh page %r" % (changed, fresh)
     finally:
         live.end()
@@ -781,6 +813,172 @@ def check_pit_timer(timer, driver, output):
     assert re.fullmatch(r"\d+:\d\d", running), running
     stints = driver.execute_script("return document.querySelectorAll('.stintcar[data-car=\"2\"] tbody tr').length;")
     assert stints == 2 + 2, "car 2's stint and driver rows: %d" % stints
+def long_race_journal(directory, hours):
+    """A day-long race of eight named cars that has run hours (a lap each 40 s, the cars 5 s
+    apart), written as the timer writes its journal and ending a minute before the computer's
+    time of day, so that the presses after its resume come after every lap. Its file's name."""
+    length = min(hours * 3600.0, 86400.0 - 600)
+    now = time.time()
+    began = time.localtime(now - length - 60)
+    start = began.tm_hour * 3600 + began.tm_min * 60 + began.tm_sec
+
+    def line(clock, event):
+        clock %= 86400
+        seconds = int(clock)
+        return "%02d:%02d:%02d.%02d %s\n" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
+                                             round((clock - seconds) * 100) % 100, event)
+
+    names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, 9))
+    parts = ["korvelin-journal 3\n", line(start, "setup metric 1.25 %s time 86399" % names),
+             line(start, "start %d" % start)]
+    for lap in range(int(length / 40)):
+        for car in range(1, 9):
+            clock = start + lap * 40 + car * 5
+            parts.append(line(clock, "press %d %.2f" % (car, clock % 86400)))
+    name = time.strftime("korvelin-journal-%Y%m%d-%H%M%S.txt", began)
+    with open(os.path.join(directory, name), "w") as out:
+        out.write("".join(parts))
+    return name
+
+
+def bench_long_race(program, hours, presses):
+    """The timer resumed hours into a long race with --live, the page open in chromium: presses
+    of car 1 timed from the key to its changed row."""
+    work = tempfile.mkdtemp(prefix="korvelin-browser-bench-")
+    timer = Timer(program, work, ["--resume", long_race_journal(work, hours), "--live=0"])
+    driver = None
+    try:
+        port = int(timer.wait_for(rb"http://[0-9.]+:(\d+)/").group(1))
+        timer.wait_for(rb"ELAPSED TIME")
+        driver = browser(os.path.join(work, "profile"))
+        driver.get("http://127.0.0.1:%d/" % port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 8 && "
+                     "document.getElementById('state').textContent === 'Running';")
+        times = timed_presses(timer, driver, 1, presses, "F1")
+        print("press to changed row in chromium at hour %g over %d presses: p50 %.1f ms, p99 %.1f ms, worst %.1f ms"
+              % (hours, len(times), percentile(times, 50), percentile(times, 99), max(times)))
+        return 0
+    finally:
+        if driver is not None:
+            driver.quit()
+        timer.end()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+class CuttableLink:
+    """A TCP relay on 127.0.0.1 to port, as the Wi-Fi between a phone and the server: cut()
+    closes every connection through it and those that come until restore()."""
+
+    def __init__(self, port):
+        self.upstream = port
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.cut_off = False
+        self.open = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            with self.lock:
+                if self.cut_off:
+                    client.close()
+                    continue
+                server = socket.create_connection(("127.0.0.1", self.upstream))
+                self.open += [client, server]
+            for a, b in ((client, server), (server, client)):
+                threading.Thread(target=self.pump, args=(a, b), daemon=True).start()
+
+    @staticmethod
+    def pump(source, sink):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                sink.sendall(data)
+        except OSError:
+            pass
+        for s in (source, sink):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def cut(self):
+        with self.lock:
+            self.cut_off = True
+            for s in self.open:
+                try:
+                    s.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                s.close()
+            self.open = []
+
+    def restore(self):
+        with self.lock:
+            self.cut_off = False
+
+    def close(self):
+        self.cut()
+        self.listener.close()
+
+
+def check_a_page_that_missed_messages_catches_up(program, work):
+    """A page whose link to the server is cut while three presses are made: back, its new
+    stream names the last message it had, gets only the changes after it (no whole document),
+    and ends with the table, lap table and charts of a fresh load."""
+    directory = os.path.join(work, "missed")
+    os.makedirs(directory)
+    path = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+    three_kart_journal(path)
+    live = Live(program, directory)
+    link = CuttableLink(live.port)
+    driver = browser(os.path.join(work, "profile-missed"), network_log=True)
+    try:
+        driver.get("http://127.0.0.1:%d/" % link.port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
+        # A message after the first, so that the page has an id to name.
+        with open(path, "a") as out:
+            out.write(journal_line(36240.5, "press 1 36240.50"))
+        wait(driver, "return document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '4';")
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.get_log("performance")  # what came before
+        link.cut()
+        wait(driver, "return document.getElementById('connection').classList.contains('show');")
+        for change in [journal_line(36241.4, "press 3 36241.40"), journal_line(36242, "press 2 36242.00"),
+                       journal_line(36300.2, "press 1 36300.20")]:
+            with open(path, "a") as out:
+                out.write(change)
+            time.sleep(0.2)
+        link.restore()
+        wait(driver, "return !document.getElementById('connection').classList.contains('show') && "
+                     "document.querySelector('#standings tr[data-car=\"1\"] [data-field=\"laps\"]').textContent === '5';")
+        streams, messages = [], []
+        for entry in driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message.get("method") == "Network.requestWillBeSent":
+                url = urllib.parse.urlsplit(message["params"]["request"]["url"])
+                if url.path == "/events":
+                    streams.append(urllib.parse.parse_qs(url.query))
+            elif message.get("method") == "Network.eventSourceMessageReceived":
+                messages.append(json.loads(message["params"]["data"])["format"])
+        assert streams and all("lastEventId" in query for query in streams), streams
+        assert messages and set(messages) == {"korvelin-standings-change"}, messages
+        caught_up = driver.execute_script(PAGE_TABLE)
+        driver.get("http://127.0.0.1:%d/" % live.port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 3;")
+        fresh = driver.execute_script(PAGE_TABLE)
+        assert caught_up == fresh, "after the missed messages %r, a fresh page %r" % (caught_up, fresh)
+    finally:
+        driver.quit()
+        link.close()
+        live.end()
 
 
 def percentile(values, p):
@@ -794,6 +992,8 @@ def main():
     if not shutil.which("chromium") or not shutil.which("chromedriver"):
         print("chromium or chromium-driver is not installed: skipped")
         return 77
+    if bench and len(sys.argv) > 6 and sys.argv[5] == "--hours":
+        return bench_long_race(program, float(sys.argv[6]), bench)
     os.makedirs(output, exist_ok=True)
     work = tempfile.mkdtemp(prefix="korvelin-browser-")
     port = None
@@ -911,6 +1111,7 @@ def main():
         check_day_heading_and_sheet(program, driver, work)
         check_page_comes_back_after_503(program, work, output)
         check_changes_end_as_a_fresh_page(program, driver, work)
+        check_a_page_that_missed_messages_catches_up(program, work)
         check_page_comes_back_after_a_resume(program, work)
         print("browser test passed; screenshot " + screenshot)
         return 0

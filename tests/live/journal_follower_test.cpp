@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "standings/standings.hpp"
 #include "support/live_process.hpp"
 #include "support/memory_file_system.hpp"
 #include "support/temporary_directory.hpp"
@@ -37,6 +38,11 @@ class FollowerTest : public ::testing::Test {
   }
 
   void SetUp() override { files_.directories.insert("/state"); }
+
+  // The standings the follower keeps are those of its run worked out whole.
+  void expectWholeStandings() {
+    EXPECT_TRUE(follower_.standings() == standings::computeStandings(follower_.run()));
+  }
 
   system::MemoryFileSystem files_;
   JournalFollower follower_{files_, {"", "/state"}};
@@ -144,6 +150,7 @@ TEST_F(FollowerTest, AnUnreadableJournalNeverPutsItsNameOverAReadableRun) {
 TEST_F(FollowerTest, AGrowingJournalIsReadOnAndAShrunkOrReplacedOneFromItsStart) {
   put(kMonday, {36001}, 10);
   ASSERT_TRUE(follower_.look());
+  expectWholeStandings();
   const std::uint64_t opening = follower_.bytesRead();
   EXPECT_EQ(follower_.readsFromStart(), 1u);
 
@@ -156,6 +163,7 @@ TEST_F(FollowerTest, AGrowingJournalIsReadOnAndAShrunkOrReplacedOneFromItsStart)
   text += second.substr(10) + pressLine(2, 36062);
   files_.writeTimes[kMonday] = 12;
   ASSERT_TRUE(follower_.look());
+  expectWholeStandings();
   EXPECT_EQ(follower_.run().car(1).lapCount(), 1);
   EXPECT_EQ(follower_.run().car(2).presses().size(), 1u);
   EXPECT_EQ(follower_.bytesRead(), text.size());
@@ -166,6 +174,7 @@ TEST_F(FollowerTest, AGrowingJournalIsReadOnAndAShrunkOrReplacedOneFromItsStart)
   put(kMonday, {}, 13);
   files_.files[kMonday] += "10:00:03.00 press 3 36003\n";
   ASSERT_TRUE(follower_.look());
+  expectWholeStandings();
   EXPECT_EQ(follower_.readsFromStart(), 2u);
   EXPECT_EQ(follower_.run().car(1).presses().size(), 0u);
   EXPECT_EQ(follower_.run().car(3).presses().size(), 1u);
@@ -174,6 +183,7 @@ TEST_F(FollowerTest, AGrowingJournalIsReadOnAndAShrunkOrReplacedOneFromItsStart)
   put(kMonday, {36101, 36161, 36221}, 14);
   ASSERT_GT(files_.files[kMonday].size(), follower_.bytesRead());
   ASSERT_TRUE(follower_.look());
+  expectWholeStandings();
   EXPECT_EQ(follower_.readsFromStart(), 3u);
   EXPECT_EQ(follower_.run().car(3).presses().size(), 0u);
   EXPECT_EQ(follower_.run().car(1).lapCount(), 2);
@@ -185,7 +195,32 @@ TEST_F(FollowerTest, AGrowingJournalIsReadOnAndAShrunkOrReplacedOneFromItsStart)
   EXPECT_NE(follower_.error().find(kMonday), std::string::npos) << follower_.error();
   EXPECT_EQ(follower_.run().car(1).lapCount(), 2);
   EXPECT_FALSE(follower_.look());  // and stays so at the next look
+  expectWholeStandings();
   EXPECT_FALSE(follower_.error().empty());
+}
+
+// A journal that grows a line or two at a time, a withdrawal and the finish among them: after each look the standings are the whole computation's, and only the lines
+// that are no press are worked out whole.
+TEST_F(FollowerTest, StandingsKeptUpToDateAsTheJournalGrows) {
+  put(kMonday, {}, 1);
+  ASSERT_TRUE(follower_.look());
+  std::vector<std::string> parts;
+  for (int lap = 0; lap < 30; ++lap) {
+    for (int car = 1; car <= 3; ++car) parts.push_back(pressLine(car, 36001 + lap * 40.5 + car * 3.25));
+  }
+  parts[40] += "10:15:00.00 withdraw 2 " + parts[40].substr(parts[40].rfind(' ') + 1);
+  parts.back() += pressLine(1, 37250);  // two presses in one look
+  parts.push_back("10:21:00.00 finish 37260\n");
+  std::int64_t moment = 2;
+  for (const std::string& part : parts) {
+    files_.files[kMonday] += part;
+    files_.writeTimes[kMonday] = moment++;
+    ASSERT_TRUE(follower_.look()) << part << follower_.error();
+    expectWholeStandings();
+  }
+  EXPECT_EQ(follower_.readsFromStart(), 1u);
+  // The start, then the withdrawal and the finish.
+  EXPECT_EQ(follower_.wholeStandings(), 3u);
 }
 
 TEST_F(FollowerTest, NothingReadableShowsNoName) {

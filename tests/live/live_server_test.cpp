@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -333,7 +334,7 @@ TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRu
   EXPECT_NE(events.find("data: {\"format\":\"korvelin-standings\""), std::string::npos);
   std::smatch id;
   ASSERT_TRUE(std::regex_search(events, id, std::regex(R"(\nid: (\d+)\n)")));
-  const int firstId = std::stoi(id[1]);
+  const std::uint64_t firstId = std::stoull(id[1]);
 
   // A press: car 2 completes its third lap and takes the lead.
   std::size_t seen = events.size();
@@ -341,7 +342,7 @@ TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRu
   ASSERT_TRUE(stream.readUntil(events, "\n\n", seen));
   const std::string second = events.substr(seen);
   ASSERT_TRUE(std::regex_search(second, id, std::regex(R"(id: (\d+)\n)")));
-  EXPECT_GT(std::stoi(id[1]), firstId);
+  EXPECT_GT(std::stoull(id[1]), firstId);
   EXPECT_NE(second.find("\"cars\":[{\"position\":1,\"car\":2,"), std::string::npos);
 
   // The next run's journal: the stream goes over to it.

@@ -21,6 +21,7 @@
 #include <boost/json.hpp>
 
 #include "live/live_server.hpp"
+#include "live/server_state.hpp"
 #include "page/standings_json.hpp"
 #include "run/run.hpp"
 #include "standings/standings.hpp"
@@ -35,7 +36,8 @@ using korvelin::testing::runUntil;
 // A viewer of /events on its own socket; a small receive buffer makes it fall behind.
 class Viewer {
  public:
-  Viewer(std::uint16_t port, const std::string& headers, int receiveBuffer = 0) {
+  Viewer(std::uint16_t port, const std::string& headers, int receiveBuffer = 0,
+         const std::string& target = "/events") {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     timeval limit{10, 0};
@@ -45,7 +47,7 @@ class Viewer {
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const std::string request = "GET /events HTTP/1.1\r\nHost: test\r\n" + headers + "\r\n";
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: test\r\n" + headers + "\r\n";
     ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
   }
   ~Viewer() { ::close(fd_); }
@@ -153,6 +155,8 @@ TEST(ViewerChangesTest, LateReconnectedAndFallenBehindViewersEndWithTheFreshDocu
   ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == 2; }));
   readers.start(first, kLast);
   press([&] { model.press(3, 60010); }, 60010.5f);
+  // What a viewer that had message 2 holds; it comes back naming it.
+  const boost::json::value atTwo = boost::json::parse(whole());
   press([&] { model.press(1, 60011); }, 60011.5f);
   Viewer late(server.port(), "");
   Viewer again(server.port(), "Last-Event-ID: 2\r\n");
@@ -169,18 +173,7 @@ TEST(ViewerChangesTest, LateReconnectedAndFallenBehindViewersEndWithTheFreshDocu
   ASSERT_TRUE(runUntil(io, [&] { return readers.done(); }, std::chrono::seconds(60)));
   ASSERT_TRUE(readers.allRead());
 
-  const boost::json::value fresh = boost::json::parse(whole());
-  for (const auto& [what, viewer] : {std::pair<const char*, Viewer*>{"from the start", &first},
-                                     {"fallen behind", &behind},
-                                     {"joined late", &late},
-                                     {"reconnected", &again}}) {
-    SCOPED_TRACE(what);
-    boost::json::value held;
-    for (const std::string& message : viewer->messages()) held = support::applyMessage(held, message);
-    EXPECT_EQ(held, fresh);
-  }
-  // The one that fell behind got the whole state again in place of what it missed; the one
-  // that kept up, only changes after its first message.
+  // Whole documents after a viewer's first message.
   const auto wholeAfterFirst = [](const std::vector<std::string>& messages) {
     int count = 0;
     for (std::size_t i = 1; i < messages.size(); ++i) {
@@ -188,10 +181,119 @@ TEST(ViewerChangesTest, LateReconnectedAndFallenBehindViewersEndWithTheFreshDocu
     }
     return count;
   };
+  const boost::json::value fresh = boost::json::parse(whole());
+  for (const auto& [what, viewer] : {std::pair<const char*, Viewer*>{"from the start", &first},
+                                     {"fallen behind", &behind},
+                                     {"joined late", &late},
+                                     {"reconnected", &again}}) {
+    SCOPED_TRACE(what);
+    boost::json::value held = viewer == &again ? atTwo : boost::json::value();
+    for (const std::string& message : viewer->messages()) held = support::applyMessage(held, message);
+    EXPECT_EQ(held, fresh);
+  }
+  // The one that came back got what it missed and nothing more: messages 3 to 7.
+  EXPECT_EQ(wholeAfterFirst(again.messages()), 0);
+  EXPECT_EQ(again.messages().size(), kLast - 2);
+  // The one that fell behind got the whole state again in place of what it missed; the one
+  // that kept up, only changes after its first message.
   EXPECT_EQ(wholeAfterFirst(behind.messages()), 1);
   EXPECT_LT(behind.messages().size(), first.messages().size());
   EXPECT_EQ(wholeAfterFirst(first.messages()), 0);
   EXPECT_EQ(first.messages().size(), kLast);
+}
+
+// Viewers that come back naming the last message they had: one the server can bring up gets
+// only the messages after it (by the header or by the page's query), one up to date gets none
+// until the next, and one it cannot (an id older than those kept, one of an earlier run, one
+// past the latest, one that is no number) the whole state; each ends with the document a
+// fresh request gives.
+TEST(ViewerChangesTest, ReconnectedViewersGetWhatTheyMissedOrTheWholeState) {
+  run::RunModel model;
+  model.chooseSession({run::SessionKind::kTimedRace, 86400, 0});
+  model.start(0);
+  standings::Standings current = standings::computeStandings(model);
+  float now = 1;
+  auto info = [&] { return page::DocumentInfo{"korvelin-journal-20240501-000000.txt", "2024-05-01", now, ""}; };
+  auto whole = [&] { return page::standingsJson(current, info()); };
+  boost::asio::io_context io;
+  LiveServer server(io, ServerLimits{}, "<html></html>", whole);
+  std::string error;
+  ASSERT_TRUE(server.listen("127.0.0.1", 0, &error)) << error;
+  // As korvelin-live does: the ids go on from a number no earlier run reached.
+  constexpr std::uint64_t kFirst = 5000;
+  server.numberFrom(kFirst);
+  page::DocumentChanges changes;
+  changes.next(current, info());
+  server.publish({whole(), {}});
+  // The document each id left a viewer with.
+  std::vector<std::string> held = {whole()};
+  const int presses = static_cast<int>(kKeptMessages) + 40;
+  auto press = [&](int n) {
+    const int car = n % 8 + 1;
+    model.press(car, static_cast<float>(n * 5 + car));
+    now = static_cast<float>(n * 5 + car) + 0.5f;
+    current = standings::computeStandings(model);
+    server.publish({std::string(), {}, changes.next(current, info())});
+    held.push_back(whole());
+    io.poll();
+    io.restart();
+  };
+  for (int n = 0; n < presses; ++n) press(n);
+  const std::uint64_t latest = kFirst + 1 + static_cast<std::uint64_t>(presses);
+  ASSERT_EQ(server.counts().published, latest);
+
+  struct Return {
+    const char* what;
+    std::string headers;
+    std::string target;
+    std::uint64_t had;  // the id whose document the viewer holds; 0 for none
+    bool wholeFirst;
+  };
+  const std::uint64_t oldest = latest - kKeptMessages + 1;
+  const std::vector<Return> returns = {
+      {"a few messages behind", "Last-Event-ID: " + std::to_string(latest - 7) + "\r\n", "/events",
+       latest - 7, false},
+      {"just before the oldest kept", "Last-Event-ID: " + std::to_string(oldest - 1) + "\r\n",
+       "/events", oldest - 1, false},
+      {"by the page's query", "", "/events?x=1&lastEventId=" + std::to_string(latest - 3),
+       latest - 3, false},
+      {"up to date", "Last-Event-ID: " + std::to_string(latest) + "\r\n", "/events", latest, false},
+      {"older than those kept", "Last-Event-ID: " + std::to_string(oldest - 2) + "\r\n",
+       "/events", 0, true},
+      {"of an earlier run", "Last-Event-ID: 3\r\n", "/events", 0, true},
+      {"past the latest", "Last-Event-ID: " + std::to_string(latest + 1) + "\r\n", "/events", 0,
+       true},
+      {"no number", "Last-Event-ID: " + std::to_string(latest - 2) + "x\r\n", "/events", 0, true},
+      {"an empty query value", "", "/events?lastEventId=", 0, true},
+  };
+  std::vector<std::unique_ptr<Viewer>> viewers;
+  for (const Return& r : returns) {
+    viewers.push_back(std::make_unique<Viewer>(server.port(), r.headers, 0, r.target));
+  }
+  ASSERT_TRUE(runUntil(io, [&] { return server.counts().viewers == returns.size(); }));
+  press(presses);  // one more after they are back
+  Readers readers;
+  for (auto& viewer : viewers) readers.start(*viewer, latest + 1);
+  ASSERT_TRUE(runUntil(io, [&] { return readers.done(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(readers.allRead());
+
+  const boost::json::value fresh = boost::json::parse(whole());
+  for (std::size_t i = 0; i < returns.size(); ++i) {
+    const Return& r = returns[i];
+    SCOPED_TRACE(r.what);
+    const std::vector<std::string> messages = viewers[i]->messages();
+    ASSERT_FALSE(messages.empty());
+    const bool wholeFirst =
+        messages.front().find("\"format\":\"korvelin-standings\"") != std::string::npos;
+    EXPECT_EQ(wholeFirst, r.wholeFirst);
+    // Every message after the one it had, once each, and nothing else.
+    const std::size_t expected = r.wholeFirst ? 2 : static_cast<std::size_t>(latest + 1 - r.had);
+    EXPECT_EQ(messages.size(), expected);
+    boost::json::value document;
+    if (r.had != 0) document = boost::json::parse(held[static_cast<std::size_t>(r.had - kFirst - 1)]);
+    for (const std::string& message : messages) document = support::applyMessage(document, message);
+    EXPECT_EQ(document, fresh);
+  }
 }
 
 }  // namespace
