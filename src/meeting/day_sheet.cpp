@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "page/html_text.hpp"
 #include "meeting/grid.hpp"
 #include "meeting/points.hpp"
 #include "standings/seconds.hpp"
@@ -51,29 +52,7 @@ ol.grid { margin: 0.2rem 0; padding-left: 2rem; columns: 2; }
   .class-sheet + .class-sheet { margin-top: 0; break-before: page; }
 })";
 
-std::string html(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
+std::string html(std::string_view text) { return page::htmlText(text); }
 
 std::string placeText(int place) { return place > 0 ? std::to_string(place) : ""; }
 

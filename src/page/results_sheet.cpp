@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "page/html_text.hpp"
 #include "journal/journal_name.hpp"
 #include "page/pages.hpp"
 #include "page/standings_json.hpp"
@@ -22,29 +23,7 @@ using standings::RunState;
 // The page's script shows every one of these texts the same way; the sheet writes them into
 // its HTML so that it reads where no script runs (a mail preview, a file viewer, an archive).
 
-std::string html(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
+std::string html(std::string_view text) { return htmlText(text); }
 
 std::string twoDigits(long long n) {
   char text[24];
