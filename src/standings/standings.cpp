@@ -1,6 +1,7 @@
 #include "standings/standings.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -51,12 +52,7 @@ void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, i
   standing.team = entry.team;
   standing.carClass = entry.carClass;
   standing.stint = stint;
-  const std::optional<std::string> named = decisions.driverOf(car, stint);
-  if (named) {
-    standing.driver = *named;
-  } else if (!entry.drivers.empty()) {
-    standing.driver = entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
-  }
+  standing.driver = stintDriver(entry, decisions, car, stint);
 }
 
 // The classes of the set-up's entries in the order of their first car, none when they are
@@ -188,8 +184,15 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
       standing.total = secondsOf(result.lastCrossing);
     }
     standing.stints = carStints(run, result.car, &result);
+    const run::Entry& entry = run.setUp().entry(result.car);
     const int stint = standing.stints.stints.empty() ? 1 : standing.stints.stints.back().number;
-    takeEntry(run.setUp().entry(result.car), decisions, result.car, stint, standing);
+    takeEntry(entry, decisions, result.car, stint, standing);
+    if (entry.entered()) {
+      for (Stint& s : standing.stints.stints) {
+        s.driver = stintDriver(entry, decisions, result.car, s.number);
+      }
+      standing.driveTimes = driveTimes(entry, standing.stints, decisions, result.car);
+    }
     standings.cars.push_back(std::move(standing));
   }
   if (practice) {
@@ -227,6 +230,13 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
     }
   }
   placeInClasses(standings);
+  if (standings.teamRace) {
+    std::array<CarStints, run::kCars> stints;
+    for (const CarStanding& car : standings.cars) {
+      stints[static_cast<std::size_t>(car.car - 1)] = car.stints;
+    }
+    standings.breaches = ruleBreaches(stints, run.setUp(), decisions, run.startClock());
+  }
   return standings;
 }
 

@@ -9,6 +9,7 @@
 
 #include "run/lap_flags.hpp"
 #include "standings/classification.hpp"
+#include "standings/race_rules.hpp"
 #include "standings/seconds.hpp"
 #include "standings/stints.hpp"
 
@@ -87,6 +88,8 @@ struct CarStanding {
   std::vector<int> lapPositions;
   /// Its stints, its stops, whether it stands in the pit lane and since when.
   CarStints stints;
+  /// A team race: each of its drivers' time at the wheel so far; empty otherwise.
+  std::vector<DriveTime> driveTimes;
 };
 
 /// One class of a run with more than one class on track.
@@ -123,6 +126,9 @@ struct Standings {
   /// best lap. Cars never pressed are left out. A car's presses after its finish count for
   /// nothing here.
   std::vector<CarStanding> cars;
+  /// A team race: the breaches of its rules so far, car by car in the order they happened,
+  /// for race control (never applied); empty otherwise.
+  std::vector<Breach> breaches;
 };
 
 /// The class of that name in standings.classes; null for none.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "standings/classification.hpp"
@@ -39,6 +40,9 @@ struct Stint {
   /// then); none while the car stands in the pit lane as the run goes on, or for a stint that
   /// ended at the flag.
   std::optional<Seconds> pitTime;
+  /// Who drove it (UTF-8): race control's driver for it, else the entry's planned order;
+  /// empty when neither names one. The standings fill it in; carStints leaves it empty.
+  std::string driver;
 
   friend bool operator==(const Stint&, const Stint&) = default;
 };
