@@ -45,7 +45,7 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
             "\"stint\":1,\"stint_out\":0,\"laps_list\":[60.5],\"lap_flags\":[\"\"],"
             "\"positions\":[1],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
             "\"pit_in\":false,\"time\":null,\"laps\":1,\"best\":60.5,\"average\":60.5,"
-            "\"pit_time\":null}]},"
+            "\"pit_time\":null,\"driver\":null}]},"
             "{\"position\":2,\"car\":2,\"identifier\":\"\",\"race_position\":2,"
             "\"best_position\":2,\"laps\":0,\"total\":null,\"last\":null,"
             "\"best\":null,\"best_lap\":null,\"average\":null,\"gap\":null,\"gap_laps\":1,"
@@ -54,7 +54,7 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
             "\"stops\":0,\"stint\":1,\"stint_out\":0,\"laps_list\":[],\"lap_flags\":[],"
             "\"positions\":[],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
             "\"pit_in\":false,\"time\":null,\"laps\":0,\"best\":null,\"average\":null,"
-            "\"pit_time\":null}]}]}");
+            "\"pit_time\":null,\"driver\":null}]}]}");
 }
 
 TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
@@ -90,11 +90,40 @@ TEST(StandingsJsonTest, ACarInThePitLaneCarriesItsTimerAndItsStints) {
       << json;
   EXPECT_NE(json.find("\"lap_flags\":[\"\",\"pit\",\"pit\"]"), std::string::npos) << json;
   EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"out\":0,\"in\":100,\"pit_in\":true,\"time\":100,"
-                      "\"laps\":2,\"best\":60,\"average\":60,\"pit_time\":40.25},"
+                      "\"laps\":2,\"best\":60,\"average\":60,\"pit_time\":40.25,\"driver\":null},"
                       "{\"stint\":2,\"out\":140.25,\"in\":230,\"pit_in\":true,\"time\":89.75,"
-                      "\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null}]"),
+                      "\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null,\"driver\":null}]"),
             std::string::npos)
       << json;
+}
+
+// A team race's breaches of its rules, each stint's driver and each driver's time at the wheel.
+TEST(StandingsJsonTest, ATeamRaceListsItsBreachesAndItsDriversTimes) {
+  namespace json = boost::json;
+  run::RunModel model;
+  std::array<run::Entry, run::kCars> entries{};
+  entries[0] = {"Vitesse & Fils", "", {"Ana", "Ben"}};
+  run::RaceRules rules;
+  rules.minimumPitSeconds = 60;
+  model.chooseEvent("Enduro", entries, rules);
+  model.chooseSession({run::SessionKind::kTimedRace, 300, 0});
+  model.start(36000);
+  model.press(1, 36010);
+  model.enterPit(1, 36100);
+  model.leavePit(1, 36130.5f);  // 29.5 s short of the minute
+  model.press(1, 36200);
+  model.finish(36400);
+  const json::value document =
+      json::parse(standingsJson(standings::computeStandings(model), {"j", "", 36400, "", true}));
+  const json::array& breaches = document.at("breaches").as_array();
+  ASSERT_EQ(breaches.size(), 1u);
+  EXPECT_EQ(breaches[0], json::parse(R"({"kind": "short_stop", "car": 1, "team": "Vitesse & Fils",
+      "driver": "Ana", "stint": 1, "from": 100, "to": 130.5, "time": 30.5, "limit": 60,
+      "by": 29.5, "stops": null, "required": null})"));
+  const json::object& car = document.at("cars").as_array().at(0).as_object();
+  EXPECT_EQ(car.at("drive_times"), json::parse(R"([{"driver": "Ana", "time": 100, "stints": 1},
+      {"driver": "Ben", "time": 269.5, "stints": 1}])"));
+  EXPECT_EQ(car.at("stints").as_array().at(1).at("driver").as_string(), "Ben");
 }
 
 TEST(StandingsJsonTest, WaitingAndFinished) {

@@ -103,6 +103,7 @@ json::array carList(const CarStanding& car, CarList list, std::size_t from) {
         o["best"] = secondsField(stint.best);
         o["average"] = secondsField(stint.average);
         o["pit_time"] = secondsField(stint.pitTime);
+        o["driver"] = stint.driver.empty() ? json::value(nullptr) : json::value(stint.driver);
         out.push_back(std::move(o));
       }
       break;
@@ -147,6 +148,15 @@ void putTeamRace(json::object& o, const CarStanding& car, const standings::Stand
     o["team"] = car.team.empty() ? json::value(nullptr) : json::value(car.team);
     o["class"] = car.carClass.empty() ? json::value(nullptr) : json::value(car.carClass);
     o["driver"] = car.driver.empty() ? json::value(nullptr) : json::value(car.driver);
+    json::array drivers;
+    for (const standings::DriveTime& drive : car.driveTimes) {
+      json::object one;
+      one["driver"] = drive.driver;
+      one["time"] = secondsNumber(drive.time.hundredths);
+      one["stints"] = drive.stints;
+      drivers.push_back(std::move(one));
+    }
+    o["drive_times"] = std::move(drivers);
   }
   if (!standings.classes.empty()) {
     o["class_position"] = optionalInt(car.classPosition > 0, car.classPosition);
@@ -246,6 +256,30 @@ void putClasses(json::object& document, const standings::Standings& standings) {
     classes.push_back(std::move(one));
   }
   document["classes"] = std::move(classes);
+}
+
+// A team race's breaches of its rules, for race control; left out of other runs' documents.
+void putBreaches(json::object& document, const standings::Standings& standings) {
+  if (!standings.teamRace) return;
+  json::array breaches;
+  for (const standings::Breach& b : standings.breaches) {
+    json::object one;
+    one["kind"] = standings::breachWord(b.kind);
+    one["car"] = b.car;
+    one["team"] = b.team;
+    one["driver"] = b.driver.empty() ? json::value(nullptr) : json::value(b.driver);
+    one["stint"] = optionalInt(b.stint > 0, b.stint);
+    one["from"] = secondsNumber(b.from.hundredths);
+    one["to"] = secondsField(b.to);
+    one["time"] = secondsField(b.time);
+    one["limit"] = secondsField(b.limit);
+    one["by"] = secondsField(b.by);
+    const bool stops = b.kind == standings::BreachKind::kTooFewStops;
+    one["stops"] = optionalInt(stops, b.stops);
+    one["required"] = optionalInt(stops, b.required);
+    breaches.push_back(std::move(one));
+  }
+  document["breaches"] = std::move(breaches);
 }
 
 // Writes value in the order its members were put, strings escaped by the library, every
@@ -366,6 +400,7 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
   json::array cars;
   for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, standings, lists, info.marks));
   document["cars"] = std::move(cars);
+  putBreaches(document, standings);
   return document;
 }
 

@@ -40,6 +40,22 @@ std::optional<Stop> stopAfter(const CarStints& stints, std::size_t index) {
 
 }  // namespace
 
+std::string_view breachWord(BreachKind kind) {
+  switch (kind) {
+    case BreachKind::kShortStop:
+      return "short_stop";
+    case BreachKind::kLongStint:
+      return "long_stint";
+    case BreachKind::kShortDrive:
+      return "short_drive";
+    case BreachKind::kTooFewStops:
+      return "too_few_stops";
+    case BreachKind::kPitsClosed:
+      break;
+  }
+  return "pits_closed";
+}
+
 bool pitsClosed(const run::RaceRules& rules, const run::Session& session, run::Hundredths since) {
   if (since < hundredthsOf(rules.pitsClosedFirstSeconds)) return true;
   if (session.kind != run::SessionKind::kTimedRace || rules.pitsClosedLastSeconds == 0) return false;

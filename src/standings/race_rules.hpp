@@ -15,6 +15,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decisions/decisions.hpp"
@@ -34,6 +35,10 @@ enum class BreachKind {
   kTooFewStops,  ///< Fewer stops than the mandatory ones at the car's flag.
   kPitsClosed,   ///< A stop entered while the pit lane was closed.
 };
+
+/// The word of a breach's kind, as the standings document names it: short_stop, long_stint,
+/// short_drive, too_few_stops, pits_closed.
+std::string_view breachWord(BreachKind kind);
 
 /// One breach of the rules, for race control.
 struct Breach {
