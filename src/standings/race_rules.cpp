@@ -79,7 +79,9 @@ std::vector<run::Hundredths> decisionTimes(const decisions::Decisions& decisions
     run::Hundredths at = times.empty() ? 0 : times.back();
     if (ofDay) {
       at = ((hundredthsOf(*ofDay) - start) % kHundredthsPerDay + kHundredthsPerDay) % kHundredthsPerDay;
-      while (!times.empty() && at < times.back()) at += kHundredthsPerDay;
+      // Decisions are made in order; one more than half a day before the one before it
+      // was made a day later, while a clock set back a little leaves it where it reads.
+      while (!times.empty() && at + kHundredthsPerDay / 2 < times.back()) at += kHundredthsPerDay;
     }
     times.push_back(at);
   }

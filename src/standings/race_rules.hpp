@@ -84,7 +84,7 @@ bool stopMeetsRules(const CarStints& stints, std::size_t index, const run::RaceR
 
 /// Hundredths since F9 at which each decision was made, decision n at index n - 1: its time
 /// of day after startClock, a day added across midnight, and a day more where it would come
-/// before the decision made before it (a race of a day and more).
+/// more than half a day before the decision made before it (a race of a day and more).
 std::vector<run::Hundredths> decisionTimes(const decisions::Decisions& decisions, float startClock);
 
 /// The numbers of the stints whose stops served car's stop-and-go penalties in force, one for

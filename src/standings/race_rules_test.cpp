@@ -171,13 +171,16 @@ TEST(StopGo, OwedAtTheFlagStaysOwedAndMovesNoOne) {
 
 TEST(StopGo, TheDecisionsTimeIsCountedFromF9AcrossMidnight) {
   decisions::Decisions decisions;
+  // F9 at 10:00:00.
   const struct {
     const char* time;
     run::Hundredths since;
   } cases[] = {
-      {"23:30:10", 1000},  // ten seconds after F9
-      {"00:10:00", 240000},
-      {"23:30:05", 8640500},  // before the one before: a day on
+      {"10:00:10", 1000},
+      {"21:00:00", 3960000},
+      {"09:00:00", 8280000},  // across midnight, 23 hours on
+      {"10:30:00", 8820000},  // more than half a day before the one before: a day later
+      {"10:29:00", 8814000},  // a minute before it: a clock set back
   };
   for (const auto& c : cases) {
     decisions::Decision d = stopGo(0);
@@ -186,8 +189,8 @@ TEST(StopGo, TheDecisionsTimeIsCountedFromF9AcrossMidnight) {
     std::string error;
     ASSERT_TRUE(decisions.add(d, &error)) << error;
   }
-  const std::vector<run::Hundredths> times = decisionTimes(decisions, 23 * 3600 + 30 * 60);
-  ASSERT_EQ(times.size(), 3u);
+  const std::vector<run::Hundredths> times = decisionTimes(decisions, kStart);
+  ASSERT_EQ(times.size(), std::size(cases));
   for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], cases[i].since) << i;
 }
 
