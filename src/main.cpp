@@ -60,8 +60,9 @@ int main(int argc, char* argv[]) {
     const auto terminal = console::openSystemTerminal();
     system::SystemClock clock;
     return shell::runProgram(*terminal, *terminal, clock, files, resume ? &*resume : nullptr,
-                             command.livePort, command.session, command.feedPort,
-                             command.title, command.speak, event ? &*event : nullptr);
+                             command.livePort, command.session, command.feedPort, command.title,
+                             command.speak, event ? &*event : nullptr, command.runName,
+                             command.eventFile);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "korvelin: %s\n", error.what());
     return console::kFatalExitStatus;

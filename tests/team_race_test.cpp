@@ -240,7 +240,9 @@ TEST(FourHourTeamRace, EachTeamsStintsAndStopsAddUpExactlyToItsRaceTime) {
     }
     // Each driver's time is the sum of the stints it drove.
     std::int64_t driven = 0;
-    for (const standings::DriveTime& drive : car.driveTimes) driven += drive.time.hundredths;
+    for (const standings::DriveTime& drive : standings::driveTimes(car.stints, *car.total)) {
+      driven += drive.time.hundredths;
+    }
     EXPECT_EQ(driven + [&] {
       std::int64_t pits = 0;
       for (const ScriptedStop& stop : stops) pits += stop.duration;

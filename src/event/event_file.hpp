@@ -1,6 +1,7 @@
-// The event file: what a club writes once for its team race and reuses, in TOML. Its title,
-// its session, its units and track length, its rules and its entries, read from a text and
-// checked before the program starts; pure, the file itself is read by the caller.
+// The event file: what a club writes once for its team race or its race day and reuses, in
+// TOML. Its title, its session, its units and track length, its rules, its entries and the
+// day's programme, read from a text and checked before the program starts; pure but for
+// loadEventFile, which reads the file through the FileSystem.
 #pragma once
 
 #include <array>
@@ -9,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "meeting/programme.hpp"
 #include "run/entries.hpp"
 #include "run/run.hpp"
+#include "system/files.hpp"
 
 namespace korvelin::event {
 
@@ -28,6 +31,12 @@ struct EventFile {
   std::optional<float> trackLength;      ///< In the units' kilometres or miles, above 0.
   run::RaceRules rules;
   std::array<run::Entry, run::kCars> entries;  ///< Cars 1 to 8 at index 0 to 7.
+  /// The day's programme ([[class]], [[run]], [points]), when the file has one: its meeting
+  /// named by the key meeting, or else by the title.
+  std::optional<meeting::Programme> programme;
+  /// Cars 1 to 8 at index 0 to 7 that the run chosen from the day (chooseRun) names without
+  /// an entry, in UTF-8; empty for none.
+  std::array<std::string, run::kCars> cars;
 };
 
 /// Where an event file is wrong.
@@ -40,6 +49,18 @@ struct EventError {
 /// Reads an event file's text into event; false with the first fault in error, event left as
 /// it was.
 bool readEventFile(std::string_view text, EventFile* event, EventError* error);
+
+/// Reads the event file at path through files into event; false with the message naming the
+/// file, and the line and the key where the text is wrong, in error.
+bool loadEventFile(system::FileSystem& files, const std::string& path, EventFile* event,
+                   std::string* error);
+
+/// Narrows event to the run of its programme named name: the run's session, the entries of
+/// its classes only (by their class, or by their team's name or race number), and the cars
+/// its classes name by name on the keys no entry holds, in the order of the run's classes.
+/// False with what is wrong in error (the file has no programme, no run of that name, whose
+/// runs are then listed, or more cars than keys), event left as it was.
+bool chooseRun(EventFile* event, std::string_view name, std::string* error);
 
 /// The identifier an entry takes on the identifier screen: the first kIdentifierLength
 /// characters of its team name in code page 437.

@@ -97,7 +97,7 @@ void Journal::runStarted(const run::RunModel& run) {
   // The set-up and the start go in one write, so that a journal never holds one without the
   // other.
   const float start = run.startClock();
-  const std::string opening = headerLine() + eventLine(start, event::kSetup, fields) +
+  const std::string opening = headerLine() + runNotes_ + eventLine(start, event::kSetup, fields) +
                               eventSetUpLines(start, run.setUp()) +
                               eventLine(start, event::kStart, numberField(start));
 
@@ -134,6 +134,17 @@ bool Journal::createJournal(const std::string& stem, const std::string& opening,
   }
   path_ = path;
   return true;
+}
+
+void Journal::nameRun(const std::string& meeting, const std::string& run) {
+  const auto note = [](const char* lead, std::string name) {
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return std::string(lead) + name + "\n";
+  };
+  runNotes_.clear();
+  if (!meeting.empty()) runNotes_ += note("# meeting: ", meeting);
+  runNotes_ += note("# run: ", run);
 }
 
 void Journal::carPressed(const run::RunModel&, int car, float clock) {

@@ -67,6 +67,10 @@ class Journal final : public run::RunObserver {
   void trackLengthChanged(const run::RunModel& run) override;
   /// The run's report was saved under name.
   void reportSaved(const std::string& name);
+  /// Names the day's meeting and run that every journal made from now on holds, as its notes
+  /// "# meeting: NAME" and "# run: NAME" below its first line; a line break in a name is a
+  /// blank there.
+  void nameRun(const std::string& meeting, const std::string& run);
   /// korvelin-live serves the run on port, and the RMonitor feed on feedPort when it runs.
   void liveServed(int port, std::optional<int> feedPort);
   /// The program ends through its quit question.
@@ -122,6 +126,7 @@ class Journal final : public run::RunObserver {
   std::unique_ptr<system::AppendFile> file_;
   std::string path_;
   std::string notice_;
+  std::string runNotes_;  // the notes naming the meeting and the run, each with its LF
   bool unsynced_ = false;
   long syncs_ = 0;
   // Declared after the file, so that it ends first: the syncs asked for are done and the

@@ -84,6 +84,9 @@ void HttpSession::onRequest(beast::error_code error) {
   } else if (path == "/laps.csv") {
     respond(http::status::ok, version, "text/csv; charset=utf-8; header=present",
             state_->currentCsv(), head, keepAlive);
+  } else if (path == "/meeting" && state_->meeting) {
+    respond(http::status::ok, version, "text/html; charset=utf-8", state_->meeting, head,
+            keepAlive);
   } else if (path == "/events") {
     if (head) {
       respond(http::status::ok, version, "text/event-stream", nullptr, true, keepAlive);

@@ -46,6 +46,8 @@ class JournalFollower {
 
   /// The followed journal's file name; empty while the directory holds none.
   const std::string& name() const { return name_; }
+  /// Its path, as its directory names it; empty while there is none.
+  const std::string& path() const { return path_; }
   /// Its date, YYYY-MM-DD, from its name.
   std::string date() const;
   /// The journal's run as its last complete line leaves it; a run never started while there

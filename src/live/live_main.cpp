@@ -21,7 +21,10 @@
 #include "live/network_address.hpp"
 #include "live/process.hpp"
 #include "live/timer_input.hpp"
+#include "event/event_file.hpp"
 #include "journal/journal_reader.hpp"
+#include "meeting/day.hpp"
+#include "meeting/day_sheet.hpp"
 #include "page/pages.hpp"
 #include "page/standings_json.hpp"
 #include "rmonitor/rmonitor_feed.hpp"
@@ -67,13 +70,18 @@ constexpr const char* kUsage =
     "      --rate WORDS           words a minute, 80 to 500\n"
     "      --max-wait SECONDS     drop an announcement waiting longer (default 3)\n"
     "      --speech-program PATH  say each phrase with PATH (default espeak-ng)\n"
+    "      --event FILE           the event file; with a club's day in it, serve the\n"
+    "                             day's sheet at /meeting from the journals beside\n"
+    "                             the one followed, and head the page with the run\n"
+    "                             on track and the next\n"
     "      --parent PID           end when the process PID ends\n"
     "      --from-timer           follow only the journal korvelin names on standard\n"
     "                             input (how korvelin --live starts it), not DIRECTORY\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
-    "Routes: / (the page), /standings.json, /events (Server-Sent Events), /laps.csv.\n"
+    "Routes: / (the page), /standings.json, /events (Server-Sent Events), /laps.csv,\n"
+    "/meeting (the day's sheet, with --event).\n"
     "Once listening it prints the page's address on one line: Live: http://ADDRESS:PORT/\n"
     "and with --rmonitor the feed's on the next: RMonitor: ADDRESS:PORT\n"
     "Exit status: 0 when stopped, 1 when it cannot listen, watch or speak, 2 for a\n"
@@ -81,7 +89,7 @@ constexpr const char* kUsage =
 
 enum Option {
   kPort, kBind, kMaxConnections, kIdleTimeout, kParent, kHelp, kVersion, kRmonitor,
-  kMaxPerAddress, kMaxFeedClients, kFromTimer, kTitle, kSpeak, kVoice, kRate, kMaxWait, kSpeechProgram
+  kMaxPerAddress, kMaxFeedClients, kFromTimer, kTitle, kSpeak, kVoice, kRate, kMaxWait, kSpeechProgram, kEvent
 };
 
 struct Settings {
@@ -97,6 +105,7 @@ struct Settings {
   std::optional<speak::Choice> speak;  ///< --speak: what is said aloud.
   speak::VoiceOptions voice;           ///< --voice, --rate, --speech-program.
   double maxWait = 3.0;                ///< --max-wait: seconds.
+  std::string eventFile;  ///< --event: the event file; empty without one.
 };
 
 int usageError(const std::string& message) {
@@ -120,7 +129,7 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       {"version", 'V', false},     {"rmonitor", 0, false, true},
       {"max-per-address", 0, true}, {"max-feed-clients", 0, true}, {"from-timer", 0, false},
       {"title", 0, true},          {"speak", 0, false, true}, {"voice", 0, true},
-      {"rate", 0, true},           {"max-wait", 0, true}, {"speech-program", 0, true}};
+      {"rate", 0, true},           {"max-wait", 0, true}, {"speech-program", 0, true}, {"event", 0, true}};
   const system::CommandOptions given =
       system::readCommandOptions(system::commandArguments(argc, argv), options);
   if (!given.error.empty()) return usageError(given.error);
@@ -206,6 +215,10 @@ int readSettings(int argc, char* argv[], Settings& settings) {
       case kSpeechProgram:
         settings.voice.program = option.value;
         break;
+      case kEvent:
+        if (option.value.empty()) return usageError("the event file's name is empty");
+        settings.eventFile = option.value;
+        break;
       case kHelp:
         std::cout << kUsage;
         return 0;
@@ -231,12 +244,22 @@ int main(int argc, char* argv[]) {
   Settings settings;
   if (const int status = readSettings(argc, argv, settings); status >= 0) return status;
   live::prepareProcess();
+  system::FileSystem& files = system::systemFileSystem();
+  // A bad event file is refused before the server listens, as the timer refuses it.
+  std::optional<meeting::Programme> programme;
+  if (!settings.eventFile.empty()) {
+    event::EventFile event;
+    if (std::string error; !event::loadEventFile(files, settings.eventFile, &event, &error)) {
+      std::cerr << "korvelin-live: " << error << "\n";
+      return 2;
+    }
+    programme = std::move(event.programme);
+  }
 
   asio::io_context io(1);
   system::SystemClock clock;
   // The state directory too: the timer's journal goes there when the working directory takes
   // none, and so does a resumed run whose journal can no longer be written.
-  system::FileSystem& files = system::systemFileSystem();
   std::vector<std::string> directories = {settings.directory};
   if (const std::string state = files.stateDirectory();
       !state.empty() && state != settings.directory) {
@@ -257,11 +280,68 @@ int main(int argc, char* argv[]) {
   // The standings change only with the journal: worked out once per change, for the page and
   // the feed alike; a document made between changes only takes the clock afresh.
   standings::Standings current = standingsNow();
+  // The club's day of the event file's programme, from the journals in the folder of the one
+  // followed: read again when the run followed changes, starts or ends, or a file comes to
+  // the folder or goes, and not at every press.
+  meeting::Day day;
+  std::string underWay;  // the run of the day that the followed journal names
+  std::string dayJournal;
+  std::string dayFolder;
+  bool dayFinished = false;
+  std::vector<std::string> dayFiles;
+  bool dayRead = false;
+  const auto folderOf = [&](const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string()
+           : slash == 0               ? path.substr(0, 1)
+                                      : path.substr(0, slash);
+  };
+  // True when the day was read again.
+  const auto lookAtTheDay = [&] {
+    if (!programme) return false;
+    const std::string& journalPath = follower.path();
+    const std::string folder = journalPath.empty() ? settings.directory : folderOf(journalPath);
+    std::vector<std::string> names;
+    system::FileFailure failure = system::FileFailure::kNone;
+    files.listDirectory(folder, &names, &failure);
+    std::sort(names.begin(), names.end());
+    const bool finished = follower.run().finished();
+    if (dayRead && journalPath == dayJournal && finished == dayFinished && names == dayFiles) {
+      return false;
+    }
+    if (!dayRead || journalPath != dayJournal) {
+      std::string text;
+      underWay = journalPath.empty() ||
+                         !files.readFile(journalPath, journal::kMaxJournalBytes, &text, &failure)
+                     ? std::string()
+                     : meeting::journalRunName(text);
+    }
+    dayRead = true;
+    dayJournal = journalPath;
+    dayFolder = folder;
+    dayFinished = finished;
+    dayFiles = std::move(names);
+    day = meeting::readDay(files, dayFolder, *programme);
+    return true;
+  };
+  lookAtTheDay();
+  const auto dayInfo = [&]() -> std::optional<page::DayInfo> {
+    if (!programme) return std::nullopt;
+    // A run is on track from its start key to its finish; the timer's coming session is the
+    // next run's grid, not a run on track.
+    const run::RunModel& run = follower.run();
+    const bool onTrack = !follower.coming() && run.started() && !run.finished();
+    const meeting::DayHeading heading =
+        meeting::dayHeading(*programme, day, onTrack ? underWay : std::string());
+    return page::DayInfo{programme->meeting, heading.on, heading.next};
+  };
   auto info = [&] {
-    return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), title()};
+    return page::DocumentInfo{follower.name(), follower.date(), clock.clockSeconds(), title(),
+                              true, dayInfo()};
   };
   auto document = [&] { return page::standingsJson(current, info()); };
   live::LiveServer server(io, settings.limits, page::livePage(), document);
+  if (programme) server.serveMeeting(meeting::daySheet(*programme, day));
   auto lapTable = [&] { return follower.csv(); };
   // A viewer gets the whole document when it connects (made then, by document), and after it
   // each press's change: its size is that of the press, not of the race.
@@ -306,6 +386,7 @@ int main(int argc, char* argv[]) {
     speaker->look(follower.run(), steadyNow());
   }
   const auto publishChange = [&] {
+    if (lookAtTheDay()) server.serveMeeting(meeting::daySheet(*programme, day));
     current = standingsNow();
     // The scoreboards first: their few records go out before the page's hundreds of viewers
     // are served, so that their latency does not grow with the number of phones. A journal
@@ -319,7 +400,11 @@ int main(int argc, char* argv[]) {
     server.publish({std::string(), lapTable, changes.next(current, info())});
   };
   const auto changed = [&] {
-    if (follower.look()) publishChange();
+    // A journal copied into the folder changes the day, not the run followed.
+    if (follower.look() || (programme && lookAtTheDay())) {
+      if (programme) server.serveMeeting(meeting::daySheet(*programme, day));
+      publishChange();
+    }
   };
   std::vector<std::unique_ptr<live::DirectoryWatch>> watches;
   // The timer's journal is watched in its own folder, whichever that is, from when it is named.

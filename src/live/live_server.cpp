@@ -161,6 +161,10 @@ void LiveServer::publish(Content content) {
   for (EventStream* viewer : state_->viewers) viewer->send(message);
 }
 
+void LiveServer::serveMeeting(std::string sheet) {
+  state_->meeting = std::make_shared<const std::string>(std::move(sheet));
+}
+
 void LiveServer::stop() {
   if (state_->stopped) return;
   state_->stopped = true;

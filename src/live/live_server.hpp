@@ -74,6 +74,10 @@ class LiveServer {
   /// comes gets the whole state after it, in place of the messages it missed.
   void publish(Content content);
 
+  /// Serves sheet (a whole HTML document) at /meeting from now on, in place of the one before;
+  /// until the first, /meeting is not found.
+  void serveMeeting(std::string sheet);
+
   /// Stops accepting and closes every connection.
   void stop();
 

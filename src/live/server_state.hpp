@@ -70,6 +70,7 @@ struct LiveServer::State : std::enable_shared_from_this<LiveServer::State> {
   std::function<std::string()> makeCsv;
   Text csv;
   Text whole;  ///< wholeMessage(), once made for the latest id.
+  Text meeting;  ///< The day's sheet at /meeting; null without one.
   std::uint64_t id = 0;
   std::uint64_t rejected = 0;
   std::size_t rejecting = 0;  ///< Refusals under way.

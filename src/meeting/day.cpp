@@ -242,6 +242,19 @@ const ProgrammeRun* nextRun(const Programme& programme, const Day& day) {
   return next < programme.runs.size() ? &programme.runs[next] : nullptr;
 }
 
+DayHeading dayHeading(const Programme& programme, const Day& day, std::string_view underWay) {
+  DayHeading heading;
+  const int on = programme.runIndex(underWay);
+  if (on >= 0) {
+    heading.on = std::string(underWay);
+    const auto after = static_cast<std::size_t>(on + 1);
+    if (after < programme.runs.size()) heading.next = programme.runs[after].name;
+  } else if (const ProgrammeRun* next = nextRun(programme, day)) {
+    heading.next = next->name;
+  }
+  return heading;
+}
+
 std::string dayText(const Programme& programme, const Day& day) {
   std::string out;
   if (!programme.meeting.empty()) out += programme.meeting + "\n\n";

@@ -41,6 +41,17 @@ Day readDay(system::FileSystem& files, const std::string& folder, const Programm
 /// passed over without a journal stays behind); the first before any; null after the last.
 const ProgrammeRun* nextRun(const Programme& programme, const Day& day);
 
+/// Where the day stands for the page's heading: the run on track and the one after it.
+struct DayHeading {
+  std::string on;    ///< The run under way; empty between runs.
+  std::string next;  ///< The run after it, or between runs the day's next; empty after the last.
+};
+
+/// The heading of the day when the run named underWay is on track (empty, or a name the
+/// programme does not hold: none is): the run after it in the programme is next; between
+/// runs the next is nextRun's.
+DayHeading dayHeading(const Programme& programme, const Day& day, std::string_view underWay);
+
 /// The day as plain text: each run held with its results and its classes' winners, the grid
 /// of the next run by its rule, and each class's points after every scoring run; the notes
 /// last. Lines end in LF.

@@ -43,18 +43,18 @@ TEST(StandingsJsonTest, TheWholeDocumentOfASmallRun) {
             "\"running_since\":36061.5,\"best_speed\":29.752,\"finished\":false,"
             "\"finish_clock\":null,\"in_pit\":false,\"pit_since\":null,\"stops\":0,"
             "\"stint\":1,\"stint_out\":0,\"laps_list\":[60.5],\"lap_flags\":[\"\"],"
-            "\"positions\":[1],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
+            "\"positions\":[1],\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":null,"
             "\"pit_in\":false,\"time\":null,\"laps\":1,\"best\":60.5,\"average\":60.5,"
-            "\"pit_time\":null,\"driver\":null}]},"
+            "\"pit_time\":null}]},"
             "{\"position\":2,\"car\":2,\"identifier\":\"\",\"race_position\":2,"
             "\"best_position\":2,\"laps\":0,\"total\":null,\"last\":null,"
             "\"best\":null,\"best_lap\":null,\"average\":null,\"gap\":null,\"gap_laps\":1,"
             "\"interval\":null,\"interval_laps\":1,\"running_since\":36002,\"best_speed\":null,"
             "\"finished\":false,\"finish_clock\":null,\"in_pit\":false,\"pit_since\":null,"
             "\"stops\":0,\"stint\":1,\"stint_out\":0,\"laps_list\":[],\"lap_flags\":[],"
-            "\"positions\":[],\"stints\":[{\"stint\":1,\"out\":0,\"in\":null,"
+            "\"positions\":[],\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":null,"
             "\"pit_in\":false,\"time\":null,\"laps\":0,\"best\":null,\"average\":null,"
-            "\"pit_time\":null,\"driver\":null}]}]}");
+            "\"pit_time\":null}]}]}");
 }
 
 TEST(StandingsJsonTest, SuspectLapsCarryTheirMarks) {
@@ -89,16 +89,18 @@ TEST(StandingsJsonTest, ACarInThePitLaneCarriesItsTimerAndItsStints) {
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"lap_flags\":[\"\",\"pit\",\"pit\"]"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"out\":0,\"in\":100,\"pit_in\":true,\"time\":100,"
-                      "\"laps\":2,\"best\":60,\"average\":60,\"pit_time\":40.25,\"driver\":null},"
-                      "{\"stint\":2,\"out\":140.25,\"in\":230,\"pit_in\":true,\"time\":89.75,"
-                      "\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null,\"driver\":null}]"),
+  EXPECT_NE(json.find("\"stints\":[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":100,"
+                      "\"pit_in\":true,\"time\":100,\"laps\":2,\"best\":60,\"average\":60,"
+                      "\"pit_time\":40.25},"
+                      "{\"stint\":2,\"driver\":null,\"out\":140.25,\"in\":230,"
+                      "\"pit_in\":true,\"time\":89.75,\"laps\":1,\"best\":null,\"average\":null,"
+                      "\"pit_time\":null}]"),
             std::string::npos)
       << json;
 }
 
-// A team race's breaches of its rules, each stint's driver and each driver's time at the wheel.
-TEST(StandingsJsonTest, ATeamRaceListsItsBreachesAndItsDriversTimes) {
+// A team race's breaches of its rules, and each stint's driver.
+TEST(StandingsJsonTest, ATeamRaceListsItsBreachesOfItsRules) {
   namespace json = boost::json;
   run::RunModel model;
   std::array<run::Entry, run::kCars> entries{};
@@ -121,9 +123,29 @@ TEST(StandingsJsonTest, ATeamRaceListsItsBreachesAndItsDriversTimes) {
       "driver": "Ana", "stint": 1, "from": 100, "to": 130.5, "time": 30.5, "limit": 60,
       "by": 29.5, "stops": null, "required": null})"));
   const json::object& car = document.at("cars").as_array().at(0).as_object();
-  EXPECT_EQ(car.at("drive_times"), json::parse(R"([{"driver": "Ana", "time": 100, "stints": 1},
-      {"driver": "Ben", "time": 269.5, "stints": 1}])"));
   EXPECT_EQ(car.at("stints").as_array().at(1).at("driver").as_string(), "Ben");
+}
+
+TEST(StandingsJsonTest, TheDayItIsOneRunOfOnlyWithTheDaysProgramme) {
+  run::RunModel model;
+  const standings::Standings standings = standings::computeStandings(model);
+  const boost::json::object alone =
+      boost::json::parse(standingsJson(standings, {"", "", 5, "", true})).as_object();
+  EXPECT_FALSE(alone.contains("meeting"));
+  struct Case {
+    DayInfo day;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{"Club day", "Senior heat 2", "Senior final"},
+       R"({"name": "Club day", "on": "Senior heat 2", "next": "Senior final", "sheet": "/meeting"})"},
+      {{"", "", ""}, R"({"name": null, "on": null, "next": null, "sheet": "/meeting"})"},
+  };
+  for (const Case& c : cases) {
+    const boost::json::object document =
+        boost::json::parse(standingsJson(standings, {"", "", 5, "", true, c.day})).as_object();
+    EXPECT_EQ(document.at("meeting"), boost::json::parse(c.expected)) << c.expected;
+  }
 }
 
 TEST(StandingsJsonTest, WaitingAndFinished) {

@@ -17,7 +17,8 @@ std::string writePage(const PageParts& parts) {
       {"CLASSES", &parts.classes},      {"CLASSES_HIDDEN", &parts.classesHidden},
       {"RACE_CONTROL", &parts.raceControl}, {"RACE_CONTROL_HIDDEN", &parts.raceControlHidden},
       {"GRID_HEAD", &parts.gridHead},   {"GRID_BODY", &parts.gridBody},
-      {"DATA", &parts.data}};
+      {"STINTS", &parts.stints},        {"STINTS_HIDDEN", &parts.stintsHidden},
+      {"PITS", &parts.pits},            {"DATA", &parts.data}};
   constexpr std::string_view kLead = "@KORVELIN_";
   const std::string_view page = pageTemplate();
   std::string out;

@@ -37,6 +37,10 @@ struct PageParts {
   std::string raceControlHidden = " hidden";  ///< " hidden" while raceControl is empty.
   std::string gridHead;       ///< The lap table's head row and its rows.
   std::string gridBody;
+  std::string stints;         ///< The stint tables, one per car.
+  /// "hidden" while no car has stopped, which leaves the stint tables out of sight.
+  std::string stintsHidden = "hidden";
+  std::string pits = "false";  ///< "true" once a car has stopped: the pit columns show.
   std::string data = "null";  ///< The standings document, or null for the live page.
 };
 

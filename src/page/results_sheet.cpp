@@ -1,5 +1,6 @@
 #include "page/results_sheet.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "run/hundredths.hpp"
 #include "run/lap_flags.hpp"
 #include "standings/standings.hpp"
+#include "standings/stints.hpp"
 
 namespace korvelin::page {
 namespace {
@@ -210,10 +212,24 @@ std::string classRowHtml(const standings::ClassStanding& c, const standings::Sta
   return row + "</tr>";
 }
 
-std::string rowHtml(const CarStanding& car, bool classes) {
+
+// The stint that goes on, or the last one: its driver and its time on the track, now being the
+// hundredths since F9.
+std::string stintCellText(const standings::CarStints& stints, run::Hundredths now) {
+  if (stints.stints.empty()) return "";
+  const standings::Stint& last = stints.stints.back();
+  const run::Hundredths time =
+      last.time ? last.time->hundredths : std::max<run::Hundredths>(0, now - last.out.hundredths);
+  return standings::driverText(last) + " " + clockText(time / 100);
+}
+
+
+// A row of the standings; the pit columns hold text only in a run with a stop.
+std::string rowHtml(const CarStanding& car, bool classes, bool stopped, run::Hundredths now) {
   const std::string number = std::to_string(car.car);
   std::string row = "<tr class=\"car\" data-car=\"" + number + "\" data-finished=\"" +
-                    (car.finished ? "true" : "false") + "\" data-running-since=\"";
+                    (car.finished ? "true" : "false") + "\" data-in-pit=\"" +
+                    (car.stints.inPit ? "true" : "false") + "\" data-running-since=\"";
   if (car.runningSince) {
     row += numberText(static_cast<double>(run::clockHundredths(*car.runningSince)) / 100.0);
   }
@@ -228,6 +244,8 @@ std::string rowHtml(const CarStanding& car, bool classes) {
   row += cell("best", lapText(car.best));
   row += cell("gap", gapText(car.gap));
   row += cell("interval", gapText(car.interval));
+  row += cell("stops", car.stints.stops > 0 ? std::to_string(car.stints.stops) : "");
+  row += cell("stint", stopped ? stintCellText(car.stints, now) : "");
   row += cell("running", "");
   row += cell("finish", car.finished ? "\u2713" : "");
   return row + "</tr>";
@@ -260,6 +278,57 @@ void putGrid(const standings::Standings& standings, bool marks, PageParts& parts
       row += "</td>";
     }
     parts.gridBody += row + "</tr>";
+  }
+}
+
+// Whether a car of the run has stopped: the pit columns and the stint tables show from then.
+bool anyStop(const standings::Standings& standings) {
+  bool stopped = false;
+  for (const CarStanding& car : standings.cars) stopped = stopped || car.stints.stops > 0;
+  return stopped;
+}
+
+// A stint table per car, as the script writes them, once a car has stopped, and each driver's
+// drive time, now being the hundredths since F9. The driver's column names each stint until
+// the drivers are known.
+void putStints(const standings::Standings& standings, run::Hundredths now, PageParts& parts) {
+  if (!anyStop(standings)) return;
+  parts.stintsHidden.clear();
+  parts.pits = "true";
+  auto clockOf = [](const std::optional<standings::Seconds>& seconds) {
+    return seconds ? clockText(seconds->hundredths / 100) : std::string();
+  };
+  for (const CarStanding& car : standings.cars) {
+    const int stops = car.stints.stops;
+    std::string part = "<div class=\"stintcar\" data-car=\"" + std::to_string(car.car) +
+                       "\"><h3><span>" + std::to_string(car.car) + "</span>" +
+                       html(" " + car.identifier + " \u00b7 " + std::to_string(stops) +
+                            (stops == 1 ? " stop" : " stops")) +
+                       "</h3><div class=\"scroll\"><table><thead><tr>";
+    for (const char* heading : {"Driver", "Out", "In", "Time", "Laps", "Best", "Average", "Pit"}) {
+      part += "<th>" + std::string(heading) + "</th>";
+    }
+    part += "</tr></thead><tbody>";
+    for (const standings::Stint& stint : car.stints.stints) {
+      part += "<tr>";
+      for (const std::string& text :
+           {standings::driverText(stint), clockText(stint.out.hundredths / 100),
+            clockOf(stint.in), clockOf(stint.time), std::to_string(stint.laps),
+            lapText(stint.best), lapText(stint.average), lapText(stint.pitTime)}) {
+        part += "<td>" + html(text) + "</td>";
+      }
+      part += "</tr>";
+    }
+    part += "</tbody></table></div>";
+    // Each driver's whole time at the wheel.
+    part += "<table class=\"drivers\"><thead><tr><th>Driver</th><th>Drive time</th></tr>"
+            "</thead><tbody>";
+    for (const standings::DriveTime& drive :
+         standings::driveTimes(car.stints, standings::secondsOf(now))) {
+      part += "<tr><td>" + html(drive.driver) + "</td><td>" +
+              clockText(drive.time.hundredths / 100) + "</td></tr>";
+    }
+    parts.stints += part + "</tbody></table></div>";
   }
 }
 
@@ -310,7 +379,10 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
   }
   parts.meta = html(metaText(standings, name, date));
   const bool classes = !standings.classes.empty();
-  for (const CarStanding& car : standings.cars) parts.rows += rowHtml(car, classes);
+  const bool stopped = anyStop(standings);
+  for (const CarStanding& car : standings.cars) {
+    parts.rows += rowHtml(car, classes, stopped, now.elapsed);
+  }
   if (classes) {
     parts.bodyClass += " classes";
     for (const standings::ClassStanding& c : standings.classes)
@@ -323,6 +395,7 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
     parts.raceControlHidden.clear();
   }
   putGrid(standings, options.marks, parts);
+  putStints(standings, now.elapsed, parts);
   parts.data = standingsJson(standings, info);
   return writePage(parts);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "decisions/decisions.hpp"
@@ -53,15 +54,19 @@ TEST(ResultsSheetTest, TheStandingsAndLapsAreInTheHtml) {
            "<div id=\"flag\" data-flag=\"ended\">Session ended</div>", "<div id=\"togo\"></div>",
            "<p id=\"meta\">2024-05-01 \u00b7 started 10:00:00 \u00b7 metric \u00b7 "
            "korvelin-journal-20240501-100000.txt</p>",
-           "<body class=\"results\" data-session=\"laps\">",
+           "<body class=\"results\" data-session=\"laps\" data-pits=\"false\">",
            // the standings: the winner first, its name as text
-           "<tr class=\"car\" data-car=\"2\" data-finished=\"true\" data-running-since=\"\">"
+           "<tr class=\"car\" data-car=\"2\" data-finished=\"true\" data-in-pit=\"false\" "
+           "data-running-since=\"\">"
            "<td data-field=\"position\">1</td><td data-field=\"car\"><span>2</span></td>"
            "<td data-field=\"identifier\">Blue &lt;7&gt;</td><td data-field=\"laps\">2</td>"
            "<td data-field=\"last\">1:01.25</td><td data-field=\"best\">1:01.25</td>"
            "<td data-field=\"gap\"></td><td data-field=\"interval\"></td>"
-           "<td data-field=\"running\"></td><td data-field=\"finish\">\u2713</td></tr>",
-           "<tr class=\"car\" data-car=\"1\" data-finished=\"true\" data-running-since=\"\">"
+           "<td data-field=\"stops\"></td><td data-field=\"stint\"></td>"
+           "<td data-field=\"running\"></td>"
+           "<td data-field=\"finish\">\u2713</td></tr>",
+           "<tr class=\"car\" data-car=\"1\" data-finished=\"true\" data-in-pit=\"false\" "
+           "data-running-since=\"\">"
            "<td data-field=\"position\">2</td><td data-field=\"car\"><span>1</span></td>"
            "<td data-field=\"identifier\">Kart 14</td><td data-field=\"laps\">2</td>"
            "<td data-field=\"last\">1:05.00</td><td data-field=\"best\">1:05.00</td>"
@@ -74,6 +79,83 @@ TEST(ResultsSheetTest, TheStandingsAndLapsAreInTheHtml) {
     EXPECT_NE(sheet.find(expected), std::string::npos) << expected << "\nin\n" << sheet;
   }
   EXPECT_EQ(sheet.find("@KORVELIN_"), std::string::npos);
+}
+
+// A race with stops: a stint table per car in the standings' order, each stint with its
+// times as the stints work them out; a race without any keeps the section out of sight.
+TEST(ResultsSheetTest, AStintTablePerCarOnceACarHasStopped) {
+  const std::string sprint = withoutScripts(resultsSheet(heat(), kJournal));
+  EXPECT_NE(sprint.find("<section id=\"stints\" hidden>"), std::string::npos);
+  EXPECT_NE(sprint.find("data-pits=\"false\""), std::string::npos);
+
+  run::RunModel model;
+  model.changeIdentifier(1, "Kart 14");
+  model.changeIdentifier(2, "Blue 7");
+  model.chooseSession({run::SessionKind::kTimedRace, 600, 0});
+  model.start(36000);
+  model.press(1, 36010);
+  model.press(2, 36011);
+  model.press(1, 36070);
+  model.press(2, 36072.5f);
+  model.enterPit(1, 36100);
+  model.leavePit(1, 36142.25f);
+  model.press(1, 36160);
+  model.press(1, 36219.5f);
+  model.press(2, 36134.75f);
+  model.finish(36300);
+  const std::string sheet = withoutScripts(resultsSheet(model, kJournal));
+  for (const char* expected : {
+           "<section id=\"stints\" ><h2>Stints</h2>",
+           "data-pits=\"true\"",
+           "data-in-pit=\"false\"",
+           // the row: its stops, its last stint's driver and time on the track
+           "<td data-field=\"stops\">1</td><td data-field=\"stint\">Stint 2 2:37</td>",
+           "<td data-field=\"stops\"></td><td data-field=\"stint\">Stint 1 5:00</td>",
+           "<div class=\"stintcar\" data-car=\"1\"><h3><span>1</span> Kart 14 \u00b7 1 stop</h3>"
+           "<div class=\"scroll\"><table><thead><tr><th>Driver</th><th>Out</th><th>In</th>"
+           "<th>Time</th><th>Laps</th><th>Best</th><th>Average</th><th>Pit</th></tr></thead>"
+           "<tbody><tr><td>Stint 1</td><td>0:00</td><td>1:40</td><td>1:40</td><td>1</td>"
+           "<td>1:00.00</td><td>1:00.00</td><td>42.25</td></tr>"
+           "<tr><td>Stint 2</td><td>2:22</td><td>5:00</td><td>2:37</td><td>2</td>"
+           "<td>59.50</td><td>59.50</td><td></td></tr></tbody></table></div>"
+           "<table class=\"drivers\"><thead><tr><th>Driver</th><th>Drive time</th></tr></thead>"
+           "<tbody><tr><td>Stint 1</td><td>1:40</td></tr><tr><td>Stint 2</td><td>2:37</td></tr>"
+           "</tbody></table></div>",
+           "<div class=\"stintcar\" data-car=\"2\"><h3><span>2</span> Blue 7 \u00b7 0 stops</h3>",
+           "<tbody><tr><td>Stint 1</td><td>0:00</td><td>5:00</td><td>5:00</td><td>2</td>"
+           "<td>1:01.50</td><td>1:01.88</td><td></td></tr></tbody></table></div>"
+           "<table class=\"drivers\"><thead><tr><th>Driver</th><th>Drive time</th></tr></thead>"
+           "<tbody><tr><td>Stint 1</td><td>5:00</td></tr></tbody></table></div>",
+       }) {
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected << "\nin\n" << sheet;
+  }
+}
+
+// A team race: each stint names the entry's driver in the planned order, starting again after
+// the last, and each driver's drive time adds up their stints.
+TEST(ResultsSheetTest, TheStintsNameTheEntrysDriversAndAddUpTheirDriveTime) {
+  run::RunModel model;
+  std::array<run::Entry, run::kCars> entries{};
+  entries[0] = {"Team Ana & Ben", "", {"Ana", "Ben"}};
+  model.chooseEvent("Six hours", entries, {});
+  model.chooseSession({run::SessionKind::kTimedRace, 3600, 0});
+  model.start(36000);
+  model.press(1, 36010);
+  model.enterPit(1, 36600);
+  model.leavePit(1, 36630);
+  model.enterPit(1, 37200);
+  model.leavePit(1, 37230);
+  model.finish(37800);
+  const std::string sheet = withoutScripts(resultsSheet(model, kJournal));
+  for (const char* expected : {
+           "<tr><td>Ana</td><td>0:00</td><td>10:00</td><td>10:00</td>",
+           "<tr><td>Ben</td><td>10:30</td><td>20:00</td><td>9:30</td>",
+           "<tr><td>Ana</td><td>20:30</td><td>30:00</td><td>9:30</td>",
+           "<tbody><tr><td>Ana</td><td>19:30</td></tr><tr><td>Ben</td><td>9:30</td></tr></tbody>",
+           "<td data-field=\"stint\">Ana 9:30</td>",
+       }) {
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected << "\nin\n" << sheet;
+  }
 }
 
 TEST(ResultsSheetTest, TheMarksOnlyWhenAsked) {
@@ -126,7 +208,7 @@ TEST(ResultsSheetTest, TheSessionAsPeopleSayIt) {
 TEST(ResultsSheetTest, EachCarsPlaceInItsClassAndEachClassesWinner) {
   const std::string sheet = withoutScripts(resultsSheet(testing::twoClassesRun(), kJournal));
   for (const char* expected : {
-           "<body class=\"results classes\" data-session=\"time\">",
+           "<body class=\"results classes\" data-session=\"time\" data-pits=\"false\">",
            // car 3 is third overall and second of Pro; car 4 second of "Am & Co"
            "<td data-field=\"identifier\">Team 3</td><td data-field=\"class\">2 in Pro</td>"
            "<td data-field=\"laps\">5</td>",
@@ -162,7 +244,8 @@ TEST(ResultsSheetTest, EachCarsPlaceInItsClassAndEachClassesWinner) {
   // Without classes: no class cell, the classes' table hidden and empty.
   const std::string plain = withoutScripts(resultsSheet(testing::twoClassesRun(false), kJournal));
   EXPECT_EQ(plain.find("<td data-field=\"class\">"), std::string::npos);
-  EXPECT_NE(plain.find("<body class=\"results\" data-session=\"time\">"), std::string::npos);
+  EXPECT_NE(plain.find("<body class=\"results\" data-session=\"time\" data-pits=\"false\">"),
+            std::string::npos);
   EXPECT_NE(plain.find("<section id=\"classes\" hidden><h2>Classes</h2>"), std::string::npos);
 }
 

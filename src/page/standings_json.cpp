@@ -95,6 +95,7 @@ json::array carList(const CarStanding& car, CarList list, std::size_t from) {
         const standings::Stint& stint = car.stints.stints[i];
         json::object o;
         o["stint"] = stint.number;
+        o["driver"] = stint.driver.empty() ? json::value(nullptr) : json::value(stint.driver);
         o["out"] = secondsNumber(stint.out.hundredths);
         o["in"] = secondsField(stint.in);
         o["pit_in"] = stint.endsInPit;
@@ -103,7 +104,6 @@ json::array carList(const CarStanding& car, CarList list, std::size_t from) {
         o["best"] = secondsField(stint.best);
         o["average"] = secondsField(stint.average);
         o["pit_time"] = secondsField(stint.pitTime);
-        o["driver"] = stint.driver.empty() ? json::value(nullptr) : json::value(stint.driver);
         out.push_back(std::move(o));
       }
       break;
@@ -148,15 +148,6 @@ void putTeamRace(json::object& o, const CarStanding& car, const standings::Stand
     o["team"] = car.team.empty() ? json::value(nullptr) : json::value(car.team);
     o["class"] = car.carClass.empty() ? json::value(nullptr) : json::value(car.carClass);
     o["driver"] = car.driver.empty() ? json::value(nullptr) : json::value(car.driver);
-    json::array drivers;
-    for (const standings::DriveTime& drive : car.driveTimes) {
-      json::object one;
-      one["driver"] = drive.driver;
-      one["time"] = secondsNumber(drive.time.hundredths);
-      one["stints"] = drive.stints;
-      drivers.push_back(std::move(one));
-    }
-    o["drive_times"] = std::move(drivers);
   }
   if (!standings.classes.empty()) {
     o["class_position"] = optionalInt(car.classPosition > 0, car.classPosition);
@@ -386,6 +377,17 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
   document["journal"] = info.journal.empty() ? json::value(nullptr) : json::value(info.journal);
   document["date"] = info.date.empty() ? json::value(nullptr) : json::value(info.date);
   document["title"] = info.title.empty() ? json::value(nullptr) : json::value(info.title);
+  // Only a server with the day's programme says anything of it: a run's own document stays
+  // as it was.
+  if (info.day) {
+    const auto nameOrNull = [](const std::string& name) {
+      return name.empty() ? json::value(nullptr) : json::value(name);
+    };
+    document["meeting"] = json::object{{"name", nameOrNull(info.day->meeting)},
+                                       {"on", nameOrNull(info.day->on)},
+                                       {"next", nameOrNull(info.day->next)},
+                                       {"sheet", "/meeting"}};
+  }
   document["state"] = stateWord(standings.state);
   document["units"] = standings.metric ? "metric" : "english";
   document["track_length"] = lengthField(standings.trackLength);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ namespace korvelin::page {
 inline constexpr std::string_view kJsonFormat = "korvelin-standings";
 inline constexpr int kJsonVersion = 2;
 
+/// The club's day the run is one of, for the page's heading.
+struct DayInfo {
+  std::string meeting;  ///< The day's name; may be empty.
+  std::string on;       ///< The run of the day on track; empty between runs.
+  std::string next;     ///< The run after it; empty after the last.
+};
+
 /// What the document says beside the standings.
 struct DocumentInfo {
   std::string journal;  ///< The journal's file name; empty when there is none yet.
@@ -21,6 +29,7 @@ struct DocumentInfo {
   float clock = 0;      ///< The clock value (time of day) the document was made at.
   std::string title;    ///< The event, class or heat (--title); empty for none.
   bool marks = true;    ///< Whether each car's suspect-lap marks (lap_flags) are given.
+  std::optional<DayInfo> day{};  ///< The day's programme's runs, when the server has one.
 };
 
 /// The session kind's word in the document: "practice", "time" or "laps".

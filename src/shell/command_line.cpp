@@ -8,6 +8,8 @@
 #include "journal/decisions_file.hpp"
 #include "journal/journal.hpp"
 #include "journal/lap_table_csv.hpp"
+#include "meeting/day.hpp"
+#include "meeting/day_sheet.hpp"
 #include "page/results_sheet.hpp"
 #include "report/report.hpp"
 #include "report/report_file.hpp"
@@ -22,10 +24,11 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-    "                [--title TEXT]] [--event FILE] [--resume [JOURNAL]]\n"
+    "                [--title TEXT]] [--event FILE [--run NAME]] [--resume [JOURNAL]]\n"
     "       korvelin --report JOURNAL [-o FILE]\n"
     "       korvelin --csv JOURNAL [-o FILE]\n"
     "       korvelin --results JOURNAL [--title TEXT] [--marks] [-o FILE]\n"
+    "       korvelin --event FILE --meeting FOLDER [-o FILE]\n"
     "       korvelin --penalty JOURNAL CAR (+SECONDS|-LAPS|stop-go|dsq) [REASON]\n"
     "       korvelin --driver JOURNAL CAR STINT NAME\n"
     "       korvelin --withdraw-decision JOURNAL N\n"
@@ -39,15 +42,21 @@ constexpr const char* kUsage =
     "                      1h30min, 90s) or of a number of laps (15laps); the\n"
     "                      chequered flag falls for the leader, then for each car\n"
     "                      at its next crossing\n"
-    "  --event FILE       a team race's event file (TOML): its title, session,\n"
-    "                      units, track length, rules and entries; the options given\n"
-    "                      here win over it; see docs/EVENT.md\n"
+    "  --event FILE        an event file (TOML): a team race's title, session,\n"
+    "                      units, track length, rules and entries, or a club\n"
+    "                      day's programme; the options given here win over it\n"
+    "  --run NAME          with --event: time the run NAME of the file's day: its\n"
+    "                      session, the cars of its classes; the journal names it\n"
     "  --resume [JOURNAL]  go on with the run of JOURNAL after the program was ended\n"
     "                      (a crash, a kill, a power cut); without JOURNAL the newest\n"
     "                      journal that the quit question did not end\n"
     "  --report JOURNAL    write the report of the journal's run, as key 8 saves it\n"
     "  --csv JOURNAL       write the journal's laps as CSV, one row per lap\n"
     "  --results JOURNAL   write the journal's results sheet, a web page to print\n"
+    "  --meeting FOLDER    with --event: the day from the journals of its runs in\n"
+    "                      FOLDER: each run's results, the next grid, the points;\n"
+    "                      as text, or the day's sheet (a page per class) when -o\n"
+    "                      names an .html file\n"
     "  --penalty JOURNAL   race control: a penalty for CAR, added to the journal's\n"
     "                      decisions file: seconds added, laps taken off, a\n"
     "                      stop-and-go to serve, or disqualified; with its reason\n"
@@ -97,7 +106,9 @@ enum Option {
   kDriverOption,
   kWithdrawDecisionOption,
   kVoiceOption,
-  kRateOption
+  kRateOption,
+  kRunOption,
+  kMeetingOption
 };
 
 const std::vector<system::OptionDef>& optionDefs() {
@@ -109,6 +120,7 @@ const std::vector<system::OptionDef>& optionDefs() {
       {"speak", 0, false, true}, {"event", 0, true}, {"penalty", 0, true},
       {"driver", 0, true}, {"withdraw-decision", 0, true},
       {"voice", 0, true}, {"rate", 0, true},
+      {"run", 0, true}, {"meeting", 0, true},
   };
   return defs;
 }
@@ -317,6 +329,70 @@ int addDecision(const CommandLine& command, const journal::JournalRun& run,
   return 0;
 }
 
+// Writes text to the output command names: standard output, or its -o file.
+int writeOutput(const CommandLine& command, system::FileSystem& files, const std::string& text,
+                std::ostream& out, std::ostream& err) {
+  if (command.output.empty()) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      err << "korvelin: the output cannot be written\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (std::string error; !report::saveFile(files, command.output, text, &error)) {
+    err << "korvelin: " << command.output << ": " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Whether name is that of a web page: the day is written as its sheet there.
+bool namesWebPage(const std::string& name) {
+  const auto endsWith = [&name](std::string_view end) {
+    if (name.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+      const char c = name[name.size() - end.size() + i];
+      if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != end[i]) return false;
+    }
+    return true;
+  };
+  return endsWith(".html") || endsWith(".htm");
+}
+
+// The day of the event file's programme from the journals in command's folder.
+int writeMeeting(const CommandLine& command, system::FileSystem& files, std::ostream& out,
+                 std::ostream& err) {
+  CommandLine read = command;
+  event::EventFile event;
+  if (std::string error; !loadEvent(files, &read, &event, &error)) {
+    err << "korvelin: " << error << "\n";
+    return 2;
+  }
+  if (!event.programme) {
+    err << "korvelin: " << command.eventFile
+        << ": has no day's programme: --meeting reads its [[class]] and [[run]] tables\n";
+    return 2;
+  }
+  // "." is the working directory, as the file system names it.
+  const std::string folder = command.meetingFolder == "." ? std::string() : command.meetingFolder;
+  std::vector<std::string> names;
+  system::FileFailure failure = system::FileFailure::kNone;
+  if (!files.listDirectory(folder, &names, &failure)) {
+    err << "korvelin: " << command.meetingFolder
+        << ": cannot be read: " << system::fileFailureMessage(failure) << "\n";
+    return 2;
+  }
+  const meeting::Day day = meeting::readDay(files, folder, *event.programme);
+  if (!namesWebPage(command.output)) {
+    return writeOutput(command, files, meeting::dayText(*event.programme, day), out, err);
+  }
+  // The sheet is for the notice board; what the secretary should know goes to the terminal.
+  for (const std::string& note : day.notes) err << "korvelin: " << note << "\n";
+  return writeOutput(command, files, meeting::daySheet(*event.programme, day), out, err);
+}
+
 }  // namespace
 
 bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error) {
@@ -445,14 +521,23 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
         if (given.value.empty()) return refused(error, "the event file's name is empty");
         command.eventFile = given.value;
         break;
+      case kMeetingOption:
+        command.mode = CommandLine::Mode::kMeeting;
+        command.meetingFolder = given.value;
+        ++modes;
+        break;
+      case kRunOption:
+        if (given.value.empty()) return refused(error, "the run's name is empty");
+        command.runName = given.value;
+        break;
       default:
         break;
     }
   }
   if (modes > 1) {
     return refused(error,
-                   "--report, --csv, --results, --resume and race control's decisions go one at "
-                   "a time");
+                   "--report, --csv, --results, --meeting, --resume and race control's decisions "
+                   "go one at a time");
   }
   if (outputGiven && command.mode == CommandLine::Mode::kProgram) {
     return refused(error, "option '-o' goes with --report, --csv or --results");
@@ -474,10 +559,26 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   if (command.marks && command.mode != CommandLine::Mode::kResults) {
     return refused(error, "--marks goes with --results");
   }
-  if (!command.eventFile.empty() && (command.mode != CommandLine::Mode::kProgram || command.resume)) {
+  const bool meeting = command.mode == CommandLine::Mode::kMeeting;
+  if (meeting && command.eventFile.empty()) {
+    return refused(error,
+                   "--meeting reads the day's programme from its event file: give it with "
+                   "--event FILE");
+  }
+  if (meeting && !command.runName.empty()) {
+    return refused(error, "--run goes with the program, not with --meeting");
+  }
+  if (meeting && command.meetingFolder.empty()) {
+    return refused(error, "the meeting's folder is empty (. for the working directory)");
+  }
+  if (!command.eventFile.empty() && !meeting &&
+      (command.mode != CommandLine::Mode::kProgram || command.resume)) {
     return refused(error, command.resume
                               ? "--event goes with a new run: a resumed run keeps its own event"
                               : "--event goes with the program, not with a journal's output");
+  }
+  if (!command.runName.empty() && command.eventFile.empty()) {
+    return refused(error, "--run goes with --event: the run is one of its day's programme");
   }
   if (titleGiven && command.mode != CommandLine::Mode::kResults && !command.livePort &&
       command.eventFile.empty()) {
@@ -486,7 +587,7 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
   command.sessionGiven = raceGiven;
   command.titleGiven = titleGiven;
   if (outputGiven && command.output.empty()) return refused(error, "option '-o' needs a file name");
-  if (command.mode != CommandLine::Mode::kProgram && command.journal.empty()) {
+  if (command.mode != CommandLine::Mode::kProgram && !meeting && command.journal.empty()) {
     return refused(error, "the journal's name is empty");
   }
   if (command.mode == CommandLine::Mode::kDecision) {
@@ -507,25 +608,14 @@ bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* e
 bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
                std::string* error) {
   const std::string& path = command->eventFile;
-  std::string text;
-  system::FileFailure failure = system::FileFailure::kNone;
-  if (!files.readFile(path, event::kMaxEventBytes, &text, &failure)) {
-    *error = path + ": " +
-             (failure == system::FileFailure::kPathNotFound
-                  ? std::string("cannot be read: no such file")
-              : failure == system::FileFailure::kNotAFile
-                  ? std::string("is not a regular file")
-              : failure == system::FileFailure::kTooLarge
-                  ? "is larger than " + std::to_string(event::kMaxEventBytes >> 20) +
-                        " MiB, far more than an event file"
-                  : "cannot be read: " + std::string(system::fileFailureMessage(failure)));
-    return false;
-  }
-  event::EventError bad;
-  if (!event::readEventFile(text, event, &bad)) {
-    *error = path + (bad.line > 0 ? ":" + std::to_string(bad.line) : std::string()) + ": " +
-             (bad.key.empty() ? std::string() : "key '" + bad.key + "': ") + bad.message;
-    return false;
+  if (!event::loadEventFile(files, path, event, error)) return false;
+  if (!command->runName.empty()) {
+    if (std::string why; !event::chooseRun(event, command->runName, &why)) {
+      *error = path + ": " + why;
+      return false;
+    }
+    const std::string& meeting = event->programme->meeting;
+    event->title = meeting.empty() ? command->runName : meeting + " - " + command->runName;
   }
   // What the command line says wins over the file.
   if (!command->sessionGiven && event->session) command->session = *event->session;
@@ -549,6 +639,8 @@ int runTool(const CommandLine& command, system::FileSystem& files, std::ostream&
       return 0;
     case CommandLine::Mode::kProgram:
       return 2;
+    case CommandLine::Mode::kMeeting:
+      return writeMeeting(command, files, out, err);
     case CommandLine::Mode::kReport:
     case CommandLine::Mode::kCsv:
     case CommandLine::Mode::kResults:
@@ -580,20 +672,7 @@ int runTool(const CommandLine& command, system::FileSystem& files, std::ostream&
     const std::string& title = command.titleGiven ? command.title : run.model.setUp().title;
     text = page::resultsSheet(run.model, command.journal, {title, command.marks, &decided});
   }
-  if (command.output.empty()) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      err << "korvelin: the output cannot be written\n";
-      return 1;
-    }
-    return 0;
-  }
-  if (!report::saveFile(files, command.output, text, &error)) {
-    err << "korvelin: " << command.output << ": " << error << "\n";
-    return 1;
-  }
-  return 0;
+  return writeOutput(command, files, text, out, err);
 }
 
 bool findResumePoint(system::FileSystem& files, const std::string& named, ResumePoint* point,

@@ -22,10 +22,11 @@ struct CommandLine {
     kProgram,  ///< The interactive program, new or resumed.
     kHelp,
     kVersion,
-    kReport,   ///< The report of a journal's run.
-    kCsv,      ///< The lap table of a journal's run.
-    kResults,  ///< The results sheet of a journal's run, as a web page.
+    kReport,    ///< The report of a journal's run.
+    kCsv,       ///< The lap table of a journal's run.
+    kResults,   ///< The results sheet of a journal's run, as a web page.
     kDecision,  ///< Race control's decision on a journal's run, added to its decisions file.
+    kMeeting,   ///< The day of an event file's programme, from a folder of its journals.
   };
   Mode mode = Mode::kProgram;
   bool resume = false;  ///< --resume: go on with a journal's run.
@@ -44,8 +45,12 @@ struct CommandLine {
   std::optional<SpeakRequest> speak;
   /// --marks, with --results: the sheet shows the suspect-lap marks.
   bool marks = false;
-  /// --event FILE: the team race's event file; empty without one.
+  /// --event FILE: the team race's or the day's event file; empty without one.
   std::string eventFile;
+  /// --run NAME, with --event: the run of the day's programme to time; empty without one.
+  std::string runName;
+  /// --meeting FOLDER, with --event: the folder of the day's journals.
+  std::string meetingFolder;
   /// With kDecision: the decision to add (--penalty, --driver, --withdraw-decision), its
   /// number and time of day still to be given.
   decisions::Decision decision;
@@ -59,9 +64,11 @@ struct CommandLine {
 /// followed.
 bool readCommandLine(int argc, char* argv[], CommandLine* result, std::string* error);
 
-/// Reads the event file that command names through files into event, and takes its session
-/// and title into command where the command line gave none; false with the message naming
-/// the file, the line and the key in error when it cannot be read.
+/// Reads the event file that command names through files into event, narrowed to the day's
+/// run that command names (event::chooseRun), and takes its session and title into command
+/// where the command line gave none (a run's title: the meeting's name and the run's);
+/// false with the message naming the file, the line and the key in error when it cannot be
+/// read, or the runs of the day when it has no run of that name.
 bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile* event,
                std::string* error);
 
@@ -70,12 +77,13 @@ bool loadEvent(system::FileSystem& files, CommandLine* command, event::EventFile
 int refuseCommandLine(const std::string& error, std::ostream& err);
 
 /// Runs a mode other than kProgram: the usage, the version, a journal's report, CSV or results
-/// sheet, or race control's decision added to the journal's decisions file (under that
-/// file's lock, waiting for another program of race control's to finish; the journal is only
-/// read, so the timer may hold it). Returns the exit status: 0, 1 when the output (or the
-/// decisions file) cannot be written, 2 for a journal or decisions file that cannot be read
-/// or a decision that cannot stand.
-/// The journal is read through files, and so is the output file written.
+/// sheet, the day of a folder of journals (as text, or as the day's sheet when -o names an
+/// .html or .htm file; the secretary's notes also on err), or race control's decision added to the
+/// journal's decisions file (under that file's lock, waiting for another program of race control's
+/// to finish; the journal is only read, so the timer may hold it). Returns the exit status: 0, 1
+/// when the output (or the decisions file) cannot be written, 2 for a journal, decisions file,
+/// event file or folder that cannot be read or a decision that cannot stand. The journal is read
+/// through files, and so is the output file written.
 int runTool(const CommandLine& command, system::FileSystem& files, std::ostream& out,
             std::ostream& err);
 

@@ -12,7 +12,10 @@
 
 #include "event/event_file.hpp"
 #include "journal/journal.hpp"
+#include "journal/journal_format.hpp"
 #include "journal/journal_reader.hpp"
+#include "meeting/day.hpp"
+#include "meeting/results.hpp"
 #include "report/report.hpp"
 #include "run/lap_flags.hpp"
 #include "shell/command_line.hpp"
@@ -182,6 +185,71 @@ drivers = []
   EXPECT_LT(text.find(" setup "), text.find(" title \"Six Hours \\\"Marsh\\\" Lane\""));
   EXPECT_LT(text.find(" rules 125 6 3600 4500 1800 1200\n"), text.find(" entry 2 "));
   EXPECT_LT(text.find(" entry 7 \"Solo\" \"\"\n"), text.find(" start "));
+}
+
+TEST(JournalScenario, ARunOfTheDayIsTimedWithItsCarsAndNamedInItsJournal) {
+  constexpr std::string_view kDay = R"(meeting = "Marsh Lane club day"
+units = "metric"
+[[class]]
+name = "Senior"
+cars = ["50 Ivo", "51 Jo"]
+[[class]]
+name = "Junior"
+numbers = [1, 49]
+[[run]]
+name = "Junior heat 1"
+kind = "heat"
+session = "5laps"
+classes = ["Junior"]
+[[run]]
+name = "Senior heat 1"
+kind = "heat"
+session = "10laps"
+classes = ["Senior"]
+)";
+  MemoryDisk disk;
+  disk.files["day.toml"] = std::string(kDay);
+  CommandLine command;
+  command.eventFile = "day.toml";
+  command.runName = "Senior heat 9";
+  event::EventFile event;
+  std::string error;
+  EXPECT_FALSE(loadEvent(disk, &command, &event, &error));
+  EXPECT_EQ(error,
+            "day.toml: no run of the day is named \"Senior heat 9\"; its runs are \"Junior heat "
+            "1\", \"Senior heat 1\"");
+  command.runName = "Senior heat 1";
+  ASSERT_TRUE(loadEvent(disk, &command, &event, &error)) << error;
+  EXPECT_EQ(command.session, (run::Session{run::SessionKind::kLapRace, 0, 10}));
+  EXPECT_EQ(command.title, "Marsh Lane club day - Senior heat 1");
+  disk.files.erase("day.toml");
+
+  Program program(disk);
+  program.journal.nameRun(event.programme->meeting, command.runName);
+  program.shell.chooseSession(command.session);
+  program.shell.useEvent(event, command.title);
+  program.terminal.type("2").type("9");
+  program.terminal.at(36005).press(functionKey(9));
+  program.terminal.at(36010).press(functionKey(2));
+  program.terminal.at(36050).press(functionKey(2));
+  ASSERT_TRUE(program.run());
+
+  const auto [path, run] = onlyJournal(disk);
+  const std::string& text = disk.files.begin()->second;
+  EXPECT_EQ(text.find("# meeting: Marsh Lane club day\n# run: Senior heat 1\n"),
+            journal::headerLine().size())
+      << text;
+  // The meeting finds the run it names, and its cars in their class.
+  EXPECT_EQ(meeting::journalRunName(text), "Senior heat 1");
+  const meeting::RunResult result =
+      meeting::runResult(run.model, *event.programme, *event.programme->run("Senior heat 1"));
+  ASSERT_NE(result.of("51 Jo"), nullptr);
+  EXPECT_EQ(result.of("51 Jo")->raceClass, "Senior");
+  EXPECT_EQ(result.of("51 Jo")->laps, 1);
+  ASSERT_NE(result.of("50 Ivo"), nullptr);
+  EXPECT_EQ(result.of("50 Ivo")->status, meeting::Status::kAbsent);
+  EXPECT_EQ(run.model.setUp().title, "Marsh Lane club day - Senior heat 1");
+  EXPECT_FALSE(run.model.setUp().hasEntries());
 }
 
 TEST(JournalScenario, HoldsEveryEventAndRebuildsTheRunsReport) {

@@ -20,7 +20,7 @@ LiveLink::LiveLink(std::unique_ptr<system::ChildProcess> child, std::string star
     : child_(std::move(child)), feedAsked_(feedAsked), failure_(std::move(startError)) {}
 
 std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort,
-                                          const std::string& title) {
+                                          const std::string& title, const std::string& eventFile) {
   std::string error;
   std::vector<std::string> arguments = {"--port", std::to_string(port), "--parent",
                                         std::to_string(system::currentProcessId()),
@@ -29,6 +29,10 @@ std::unique_ptr<LiveLink> LiveLink::start(int port, std::optional<int> feedPort,
   if (!title.empty()) {
     arguments.push_back("--title");
     arguments.push_back(title);
+  }
+  if (!eventFile.empty()) {
+    arguments.push_back("--event");
+    arguments.push_back(eventFile);
   }
   auto child = system::startChildProcess(system::programBeside("korvelin-live"), arguments, &error);
   auto link = std::make_unique<LiveLink>(std::move(child), error, feedPort.has_value());

@@ -35,9 +35,11 @@ class LiveLink {
 
   /// Starts korvelin-live from the program's folder on port, following the journal this
   /// link names and ending with this process; with feedPort it also serves the RMonitor feed
-  /// on that port (0: one the system picks); a title, when not empty, heads its page and feed.
+  /// on that port (0: one the system picks); a title, when not empty, heads its page and feed;
+  /// an event file, when named, gives it the club's day.
   static std::unique_ptr<LiveLink> start(int port, std::optional<int> feedPort = std::nullopt,
-                                         const std::string& title = {});
+                                         const std::string& title = {},
+                                         const std::string& eventFile = {});
 
   /// The line for row 2 now: "Live: http://ADDRESS:PORT/", "Live: starting", or
   /// "Live stopped: " and why. When the system picked the feed's port, the operator has no

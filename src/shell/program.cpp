@@ -42,10 +42,15 @@ int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& displ
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume,
                std::optional<int> livePort, const run::Session& session,
                std::optional<int> feedPort, const std::string& title,
-               const std::optional<SpeakRequest>& speak, const event::EventFile* event) {
+               const std::optional<SpeakRequest>& speak, const event::EventFile* event,
+               const std::string& runName, const std::string& eventPath) {
   console::Console console(display, clock);
   journal::Journal journal(clock, files);
-  std::unique_ptr<LiveLink> live = livePort ? LiveLink::start(*livePort, feedPort, title) : nullptr;
+  if (event != nullptr && event->programme && !runName.empty()) {
+    journal.nameRun(event->programme->meeting, runName);
+  }
+  std::unique_ptr<LiveLink> live =
+      livePort ? LiveLink::start(*livePort, feedPort, title, eventPath) : nullptr;
   std::unique_ptr<SpeakLink> speaker = speak ? SpeakLink::start(*speak) : nullptr;
   Shell shell(console, files, &journal);
   shell.chooseSession(session);

@@ -21,12 +21,15 @@ namespace korvelin::shell {
 /// A title (the event, class or heat) is handed to korvelin-live for its page and feed.
 /// With speak korvelin-speak says the race aloud beside the program (speak: what it says, in
 /// which voice).
-/// With event a new program's runs take the event file's set-up (Shell::useEvent).
+/// With event a new program's runs take the event file's set-up (Shell::useEvent); with
+/// runName, the run of its day that they are, their journals name the meeting and the run.
+/// korvelin-live is given the event file at eventPath, for the club's day.
 int runProgram(console::SystemTerminal& systemTerminal, console::Terminal& display,
                system::Clock& clock, system::FileSystem& files, ResumePoint* resume = nullptr,
                std::optional<int> livePort = std::nullopt, const run::Session& session = {},
                std::optional<int> feedPort = std::nullopt, const std::string& title = {},
                const std::optional<SpeakRequest>& speak = std::nullopt,
-               const event::EventFile* event = nullptr);
+               const event::EventFile* event = nullptr, const std::string& runName = {},
+               const std::string& eventPath = {});
 
 }  // namespace korvelin::shell

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "charset/cp437.hpp"
 #include "frame/main_screens.hpp"
 #include "help/help.hpp"
 #include "journal/journal_name.hpp"
@@ -121,7 +122,12 @@ void Shell::useEvent(const event::EventFile& event, const std::string& title) {
   if (event.trackLength) run_.changeTrackLength(*event.trackLength);
   for (int car = 1; car <= run::kCars; ++car) {
     const run::Entry& entry = event.entries[static_cast<std::size_t>(car - 1)];
-    if (entry.entered()) run_.changeIdentifier(car, event::identifierOf(entry));
+    const std::string& named = event.cars[static_cast<std::size_t>(car - 1)];
+    if (entry.entered()) {
+      run_.changeIdentifier(car, event::identifierOf(entry));
+    } else if (!named.empty()) {
+      run_.changeIdentifier(car, charset::utf8ToCp437(named, run::kIdentifierLength));
+    }
   }
   run_.chooseEvent(title, event.entries, event.rules);
 }

@@ -54,7 +54,8 @@ class Shell {
 
   /// The event file's set-up for the runs to come (before run()): its units, which the units
   /// question then does not ask, its track length, each entry's team as the car's identifier
-  /// (the identifier screen's first characters of it), the title, entries and rules.
+  /// (the identifier screen's first characters of it), or else the car the day's run names,
+  /// the title, entries and rules.
   void useEvent(const event::EventFile& event, const std::string& title);
 
   /// Calls entered each time main-menu key 2 enters the timing screen, before it is drawn.

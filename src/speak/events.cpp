@@ -1,6 +1,7 @@
 #include "speak/events.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 namespace korvelin::speak {
 
@@ -27,6 +28,18 @@ std::optional<Choice> readChoice(std::string_view text, std::string* error) {
     const std::string_view word = text.substr(0, comma);
     if (word == "presses") choice.presses = true;
     else if (word == "positions") choice.positions = true;
+    else if (word.substr(0, 10) == "positions:") {
+      const std::string_view laps = word.substr(10);
+      int every = 0;
+      const auto [end, fault] = std::from_chars(laps.data(), laps.data() + laps.size(), every);
+      if (laps.empty() || fault != std::errc() || end != laps.data() + laps.size() || every < 1 ||
+          every > 99) {
+        *error = "--speak's positions:N reads the order every N laps of the leader, 1 to 99";
+        return std::nullopt;
+      }
+      choice.positions = true;
+      choice.positionsEvery = every;
+    }
     else if (word == "leader") choice.leader = true;
     else if (word == "flags") choice.flags = true;
     else if (word == "finish") choice.finish = true;

@@ -50,12 +50,14 @@ struct Choice {
   bool flags = true;
   bool finish = true;
   bool corrections = true;
+  int positionsEvery = 5;  ///< The leader's laps between two readings of the order.
   /// Whether events of kind are spoken.
   bool speaks(Kind kind) const;
 };
 
 /// The choice that a comma list of presses, positions, leader, flags, finish and corrections
-/// names; empty text is the operator's default. None, with *error, for an unknown word.
+/// names, positions:N reading the order every N laps of the leader (1 to 99; 5 without);
+/// empty text is the operator's default. None, with *error, for an unknown word.
 std::optional<Choice> readChoice(std::string_view text, std::string* error);
 
 /// Finds what changed in a run from one look at it to the next.

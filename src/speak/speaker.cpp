@@ -27,7 +27,7 @@ std::optional<double> readMaxWait(std::string_view text, std::string* error) {
 }
 
 Speaker::Speaker(Voice& voice, Choice choice, double maxWait, std::function<void(const std::string&)> failed)
-    : voice_(voice), choice_(choice), queue_(maxWait), words_(english()), failed_(std::move(failed)) {}
+    : voice_(voice), choice_(choice), announcer_(choice.positionsEvery), queue_(maxWait), words_(english()), failed_(std::move(failed)) {}
 
 void Speaker::look(const run::RunModel& run, double now) {
   setUp_ = run.setUp();

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "speak/events.hpp"
 
@@ -155,6 +158,45 @@ TEST(Announcer, FindsInOneLookWhatALookAfterEachWouldFind) {
     c.chunk(run);
     EXPECT_EQ(announcer.next(run), c.events) << c.name;
   }
+}
+
+TEST(Choice, ReadsTheWordsAndHowOftenThePositionsAreRead) {
+  struct Case {
+    const char* text;
+    bool positions;
+    int every;
+  };
+  for (const Case& c : {Case{"", false, 5}, Case{"positions", true, 5}, Case{"presses,positions:2", true, 2},
+                        Case{"positions:99,flags", true, 99}}) {
+    std::string error;
+    const std::optional<Choice> choice = readChoice(c.text, &error);
+    ASSERT_TRUE(choice) << c.text << ": " << error;
+    EXPECT_EQ(choice->positions, c.positions) << c.text;
+    EXPECT_EQ(choice->positionsEvery, c.every) << c.text;
+  }
+  for (const char* wrong : {"positions:", "positions:0", "positions:100", "positions:x", "positions:3x",
+                            "positions:-1", "laps"}) {
+    std::string error;
+    EXPECT_FALSE(readChoice(wrong, &error)) << wrong;
+    EXPECT_FALSE(error.empty()) << wrong;
+  }
+}
+
+TEST(Announcer, ReadsThePositionsEveryNLapsOfTheLeader) {
+  run::RunModel run;
+  run.chooseSession({run::SessionKind::kLapRace, 0, 10});
+  Announcer announcer(2);
+  announcer.next(run);
+  run.start(1000);
+  std::vector<int> readAt;
+  for (int lap = 1; lap <= 5; ++lap) {
+    run.press(1, 1000 + 60.0f * static_cast<float>(lap));
+    run.press(2, 1001 + 60.0f * static_cast<float>(lap));
+    for (const Event& event : announcer.next(run)) {
+      if (event.kind == Kind::kPositions) readAt.push_back(event.number);
+    }
+  }
+  EXPECT_EQ(readAt, (std::vector<int>{2, 4}));
 }
 
 }  // namespace

@@ -38,6 +38,23 @@ std::optional<Stop> stopAfter(const CarStints& stints, std::size_t index) {
   return stop;
 }
 
+// Each driver's time at the wheel of car, the stints that have ended: the entry's drivers in
+// their planned order, those who never drove among them, then any other race control named.
+std::vector<DriveTime> timesAtTheWheel(const run::Entry& entry, const CarStints& stints,
+                                       const decisions::Decisions& decisions, int car) {
+  std::vector<DriveTime> times;
+  for (const std::string& driver : entry.drivers) times.push_back({driver, secondsOf(0)});
+  for (const Stint& stint : stints.stints) {
+    const std::string driver = stintDriver(entry, decisions, car, stint.number);
+    if (driver.empty()) continue;
+    auto it = std::find_if(times.begin(), times.end(),
+                           [&driver](const DriveTime& t) { return t.driver == driver; });
+    if (it == times.end()) it = times.insert(times.end(), {driver, secondsOf(0)});
+    if (stint.time) it->time = secondsOf(it->time.hundredths + stint.time->hundredths);
+  }
+  return times;
+}
+
 }  // namespace
 
 std::string_view breachWord(BreachKind kind) {
@@ -115,22 +132,6 @@ std::string stintDriver(const run::Entry& entry, const decisions::Decisions& dec
   return entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
 }
 
-std::vector<DriveTime> driveTimes(const run::Entry& entry, const CarStints& stints,
-                                  const decisions::Decisions& decisions, int car) {
-  std::vector<DriveTime> times;
-  for (const std::string& driver : entry.drivers) times.push_back({driver, secondsOf(0), 0});
-  for (const Stint& stint : stints.stints) {
-    const std::string driver = stintDriver(entry, decisions, car, stint.number);
-    if (driver.empty()) continue;
-    auto it = std::find_if(times.begin(), times.end(),
-                           [&driver](const DriveTime& t) { return t.driver == driver; });
-    if (it == times.end()) it = times.insert(times.end(), {driver, secondsOf(0), 0});
-    ++it->stints;
-    if (stint.time) it->time = secondsOf(it->time.hundredths + stint.time->hundredths);
-  }
-  return times;
-}
-
 bool stintsEnded(const CarStints& stints) {
   if (stints.stints.empty()) return false;
   const Stint& last = stints.stints.back();
@@ -195,7 +196,7 @@ std::vector<Breach> ruleBreaches(const std::array<CarStints, run::kCars>& stints
     const run::Hundredths flag =
         last.in->hundredths + (last.pitTime ? last.pitTime->hundredths : 0);
     if (rules.minimumDriveSeconds > 0) {
-      for (const DriveTime& drive : driveTimes(entry, mine, decisions, car)) {
+      for (const DriveTime& drive : timesAtTheWheel(entry, mine, decisions, car)) {
         if (drive.time.hundredths >= hundredthsOf(rules.minimumDriveSeconds)) continue;
         Breach b = breach(BreachKind::kShortDrive, drive.driver, 0);
         b.from = secondsOf(flag);

@@ -1,5 +1,5 @@
 // A team race's rules held against its stints: which stops serve race control's stop-and-go
-// penalties, each driver's time at the wheel, and the rules' breaches. Checked, never
+// penalties, and the rules' breaches. Checked, never
 // applied: a breach is listed for race control, and only race control's decisions move a car
 // in the classification. A pure view of the run's stints, its set-up and its decisions.
 //
@@ -66,15 +66,6 @@ struct Breach {
   friend bool operator==(const Breach&, const Breach&) = default;
 };
 
-/// One driver's time at the wheel of a car.
-struct DriveTime {
-  std::string driver;  ///< UTF-8.
-  Seconds time;        ///< The sum of the times of the stints it drove that have ended.
-  int stints = 0;      ///< The stints it drove, the one going on included.
-
-  friend bool operator==(const DriveTime&, const DriveTime&) = default;
-};
-
 /// Whether the pit lane is closed at since (hundredths since F9) under rules in session.
 bool pitsClosed(const run::RaceRules& rules, const run::Session& session, run::Hundredths since);
 
@@ -97,11 +88,6 @@ std::vector<int> stopGoStops(const CarStints& stints, int car, const decisions::
 /// order, taken again from the first after the last; empty when neither names one.
 std::string stintDriver(const run::Entry& entry, const decisions::Decisions& decisions, int car,
                         int stint);
-
-/// Each driver's time at the wheel of car: the entry's drivers in their planned order, then
-/// any other driver race control named, in the order of their first stint.
-std::vector<DriveTime> driveTimes(const run::Entry& entry, const CarStints& stints,
-                                  const decisions::Decisions& decisions, int car);
 
 /// Whether the car of stints has ended its session: its last stint ended at its finish or
 /// at F10, or a stop open then does.

@@ -316,17 +316,15 @@ TEST(Breaches, EachRuleBrokenIsListedWithItsCarDriverStintAndTimes) {
   }
 }
 
-TEST(Breaches, DriveTimesAddUpTheStintsOfEachDriver) {
+TEST(Breaches, EachStintIsDrivenByTheNamedDriverOrThePlannedOne) {
   const run::RunModel model = raceOf({{1000, 1070}, {2000, 2070}});
   const Standings standings = computeStandings(model, decided({driverNamed(3, "Cleo")}));
   const CarStanding& car = carOf(standings, 1);
-  ASSERT_EQ(car.driveTimes.size(), 3u);
-  EXPECT_EQ(car.driveTimes[0], (DriveTime{"Ana", secondsOf(100000), 1}));
-  EXPECT_EQ(car.driveTimes[1], (DriveTime{"Ben", secondsOf(93000), 1}));
-  EXPECT_EQ(car.driveTimes[2], (DriveTime{"Cleo", secondsOf(94000), 1}));
   ASSERT_EQ(car.stints.stints.size(), 3u);
   EXPECT_EQ(car.stints.stints[0].driver, "Ana");
+  EXPECT_EQ(car.stints.stints[1].driver, "Ben");
   EXPECT_EQ(car.stints.stints[2].driver, "Cleo");
+  EXPECT_EQ(stintDriver(model.setUp().entry(1), decided({}), 1, 3), "Ana");
 }
 
 TEST(Breaches, NoneOutsideATeamRace) {
@@ -340,7 +338,6 @@ TEST(Breaches, NoneOutsideATeamRace) {
   const Standings standings = computeStandings(model);
   EXPECT_FALSE(standings.teamRace);
   EXPECT_TRUE(standings.breaches.empty());
-  EXPECT_TRUE(standings.cars.front().driveTimes.empty());
 }
 
 }  // namespace

@@ -45,14 +45,14 @@ run::Hundredths meanOf(const std::vector<run::Hundredths>& laps, std::size_t cou
   return (2 * sum + n) / (2 * n);
 }
 
-// The car's team, class and driver in its stint: the driver race control named for the stint,
-// or else the entry's planned one, the order starting again after its last driver.
+// The car's team, class and driver in its stint, and the driver of each of its stints.
 void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car, int stint,
                CarStanding& standing) {
   standing.team = entry.team;
   standing.carClass = entry.carClass;
   standing.stint = stint;
   standing.driver = stintDriver(entry, decisions, car, stint);
+  for (Stint& s : standing.stints.stints) s.driver = stintDriver(entry, decisions, car, s.number);
 }
 
 // The classes of the set-up's entries in the order of their first car, none when they are
@@ -184,15 +184,8 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
       standing.total = secondsOf(result.lastCrossing);
     }
     standing.stints = carStints(run, result.car, &result);
-    const run::Entry& entry = run.setUp().entry(result.car);
     const int stint = standing.stints.stints.empty() ? 1 : standing.stints.stints.back().number;
-    takeEntry(entry, decisions, result.car, stint, standing);
-    if (entry.entered()) {
-      for (Stint& s : standing.stints.stints) {
-        s.driver = stintDriver(entry, decisions, result.car, s.number);
-      }
-      standing.driveTimes = driveTimes(entry, standing.stints, decisions, result.car);
-    }
+    takeEntry(run.setUp().entry(result.car), decisions, result.car, stint, standing);
     standings.cars.push_back(std::move(standing));
   }
   if (practice) {

@@ -88,8 +88,6 @@ struct CarStanding {
   std::vector<int> lapPositions;
   /// Its stints, its stops, whether it stands in the pit lane and since when.
   CarStints stints;
-  /// A team race: each of its drivers' time at the wheel so far; empty otherwise.
-  std::vector<DriveTime> driveTimes;
 };
 
 /// One class of a run with more than one class on track.

@@ -1,6 +1,8 @@
 #include "standings/stints.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "run/hundredths.hpp"
 #include "run/run.hpp"
@@ -86,6 +88,33 @@ CarStints carStints(const run::RunModel& run, int carNumber, const CarResult* re
     stints.stints[i].average = secondsOf((2 * sums[i] + n) / (2 * n));
   }
   return stints;
+}
+
+std::string driverText(const Stint& stint) {
+  return stint.driver.empty() ? "Stint " + std::to_string(stint.number) : stint.driver;
+}
+
+std::vector<DriveTime> driveTimes(const CarStints& stints, Seconds now) {
+  std::vector<DriveTime> times;
+  for (const Stint& stint : stints.stints) {
+    const run::Hundredths sinceOut = now.hundredths - stint.out.hundredths;
+    const run::Hundredths time =
+        stint.time ? stint.time->hundredths : std::max<run::Hundredths>(0, sinceOut);
+    const std::string driver = driverText(stint);
+    DriveTime* found = nullptr;
+    // A name shared by several stints adds them up; an unnamed stint stands alone.
+    if (!stint.driver.empty()) {
+      for (DriveTime& t : times) {
+        if (t.driver == driver) found = &t;
+      }
+    }
+    if (found == nullptr) {
+      times.push_back({driver, secondsOf(time)});
+    } else {
+      found->time = secondsOf(found->time.hundredths + time);
+    }
+  }
+  return times;
 }
 
 }  // namespace korvelin::standings

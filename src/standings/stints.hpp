@@ -26,6 +26,9 @@ namespace korvelin::standings {
 /// One stint of a car.
 struct Stint {
   int number = 0;  ///< 1 for the first.
+  /// Who drove it, as the entry names its drivers; empty while no name is known, and the
+  /// views then name the stint by its number.
+  std::string driver;
   Seconds out;     ///< Since F9: the start (0), or the exit from the pit lane it began at.
   /// Since F9: where it ended, at a pit entry or at the flag; none while it goes on.
   std::optional<Seconds> in;
@@ -40,9 +43,6 @@ struct Stint {
   /// then); none while the car stands in the pit lane as the run goes on, or for a stint that
   /// ended at the flag.
   std::optional<Seconds> pitTime;
-  /// Who drove it (UTF-8): race control's driver for it, else the entry's planned order;
-  /// empty when neither names one. The standings fill it in; carStints leaves it empty.
-  std::string driver;
 
   friend bool operator==(const Stint&, const Stint&) = default;
 };
@@ -56,6 +56,19 @@ struct CarStints {
   /// the pit timer.
   std::optional<float> pitSince;
 };
+
+/// What the views call a stint's driver: the name, or "Stint N" while none is known.
+std::string driverText(const Stint& stint);
+
+/// A driver's whole time at the wheel: the sum of the times of the stints given their name
+/// (each unnamed stint its own driver), in the order each first drove. A stint that goes on
+/// counts up to now, the seconds since F9.
+struct DriveTime {
+  std::string driver;  ///< As driverText gives it.
+  Seconds time;
+  friend bool operator==(const DriveTime&, const DriveTime&) = default;
+};
+std::vector<DriveTime> driveTimes(const CarStints& stints, Seconds now);
 
 /// The stints of car 1 to 8 of run, whose result in the classification is result (null for
 /// a car without a press: its laps are none and it has not finished).

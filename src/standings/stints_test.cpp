@@ -168,5 +168,32 @@ TEST(Stints, NoneBeforeTheStart) {
   EXPECT_FALSE(one.stints[0].in);
 }
 
+// Each driver's time at the wheel: a name adds up all of its stints, in the order each
+// driver first drove; an unnamed stint is its own line; the stint that goes on counts to now.
+TEST(Stints, DriveTimesAddUpEachDriversStints) {
+  auto stint = [](int number, const char* driver, run::Hundredths out,
+                  std::optional<run::Hundredths> time) {
+    Stint s;
+    s.number = number;
+    s.driver = driver;
+    s.out = secondsOf(out);
+    if (time) s.time = secondsOf(*time);
+    return s;
+  };
+  CarStints car;
+  car.stints = {stint(1, "Ana", 0, 360000), stint(2, "", 362000, 300000),
+                stint(3, "Ben", 664000, 350000), stint(4, "Ana", 1016000, std::nullopt)};
+  const std::vector<DriveTime> times = driveTimes(car, secondsOf(1100000));
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_EQ(times[0].driver, "Ana");
+  EXPECT_EQ(times[0].time.hundredths, 360000 + 84000);
+  EXPECT_EQ(times[1].driver, "Stint 2");
+  EXPECT_EQ(times[1].time.hundredths, 300000);
+  EXPECT_EQ(times[2].driver, "Ben");
+  EXPECT_EQ(times[2].time.hundredths, 350000);
+  EXPECT_EQ(driverText(car.stints[1]), "Stint 2");
+  EXPECT_EQ(driverText(car.stints[2]), "Ben");
+}
+
 }  // namespace
 }  // namespace korvelin::standings

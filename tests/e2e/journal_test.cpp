@@ -452,7 +452,7 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
   const CommandResult help = korvelin({"--help"}, "");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: korvelin [--race TIME|LAPS] [--live[=PORT] [--rmonitor[=PORT]]\n"
-                                 "                [--title TEXT]] [--event FILE] [--resume [JOURNAL]]\n", 0), 0u)
+                                 "                [--title TEXT]] [--event FILE [--run NAME]] [--resume [JOURNAL]]\n", 0), 0u)
       << help.out;
   EXPECT_EQ(help.err, "");
   const CommandResult version = korvelin({"--version"}, "");
@@ -471,7 +471,7 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--resume", "a", "b"}, "unexpected argument 'b'"},
            {{"race.txt"}, "unexpected argument 'race.txt'"},
            {{"-o", "x"}, "option '-o' goes with --report, --csv or --results"},
-           {{"--report", "a", "--csv", "b"}, "--report, --csv, --results, --resume and race control's decisions go one at a time"},
+           {{"--report", "a", "--csv", "b"}, "--report, --csv, --results, --meeting, --resume and race control's decisions go one at a time"},
            {{"--race", "20"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race=24h"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
            {{"--race", "86400s"}, "--race takes a time (20min, 1h30min, 90s) or a number of laps (15laps)"},
@@ -484,17 +484,23 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
            {{"--title", "Heat 2"}, "--title goes with --live, --event or --results"},
            {{"--title", "Heat 2", "--report", "a"}, "--title goes with --live, --event or --results"},
            {{"--live", "--rmonitor=65536"}, "the port of --rmonitor is 0 to 65535"},
-           {{"--results", "a", "--resume"}, "--report, --csv, --results, --resume and race control's decisions go one at a time"},
+           {{"--results", "a", "--resume"}, "--report, --csv, --results, --meeting, --resume and race control's decisions go one at a time"},
            {{"--live=99999"}, "the port of --live is 0 to 65535"},
            {{"--live=80x"}, "the port of --live is 0 to 65535"},
            {{"--live", "--csv", "a"}, "--live goes with the program, not with a journal's output"},
            {{"--event", "e.toml", "--resume"}, "--event goes with a new run: a resumed run keeps its own event"},
            {{"--event", "e.toml", "--csv", "a"}, "--event goes with the program, not with a journal's output"},
+           {{"--run", "Senior heat 2"}, "--run goes with --event: the run is one of its day's programme"},
+           {{"--event", "e.toml", "--run="}, "the run's name is empty"},
+           {{"--meeting", "day"}, "--meeting reads the day's programme from its event file: give it with --event FILE"},
+           {{"--meeting", "day", "--event", "e.toml", "--run", "Heat 1"}, "--run goes with the program, not with --meeting"},
+           {{"--meeting=", "--event", "e.toml"}, "the meeting's folder is empty (. for the working directory)"},
+           {{"--meeting", "day", "--csv", "a"}, "--report, --csv, --results, --meeting, --resume and race control's decisions go one at a time"},
            {{"--penalty", "a", "3"}, "--penalty takes JOURNAL CAR (+SECONDS|-LAPS|stop-go|dsq) [REASON]"},
            {{"--penalty", "a", "9", "+10"}, "the car is 1 to 8"},
            {{"--penalty", "a", "3", "10"}, "the penalty is +SECONDS (time added, +10), -LAPS (laps taken off, -1), stop-go or dsq"},
            {{"--penalty", "a", "3", "+5", "-o", "x"}, "option '-o' goes with --report, --csv or --results"},
-           {{"--penalty", "a", "3", "+5", "--csv", "a"}, "--report, --csv, --results, --resume and race control's decisions go one at a time"},
+           {{"--penalty", "a", "3", "+5", "--csv", "a"}, "--report, --csv, --results, --meeting, --resume and race control's decisions go one at a time"},
            {{"--driver", "a", "3", "0", "Ann"}, "the stint is 1 to 999"},
            {{"--driver", "a", "3", "1"}, "--driver takes JOURNAL CAR STINT NAME"},
            {{"--withdraw-decision", "a", "x"}, "the decision to withdraw is its number, 1 or more"},
@@ -510,6 +516,40 @@ TEST(CommandLine, HelpVersionAndWrongUse) {
     EXPECT_EQ(result.err, "korvelin: " + wrong.message + " (try 'korvelin --help')\n")
         << result.describe();
   }
+}
+
+// A run the day's programme does not hold is refused before anything starts, with the runs
+// it does hold; so is a run asked of an event file without a programme.
+TEST(CommandLine, ARunNotOfTheDayIsRefusedNamingTheRuns) {
+  const std::string directory = freshDirectory();
+  const fs::path day = fs::path(directory) / "day.toml";
+  writeFile(day,
+            "[[class]]\nname = \"Senior\"\nnumbers = [50, 99]\n"
+            "[[run]]\nname = \"Senior heat 1\"\nkind = \"heat\"\nsession = \"10laps\"\n"
+            "classes = [\"Senior\"]\n"
+            "[[run]]\nname = \"Senior final\"\nkind = \"final\"\nsession = \"15laps\"\n"
+            "classes = [\"Senior\"]\n");
+  const fs::path team = fs::path(directory) / "team.toml";
+  writeFile(team, "title = \"Six hours\"\n");
+  struct Case {
+    fs::path file;
+    std::string run;
+    std::string message;
+  };
+  for (const Case& c : {
+           Case{day, "Senior heat 2",
+                "no run of the day is named \"Senior heat 2\"; its runs are \"Senior heat 1\", "
+                "\"Senior final\""},
+           Case{team, "Senior heat 1",
+                "has no day's programme: --run names one of its [[run]] tables"}}) {
+    const CommandResult result = korvelin({"--event", c.file.string(), "--run", c.run}, directory);
+    EXPECT_EQ(result.status, 2) << result.describe();
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "korvelin: " + c.file.string() + ": " + c.message + "\n");
+  }
+  // Nothing was started: no journal.
+  EXPECT_TRUE(journalsIn(directory).empty());
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
 }
 
 // A working directory that takes no file: the journal and the rescue report go to the state

@@ -40,7 +40,8 @@ except ImportError:
     print("python3-selenium is not installed: skipped")
     sys.exit(77)
 
-KEYS = {"F1": "\x1bOP", "F2": "\x1bOQ", "F9": "\x1b[20~", "F10": "\x1b[21~", "Insert": "\x1b[2~"}
+KEYS = {"F1": "\x1bOP", "F2": "\x1bOQ", "F9": "\x1b[20~", "F10": "\x1b[21~", "Insert": "\x1b[2~",
+        "Home": "\x1b[H"}
 PATIENCE = 20
 
 
@@ -152,13 +153,14 @@ def timed_presses(timer, driver, car, count, key):
     return times
 
 
-def heat_journal(path, cars=8, laps=15, classes=None):
+def heat_journal(path, cars=8, laps=15, classes=None, stops=False):
     """A finished race of cars cars and laps laps each, as the timer writes its journal: names of
     the full twelve characters, laps of a minute or so, a few tenths apart from car to car; with
-    classes, each car entered as a team of the class classes[car - 1]."""
+    classes, each car entered as a team of the class classes[car - 1]; with stops, each car
+    stops once in the pit lane during its eighth lap, for half a minute."""
     names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, cars + 1))
     start = 36000.0
-    lines = ["korvelin-journal %d" % (4 if classes else 2),
+    lines = ["korvelin-journal %d" % (4 if classes or stops else 2),
              "10:00:00.00 setup metric 1.25 %s laps %d" % (names, laps)]
     for car, name in enumerate(classes or [], 1):
         lines.append('10:00:00.00 entry %d "Team number %d of the day" "%s" "Driver %d"' % (car, car, name, car))
@@ -166,16 +168,20 @@ def heat_journal(path, cars=8, laps=15, classes=None):
     presses = []
     for car in range(1, cars + 1):
         clock = start + 2 + car * 0.4
-        presses.append((clock, car))
+        presses.append((clock, "press", car))
         for lap in range(laps):
+            if stops and lap == 7:
+                presses.append((round(clock + 20, 2), "pit-in", car))
+                presses.append((round(clock + 50, 2), "pit-out", car))
+                clock += 30
             clock += 60 + car * 0.37 + (lap * 7 + car * 3) % 11 * 0.113
-            presses.append((round(clock, 2), car))
+            presses.append((round(clock, 2), "press", car))
     presses.sort()
-    for clock, car in presses:
+    for clock, event, car in presses:
         seconds = int(clock)
         stamp = "%02d:%02d:%02d.%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60,
                                          round((clock - seconds) * 100) % 100)
-        lines.append("%s press %d %.2f" % (stamp, car, clock))
+        lines.append("%s %s %d %.2f" % (stamp, event, car, clock))
     end = presses[-1][0] + 5
     lines.append("10:%02d:%02d.00 finish %.2f" % (int(end - start) // 60, int(end - start) % 60, end))
     with open(path, "w") as out:
@@ -302,8 +308,9 @@ def check_layout(driver, url, cars, width, height, mobile, shot=None, classes=Fa
             # A laptop keeps the table with every column.
             heads = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('#standings th'),"
                                           " function (th) { return th.getBoundingClientRect().width > 0 ? th.textContent : ''; });")
+            pits = driver.execute_script("return document.body.getAttribute('data-pits');") == "true"
             assert [h for h in heads if h] == ["Pos", "Car", "Name"] + (["Class"] if classes else []) + [
-                "Laps", "Last", "Best", "Gap", "Int"] + (
+                "Laps", "Last", "Best", "Gap", "Int"] + (["Pit", "Stint"] if pits else []) + (
                 [] if "file:" in url else ["Lap"]) + ["Fin"], heads
         if shot:
             driver.save_screenshot(shot)
@@ -392,6 +399,42 @@ def check_sheet_charts_and_print(program, driver, work):
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
 
 
+def check_day_heading_and_sheet(program, driver, work):
+    """korvelin-live with a club's day: the page's heading names the run on track and the next,
+    and its link opens the day's sheet at /meeting."""
+    directory = os.path.join(work, "club-day")
+    os.makedirs(directory)
+    with open(os.path.join(directory, "day.toml"), "w") as out:
+        out.write('meeting = "Club day"\n[[class]]\nname = "Junior"\nnumbers = [1, 49]\n')
+        for name, kind in (("Junior heat 1", "heat"), ("Junior heat 2", "heat"), ("Junior final", "final")):
+            out.write('[[run]]\nname = "%s"\nkind = "%s"\nsession = "15laps"\nclasses = ["Junior"]\n'
+                      % (name, kind))
+        out.write("[points]\ntable = [25, 23, 22, 21, 20, 19, 18, 17]\n")
+    heat = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+    heat_journal(heat)
+    with open(heat, "a") as out:
+        out.write("# run: Junior heat 1\n")
+    # The second heat is on track: started, its first crossing made.
+    names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, 9))
+    with open(os.path.join(directory, "korvelin-journal-20240501-110000.txt"), "w") as out:
+        out.write("korvelin-journal 2\n# run: Junior heat 2\n"
+                  "11:00:00.00 setup metric 1.25 %s laps 15\n11:00:00.00 start 39600\n"
+                  "11:00:02.00 press 1 39602.00\n" % names)
+    live = Live(program, directory, options=["--event", os.path.join(directory, "day.toml")])
+    try:
+        driver.get("http://127.0.0.1:%d/" % live.port)
+        wait(driver, "return document.getElementById('meeting').textContent === "
+                     "'Club day \u00b7 On track: Junior heat 2 \u00b7 Next: Junior final \u00b7 "
+                     "the day\\'s results';")
+        driver.find_element("css selector", "#meeting a").click()
+        wait(driver, "return location.pathname === '/meeting' && document.readyState === 'complete';")
+        text = driver.execute_script("return document.body.textContent;")
+        assert "Points after Junior heat 1" in text, text[:400]
+        assert "Points after Junior heat 2" not in text, text[:400]
+    finally:
+        live.end()
+
+
 def check_layouts(program, driver, work, output):
     """The live page of an eight-car heat served with a title, and its results sheet, at a
     phone's size (and the narrowest phone's) and a laptop's."""
@@ -419,6 +462,25 @@ def check_layouts(program, driver, work, output):
     subprocess.run([program, "--results", journal, "-o", sheet], check=True)
     check_layout(driver, "file://" + sheet, 8, 390, 844, True, os.path.join(output, "results-sheet-phone.png"))
     check_layout(driver, "file://" + sheet, 8, 1280, 800, False)
+    # An endurance race's sheet: the pit columns and the stint tables fit a phone too, and
+    # every stint table has its two stints and their drive times.
+    heat_journal(journal, stops=True)
+    subprocess.run([program, "--results", journal, "-o", sheet], check=True)
+    for width, height, mobile in [(320, 640, True), (390, 844, True), (1280, 800, False)]:
+        check_layout(driver, "file://" + sheet, 8, width, height, mobile)
+    assert driver.execute_script("return document.body.getAttribute('data-pits');") == "true"
+    rows = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('.stintcar'),"
+                                 " function (d) { return d.querySelectorAll('tbody tr').length; });")
+    assert rows == [4] * 8, rows
+    set_viewport(driver, 320, 640, True)
+    try:
+        driver.get("file://" + sheet)
+        wait(driver, "return document.querySelectorAll('.stintcar').length === 8;")
+        wide = driver.execute_script("return document.documentElement.scrollWidth;")
+        assert wide <= 320, "the stint tables widen the page to %d" % wide
+        driver.save_screenshot(os.path.join(output, "results-sheet-stints-phone.png"))
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def check_classes(program, driver, work, output):
@@ -682,6 +744,45 @@ def check_changes_end_as_a_fresh_page(program, driver, work):
         live.end()
 
 
+def check_pit_timer(timer, driver, output):
+    """Home and F2 mark car 2 into the pit lane: its row shows PIT and a timer that counts in
+    the page on its own, its stop and its stint, and the stint tables come into view; the same
+    again marks it out, and its second stint counts from the exit."""
+    assert driver.execute_script("return document.body.getAttribute('data-pits');") == "false"
+    assert driver.execute_script("return document.getElementById('stints').hidden;")
+    timer.send("Home")
+    timer.send("F2")
+    wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"]').getAttribute('data-in-pit') === 'true';")
+    entered = time.monotonic()
+    shown = cell(driver, 2, "running")
+    assert re.fullmatch(r"PIT 0:0\d", shown), shown
+    # The timer counts between messages: no journal line comes while the car stands.
+    wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"running\"]').textContent === 'PIT 0:02';")
+    assert 1 <= time.monotonic() - entered <= 4, "PIT 0:02 after %.1f s" % (time.monotonic() - entered)
+    assert cell(driver, 2, "stops") == "1", cell(driver, 2, "stops")
+    assert re.fullmatch(r"Stint 1 \d+:\d\d", cell(driver, 2, "stint")), cell(driver, 2, "stint")
+    assert cell(driver, 1, "stops") == "", cell(driver, 1, "stops")
+    assert not cell(driver, 1, "running").startswith("PIT"), cell(driver, 1, "running")
+    assert driver.execute_script("return document.body.getAttribute('data-pits');") == "true"
+    # The pit cells show now (on a phone, in the row's second line).
+    shown = driver.execute_script("return ['stops', 'stint'].map(function (f) { return getComputedStyle("
+                                  "document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"' + f + '\"]')).display; });")
+    assert "none" not in shown, shown
+    assert not driver.execute_script("return document.getElementById('stints').hidden;")
+    tables = driver.execute_script("return Array.prototype.map.call(document.querySelectorAll('.stintcar'),"
+                                   " function (d) { return d.getAttribute('data-car'); });")
+    assert sorted(tables) == ["1", "2"], tables
+    driver.save_screenshot(os.path.join(output, "live-page-pit.png"))
+    timer.send("Home")
+    timer.send("F2")
+    wait(driver, "return document.querySelector('#standings tr[data-car=\"2\"]').getAttribute('data-in-pit') === 'false';")
+    wait(driver, "return /^Stint 2 0:0\\d$/.test(document.querySelector('#standings tr[data-car=\"2\"] [data-field=\"stint\"]').textContent);")
+    running = cell(driver, 2, "running")
+    assert re.fullmatch(r"\d+:\d\d", running), running
+    stints = driver.execute_script("return document.querySelectorAll('.stintcar[data-car=\"2\"] tbody tr').length;")
+    assert stints == 2 + 2, "car 2's stint and driver rows: %d" % stints
+
+
 def percentile(values, p):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
@@ -779,6 +880,7 @@ def main():
         screenshot = os.path.join(output, "live-page.png")
         driver.save_screenshot(screenshot)
         assert os.path.getsize(screenshot) > 5000
+        check_pit_timer(timer, driver, output)
 
         timer.send("F10")
         wait(driver, "return document.getElementById('state').textContent === 'Finished';")
@@ -806,6 +908,7 @@ def main():
         check_sheet_charts_and_print(program, driver, work)
         check_layouts(program, driver, work, output)
         check_classes(program, driver, work, output)
+        check_day_heading_and_sheet(program, driver, work)
         check_page_comes_back_after_503(program, work, output)
         check_changes_end_as_a_fresh_page(program, driver, work)
         check_page_comes_back_after_a_resume(program, work)

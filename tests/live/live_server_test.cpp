@@ -81,6 +81,14 @@ std::string field(const std::string& json, const std::string& name, int nth = 0)
   return json.substr(start, json.find_first_of(",}", start) - start);
 }
 
+// The field name of the nth car of the document json, as its text.
+std::string carField(const std::string& json, const std::string& name, int nth) {
+  const boost::json::value document = boost::json::parse(json);
+  const boost::json::array& cars = document.at("cars").as_array();
+  if (static_cast<std::size_t>(nth) >= cars.size()) return {};
+  return boost::json::serialize(cars[static_cast<std::size_t>(nth)].at(name));
+}
+
 // Whether text parses as one JSON object, by a real parser.
 ::testing::AssertionResult isJsonObject(const std::string& text) {
   boost::system::error_code error;
@@ -129,9 +137,9 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   // A version 1 journal is practice: the gap is how much slower car 2's best lap is, its
   // 66.25 s (36072.25 to 36140.5) against car 1's 63.25 s (36070.5 to 36133.75).
   EXPECT_EQ(field(body, "kind"), "\"practice\"");
-  EXPECT_DOUBLE_EQ(std::stod(field(body, "best", 0)), 63.25);
-  EXPECT_DOUBLE_EQ(std::stod(field(body, "best", 1)), 66.25);
-  EXPECT_NEAR(std::stod(field(body, "gap", 1)), 3.0, 1e-9);
+  EXPECT_DOUBLE_EQ(std::stod(carField(body, "best", 0)), 63.25);
+  EXPECT_DOUBLE_EQ(std::stod(carField(body, "best", 1)), 66.25);
+  EXPECT_NEAR(std::stod(carField(body, "gap", 1)), 3.0, 1e-9);
 
   // The report's fast and average laps, "M:SS.ddd" in single precision, are the JSON's best
   // and average in exact hundredths to within the report's rounding.
@@ -154,9 +162,9 @@ TEST_F(LiveServerTest, TheFiguresAreTheReportsAndTheCsvs) {
   ASSERT_EQ(fastest.size(), 2u);
   ASSERT_EQ(averages.size(), 2u);
   for (int car = 0; car < 2; ++car) {
-    EXPECT_NEAR(std::stod(field(body, "best", car)),
+    EXPECT_NEAR(std::stod(carField(body, "best", car)),
                 std::stod(fastest[static_cast<std::size_t>(car)]), 0.005);
-    EXPECT_NEAR(std::stod(field(body, "average", car)),
+    EXPECT_NEAR(std::stod(carField(body, "average", car)),
                 std::stod(averages[static_cast<std::size_t>(car)]), 0.006);
   }
 }
@@ -351,6 +359,55 @@ TEST_F(LiveServerTest, TheEventStreamGivesTheWholeStateThenEachPressAndTheNextRu
     ++messages;
   }
   EXPECT_GE(messages, 3);
+}
+
+// A race with pit stops: the document tells each car in the pit lane or on the track, since
+// when it stands there (for the pit timer), its stops and its stints; the stream carries the
+// exit from the pit lane as it comes.
+TEST_F(LiveServerTest, ThePitLaneInTheDocumentAndTheStream) {
+  std::string empty = "\"";
+  for (int i = 0; i < 12; ++i) empty += "\\x00";
+  empty += "\"";
+  std::string text =
+      "korvelin-journal 4\n10:00:00.00 setup metric 0.75 \"Kart 14     \" \"Blue 7      \"";
+  for (int car = 3; car <= 8; ++car) text += " " + empty;
+  text += " time 3600\n10:00:00.00 start 36000\n";
+  text += pressLine(1, 36005) + pressLine(2, 36006) + pressLine(1, 36065) +
+          support::carLine("pit-in", 1, 36100) + support::carLine("pit-out", 1, 36142.25) +
+          pressLine(2, 36066) + pressLine(1, 36150) + support::carLine("pit-in", 1, 36210.5);
+  const fs::path race = directory_ / "korvelin-journal-20240501-110000.txt";
+  appendTo(race, text);
+  LiveProcess& live = start();
+  const support::Response json = request(live.port(), "GET", "/standings.json");
+  ASSERT_EQ(json.status, 200);
+  ASSERT_TRUE(isJsonObject(json.body));
+  ASSERT_EQ(carField(json.body, "car", 0), "1");
+  EXPECT_EQ(carField(json.body, "in_pit", 0), "true");
+  EXPECT_EQ(std::stod(carField(json.body, "pit_since", 0)), 36210.5);
+  EXPECT_EQ(carField(json.body, "stops", 0), "2");
+  EXPECT_EQ(carField(json.body, "stint", 0), "2");
+  EXPECT_EQ(carField(json.body, "in_pit", 1), "false");
+  EXPECT_EQ(carField(json.body, "pit_since", 1), "null");
+  EXPECT_EQ(carField(json.body, "stops", 1), "0");
+  // Its first stint ran 100 s to its entry, its stop 42.25 s; its second since the exit.
+  EXPECT_EQ(boost::json::parse(carField(json.body, "stints", 0)),
+            boost::json::parse("[{\"stint\":1,\"driver\":null,\"out\":0,\"in\":100,"
+            "\"pit_in\":true,\"time\":100,\"laps\":1,\"best\":60,\"average\":60,"
+            "\"pit_time\":42.25},"
+            "{\"stint\":2,\"driver\":null,\"out\":142.25,\"in\":210.5,\"pit_in\":true,"
+            "\"time\":68.25,\"laps\":1,\"best\":null,\"average\":null,\"pit_time\":null}]"));
+
+  Connection stream(live.port());
+  stream.send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string events;
+  ASSERT_TRUE(stream.readUntil(events, "\n\n"));
+  const std::size_t seen = events.size();
+  appendTo(race, support::carLine("pit-out", 1, 36230));
+  ASSERT_TRUE(stream.readUntil(events, "\n\n", seen));
+  const std::string change = events.substr(seen);
+  EXPECT_NE(change.find("\"in_pit\":false"), std::string::npos) << change;
+  EXPECT_NE(change.find("\"pit_since\":null"), std::string::npos) << change;
+  EXPECT_NE(change.find("\"stint\":3"), std::string::npos) << change;
 }
 
 TEST_F(LiveServerTest, WithoutAJournalItWaitsAndEndsWithItsParent) {

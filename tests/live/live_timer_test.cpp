@@ -342,5 +342,48 @@ TEST(LiveTimerTest, TheComingSessionIsShownBeforeTheStartKey) {
   ASSERT_TRUE(session.waitForExit(kPatience).has_value());
 }
 
+// korvelin --live --event FILE --run NAME: korvelin-live gets the event file, heads the page
+// with the run on track and the next, and serves the day's sheet once the run is in.
+TEST(LiveTimerTest, ARunOfTheDayIsOnThePageAndInTheDaysSheet) {
+  const fs::path directory = support::makeTemporaryDirectory("korvelin-live-day-");
+  ASSERT_FALSE(directory.empty());
+  std::ofstream(directory / "day.toml") << "meeting = \"Club day\"\n"
+                                           "[[class]]\nname = \"Junior\"\n"
+                                           "cars = [\"1 Amy\", \"2 Ben\"]\n"
+                                           "[[run]]\nname = \"Junior heat 1\"\nkind = \"heat\"\n"
+                                           "session = \"3laps\"\nclasses = [\"Junior\"]\n"
+                                           "[[run]]\nname = \"Junior heat 2\"\nkind = \"heat\"\n"
+                                           "session = \"3laps\"\nclasses = [\"Junior\"]\n"
+                                           "[points]\ntable = [10, 8]\n";
+  PtySession::Options options;
+  options.directory = directory.string();
+  options.arguments = {"--live=0", "--event", "day.toml", "--run", "Junior heat 1"};
+  PtySession session(options);
+  ASSERT_NO_FATAL_FAILURE(reachMainMenu(session));
+  ASSERT_TRUE(session.waitUntil([&] { return portOnRowTwo(session) > 0; }, kPatience));
+  const int port = portOnRowTwo(session);
+  EXPECT_TRUE(waitForJson(
+      port, "\"meeting\":{\"name\":\"Club day\",\"on\":null,\"next\":\"Junior heat 1\","))
+      << standingsOf(port);
+  EXPECT_NE(standingsOf(port).find("\"title\":\"Club day - Junior heat 1\""), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(enterTimingScreen(session, {}));
+  ASSERT_NO_FATAL_FAILURE(startRun(session));
+  EXPECT_TRUE(waitForJson(port, "\"on\":\"Junior heat 1\",\"next\":\"Junior heat 2\""))
+      << standingsOf(port);
+  session.sendKey("F2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.sendKey("F2");
+  session.sendKey("F10");
+  ASSERT_TRUE(session.waitUntil([&] { return showsMainMenu(session); }, kPatience));
+  EXPECT_TRUE(waitForJson(port, "\"on\":null,\"next\":\"Junior heat 2\"")) << standingsOf(port);
+  const support::Response sheet = support::request(port, "GET", "/meeting");
+  EXPECT_EQ(sheet.status, 200);
+  EXPECT_NE(sheet.body.find("Points after Junior heat 1"), std::string::npos) << sheet.body;
+  EXPECT_NE(sheet.body.find("2 Ben"), std::string::npos);
+  session.sendSignal(SIGKILL);
+  ASSERT_TRUE(session.waitForExit(kPatience).has_value());
+  if (!::testing::Test::HasFailure()) fs::remove_all(directory);
+}
+
 }  // namespace
 }  // namespace korvelin::e2e

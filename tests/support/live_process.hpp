@@ -30,15 +30,19 @@ inline std::string journalOpening() {
   return text + "\n10:00:00.00 start 36000\n";
 }
 
-/// The journal line of a press of car at clock (seconds of the day).
-inline std::string pressLine(int car, double clock) {
+/// The journal line of a car's event ("press", "pit-in", "pit-out") at clock (seconds of the
+/// day).
+inline std::string carLine(const char* event, int car, double clock) {
   char line[96];
   const int seconds = static_cast<int>(clock);
-  std::snprintf(line, sizeof line, "%02d:%02d:%02d.%02d press %d %.2f\n", seconds / 3600,
+  std::snprintf(line, sizeof line, "%02d:%02d:%02d.%02d %s %d %.2f\n", seconds / 3600,
                 seconds / 60 % 60, seconds % 60, static_cast<int>((clock - seconds) * 100) % 100,
-                car, clock);
+                event, car, clock);
   return line;
 }
+
+/// The journal line of a press of car at clock (seconds of the day).
+inline std::string pressLine(int car, double clock) { return carLine("press", car, clock); }
 
 inline void appendTo(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
