@@ -32,7 +32,8 @@ korvelin::testing::TeamRaceScript raceOf(int hours) {
   script.rules.minimumDriveSeconds = hours * 1200;
   for (int c = 1; c <= run::kCars; ++c) {
     korvelin::testing::TeamScript& car = script.cars[static_cast<std::size_t>(c - 1)];
-    car.entry = {"Team " + std::to_string(c), "", {"A" + std::to_string(c), "B" + std::to_string(c)}};
+    car.entry = {
+        "Team " + std::to_string(c), "", {"A" + std::to_string(c), "B" + std::to_string(c)}};
     car.firstCrossing = 500 + 25 * c;
     car.pace = 3800 + 50 * c;
     car.phase = c;
@@ -82,16 +83,21 @@ void BM_TeamRaceSheet(benchmark::State& bench) {
   }
   const standings::Standings standings = standings::computeStandings(run.model, decisions);
   std::size_t laps = 0;
-  for (const standings::CarStanding& car : standings.cars) laps += static_cast<std::size_t>(car.laps);
+  for (const standings::CarStanding& car : standings.cars)
+    laps += static_cast<std::size_t>(car.laps);
   bench.counters["laps"] = static_cast<double>(laps);
-  bench.counters["stops"] = static_cast<double>(
-      std::accumulate(standings.cars.begin(), standings.cars.end(), 0,
-                      [](int sum, const standings::CarStanding& car) { return sum + car.stints.stops; }));
+  bench.counters["stops"] = static_cast<double>(std::accumulate(
+      standings.cars.begin(), standings.cars.end(), 0,
+      [](int sum, const standings::CarStanding& car) { return sum + car.stints.stops; }));
   bench.counters["breaches"] = static_cast<double>(standings.breaches.size());
   bench.counters["journal_bytes"] = static_cast<double>(journalText.size());
   bench.counters["sheet_bytes"] = static_cast<double>(bytes);
   bench.SetComplexityN(hours);
 }
-BENCHMARK(BM_TeamRaceSheet)->Arg(1)->Arg(24)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeamRaceSheet)
+    ->Arg(1)
+    ->Arg(24)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

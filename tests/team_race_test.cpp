@@ -3,6 +3,8 @@
 // other, each team's stints and stops add up exactly to its race time, and each kind of
 // penalty moves the classification as stated and back when it is taken back. The expected
 // values are worked out by hand from the script below.
+#include "support/team_race.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "journal/journal_reader.hpp"
 #include "standings/race_rules.hpp"
 #include "standings/standings.hpp"
-#include "support/team_race.hpp"
 
 namespace korvelin {
 namespace {
@@ -165,7 +166,8 @@ std::optional<std::int64_t> hundredths(const std::optional<standings::Seconds>& 
 
 TEST(FourHourTeamRace, EveryBreachPlantedIsListedAndNoneInvented) {
   const Race race = readRace(fourHourJournal(), kDecisions);
-  const standings::Standings standings = standings::computeStandings(race.run.model, race.decisions);
+  const standings::Standings standings =
+      standings::computeStandings(race.run.model, race.decisions);
   ASSERT_TRUE(standings.teamRace);
   using K = BreachKind;
   const ExpectedBreach expected[] = {
@@ -188,7 +190,8 @@ TEST(FourHourTeamRace, EveryBreachPlantedIsListedAndNoneInvented) {
     EXPECT_EQ(got.stint, want.stint);
     const standings::CarStanding& car = carOf(standings, want.car);
     ASSERT_TRUE(car.total);
-    EXPECT_EQ(got.from.hundredths, want.from == kFlag ? car.total->hundredths : *hundredths(want.from));
+    EXPECT_EQ(got.from.hundredths,
+              want.from == kFlag ? car.total->hundredths : *hundredths(want.from));
     EXPECT_EQ(hundredths(got.to), hundredths(want.to));
     EXPECT_EQ(hundredths(got.time), hundredths(want.time));
     EXPECT_EQ(hundredths(got.limit), hundredths(want.limit));
@@ -204,7 +207,8 @@ TEST(FourHourTeamRace, EveryBreachPlantedIsListedAndNoneInvented) {
 
 TEST(FourHourTeamRace, EachTeamsStintsAndStopsAddUpExactlyToItsRaceTime) {
   const Race race = readRace(fourHourJournal(), kDecisions);
-  const standings::Standings standings = standings::computeStandings(race.run.model, race.decisions);
+  const standings::Standings standings =
+      standings::computeStandings(race.run.model, race.decisions);
   const testing::TeamRaceScript script = fourHours();
   // The flag falls at car 1's first crossing from 4 hours on; each car finishes at its first
   // crossing from then on.
@@ -218,8 +222,8 @@ TEST(FourHourTeamRace, EachTeamsStintsAndStopsAddUpExactlyToItsRaceTime) {
     const standings::CarStanding& car = carOf(standings, c);
     const std::vector<std::int64_t> crossings =
         testing::crossingsOf(script.cars[static_cast<std::size_t>(c - 1)], 14500 * kSecond);
-    const std::int64_t finish =
-        *std::find_if(crossings.begin(), crossings.end(), [flag](std::int64_t at) { return at >= flag; });
+    const std::int64_t finish = *std::find_if(crossings.begin(), crossings.end(),
+                                              [flag](std::int64_t at) { return at >= flag; });
     EXPECT_TRUE(car.finished);
     ASSERT_TRUE(car.total);
     EXPECT_EQ(car.total->hundredths, finish);
@@ -243,11 +247,14 @@ TEST(FourHourTeamRace, EachTeamsStintsAndStopsAddUpExactlyToItsRaceTime) {
     for (const standings::DriveTime& drive : standings::driveTimes(car.stints, *car.total)) {
       driven += drive.time.hundredths;
     }
-    EXPECT_EQ(driven + [&] {
-      std::int64_t pits = 0;
-      for (const ScriptedStop& stop : stops) pits += stop.duration;
-      return pits;
-    }(), finish);
+    EXPECT_EQ(
+        driven +
+            [&] {
+              std::int64_t pits = 0;
+              for (const ScriptedStop& stop : stops) pits += stop.duration;
+              return pits;
+            }(),
+        finish);
   }
 }
 
@@ -265,8 +272,11 @@ TEST(FourHourTeamRace, EachPenaltyMovesTheClassificationAsStatedAndItsWithdrawal
       {"a lap taken off", "4 14:10:00 penalty 7 -1 Short cut\n", {1, 2, 3, 4, 5, 6, 8, 7}, 7, 0},
       // Car 6 is laps ahead of car 7: ten minutes move it nowhere.
       {"ten minutes added a lap ahead", "4 14:10:00 penalty 6 +600\n", asRaced, 6, 0},
-      {"a disqualification", "4 14:10:00 penalty 1 dsq Dangerous driving\n",
-       {2, 3, 4, 5, 6, 7, 8, 1}, 1, 0},
+      {"a disqualification",
+       "4 14:10:00 penalty 1 dsq Dangerous driving\n",
+       {2, 3, 4, 5, 6, 7, 8, 1},
+       1,
+       0},
       // Given after car 1's last stop: owed at the flag, and moving no one.
       {"a stop-and-go", "4 14:10:00 penalty 1 stop-go\n", asRaced, 1, 1},
   };

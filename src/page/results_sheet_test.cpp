@@ -171,8 +171,8 @@ TEST(ResultsSheetTest, ATeamRacesBreachesOfItsRulesForRaceControl) {
   model.chooseSession({run::SessionKind::kTimedRace, 3600, 0});
   model.start(36000);
   model.press(1, 36010);
-  model.enterPit(1, 37500);      // Ana's stint of 25:00, 5:00 over
-  model.leavePit(1, 37549.5f);   // a stop of 49.50, 10.50 short
+  model.enterPit(1, 37500);     // Ana's stint of 25:00, 5:00 over
+  model.leavePit(1, 37549.5f);  // a stop of 49.50, 10.50 short
   model.finish(37800);
   const std::string sheet = withoutScripts(resultsSheet(model, kJournal));
   for (const char* expected : {

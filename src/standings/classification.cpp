@@ -198,10 +198,10 @@ Classification classify(const run::RunModel& run, const decisions::Decisions& de
     result.stopGosOwed = decisions.stopGos(result.car);
     if (result.stopGosOwed > 0) {
       // Served by the car's stops that meet the rules; one still owed at the flag stays owed.
-      const std::size_t served = stopGoStops(carStints(run, result.car, &result), result.car,
-                                             decisions, times, run.setUp().rules,
-                                             classification.session)
-                                     .size();
+      const std::size_t served =
+          stopGoStops(carStints(run, result.car, &result), result.car, decisions, times,
+                      run.setUp().rules, classification.session)
+              .size();
       result.stopGosOwed -= static_cast<int>(served);
     }
     decided = decided || result.lapsDeducted > 0 || result.timeAdded > 0 || result.disqualified;

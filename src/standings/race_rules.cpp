@@ -75,7 +75,8 @@ std::string_view breachWord(BreachKind kind) {
 
 bool pitsClosed(const run::RaceRules& rules, const run::Session& session, run::Hundredths since) {
   if (since < hundredthsOf(rules.pitsClosedFirstSeconds)) return true;
-  if (session.kind != run::SessionKind::kTimedRace || rules.pitsClosedLastSeconds == 0) return false;
+  if (session.kind != run::SessionKind::kTimedRace || rules.pitsClosedLastSeconds == 0)
+    return false;
   return since >= hundredthsOf(session.seconds - rules.pitsClosedLastSeconds);
 }
 
@@ -87,7 +88,8 @@ bool stopMeetsRules(const CarStints& stints, std::size_t index, const run::RaceR
   return !pitsClosed(rules, session, stop->entry);
 }
 
-std::vector<run::Hundredths> decisionTimes(const decisions::Decisions& decisions, float startClock) {
+std::vector<run::Hundredths> decisionTimes(const decisions::Decisions& decisions,
+                                           float startClock) {
   std::vector<run::Hundredths> times;
   times.reserve(decisions.all().size());
   const auto start = static_cast<run::Hundredths>(run::hundredthsBetween(startClock, 0.0f));
@@ -95,7 +97,8 @@ std::vector<run::Hundredths> decisionTimes(const decisions::Decisions& decisions
     const std::optional<int> ofDay = secondsOfDay(d.timeOfDay);
     run::Hundredths at = times.empty() ? 0 : times.back();
     if (ofDay) {
-      at = ((hundredthsOf(*ofDay) - start) % kHundredthsPerDay + kHundredthsPerDay) % kHundredthsPerDay;
+      at = ((hundredthsOf(*ofDay) - start) % kHundredthsPerDay + kHundredthsPerDay) %
+           kHundredthsPerDay;
       // Decisions are made in order; one more than half a day before the one before it
       // was made a day later, while a clock set back a little leaves it where it reads.
       while (!times.empty() && at + kHundredthsPerDay / 2 < times.back()) at += kHundredthsPerDay;
@@ -105,7 +108,8 @@ std::vector<run::Hundredths> decisionTimes(const decisions::Decisions& decisions
   return times;
 }
 
-std::vector<int> stopGoStops(const CarStints& stints, int car, const decisions::Decisions& decisions,
+std::vector<int> stopGoStops(const CarStints& stints, int car,
+                             const decisions::Decisions& decisions,
                              const std::vector<run::Hundredths>& times, const run::RaceRules& rules,
                              const run::Session& session) {
   std::vector<int> served;

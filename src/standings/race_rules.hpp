@@ -43,8 +43,8 @@ std::string_view breachWord(BreachKind kind);
 /// One breach of the rules, for race control.
 struct Breach {
   BreachKind kind = BreachKind::kShortStop;
-  int car = 0;         ///< 1 to 8.
-  std::string team;    ///< Its entry's team, whole (UTF-8).
+  int car = 0;       ///< 1 to 8.
+  std::string team;  ///< Its entry's team, whole (UTF-8).
   /// The driver it concerns: the stint's, the one who came in for a stop; empty for too few
   /// stops, which is the team's.
   std::string driver;
@@ -80,7 +80,8 @@ std::vector<run::Hundredths> decisionTimes(const decisions::Decisions& decisions
 
 /// The numbers of the stints whose stops served car's stop-and-go penalties in force, one for
 /// each penalty served, in the order the penalties were given; times from decisionTimes.
-std::vector<int> stopGoStops(const CarStints& stints, int car, const decisions::Decisions& decisions,
+std::vector<int> stopGoStops(const CarStints& stints, int car,
+                             const decisions::Decisions& decisions,
                              const std::vector<run::Hundredths>& times, const run::RaceRules& rules,
                              const run::Session& session);
 

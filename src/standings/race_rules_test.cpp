@@ -138,10 +138,7 @@ TEST(StopGo, IsServedByTheNextStopThatMeetsTheRulesAfterItWasGiven) {
       {"entered while the pit lane is shut after the start", {{200, 270}}, {stopGo(100)}, 1},
       {"entered at the minute it opens", {{300, 370}}, {stopGo(100)}, 0},
       {"entered while it is shut before the end", {{2700, 2770}}, {stopGo(1500)}, 1},
-      {"a short stop, then a good one",
-       {{1600, 1630}, {2000, 2070}},
-       {stopGo(1500)},
-       0},
+      {"a short stop, then a good one", {{1600, 1630}, {2000, 2070}}, {stopGo(1500)}, 0},
       {"two given, one stop", {{2000, 2070}}, {stopGo(1500), stopGo(1600)}, 1},
       {"two given, two stops", {{1000, 1070}, {2000, 2070}}, {stopGo(900), stopGo(950)}, 0},
       {"still in the pit lane", {{2000, -1}}, {stopGo(1500)}, 1},
@@ -176,8 +173,7 @@ TEST(StopGo, TheDecisionsTimeIsCountedFromF9AcrossMidnight) {
     const char* time;
     run::Hundredths since;
   } cases[] = {
-      {"10:00:10", 1000},
-      {"21:00:00", 3960000},
+      {"10:00:10", 1000},    {"21:00:00", 3960000},
       {"09:00:00", 8280000},  // across midnight, 23 hours on
       {"10:30:00", 8820000},  // more than half a day before the one before: a day later
       {"10:29:00", 8814000},  // a minute before it: a clock set back

@@ -30,9 +30,9 @@ struct ScriptedStop {
 /// One team's car in the script; times in hundredths.
 struct TeamScript {
   run::Entry entry;
-  std::int64_t firstCrossing = 0;  ///< Since F9: its first press, the start of lap 1.
-  std::int64_t pace = 4000;        ///< Its mean lap.
-  int phase = 0;                   ///< Where in the spread's seven laps its lap 1 falls.
+  std::int64_t firstCrossing = 0;   ///< Since F9: its first press, the start of lap 1.
+  std::int64_t pace = 4000;         ///< Its mean lap.
+  int phase = 0;                    ///< Where in the spread's seven laps its lap 1 falls.
   std::vector<ScriptedStop> stops;  ///< In time order.
 };
 
