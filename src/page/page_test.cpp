@@ -99,6 +99,33 @@ TEST(StandingsJsonTest, ACarInThePitLaneCarriesItsTimerAndItsStints) {
       << json;
 }
 
+// A team race's breaches of its rules, and each stint's driver.
+TEST(StandingsJsonTest, ATeamRaceListsItsBreachesOfItsRules) {
+  namespace json = boost::json;
+  run::RunModel model;
+  std::array<run::Entry, run::kCars> entries{};
+  entries[0] = {"Vitesse & Fils", "", {"Ana", "Ben"}};
+  run::RaceRules rules;
+  rules.minimumPitSeconds = 60;
+  model.chooseEvent("Enduro", entries, rules);
+  model.chooseSession({run::SessionKind::kTimedRace, 300, 0});
+  model.start(36000);
+  model.press(1, 36010);
+  model.enterPit(1, 36100);
+  model.leavePit(1, 36130.5f);  // 29.5 s short of the minute
+  model.press(1, 36200);
+  model.finish(36400);
+  const json::value document =
+      json::parse(standingsJson(standings::computeStandings(model), {"j", "", 36400, "", true}));
+  const json::array& breaches = document.at("breaches").as_array();
+  ASSERT_EQ(breaches.size(), 1u);
+  EXPECT_EQ(breaches[0], json::parse(R"({"kind": "short_stop", "car": 1, "team": "Vitesse & Fils",
+      "driver": "Ana", "stint": 1, "from": 100, "to": 130.5, "time": 30.5, "limit": 60,
+      "by": 29.5, "stops": null, "required": null})"));
+  const json::object& car = document.at("cars").as_array().at(0).as_object();
+  EXPECT_EQ(car.at("stints").as_array().at(1).at("driver").as_string(), "Ben");
+}
+
 TEST(StandingsJsonTest, TheDayItIsOneRunOfOnlyWithTheDaysProgramme) {
   run::RunModel model;
   const standings::Standings standings = standings::computeStandings(model);

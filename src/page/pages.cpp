@@ -16,6 +16,7 @@ std::string writePage(const PageParts& parts) {
       {"ROWS", &parts.rows},            {"CLASSIFIED", &parts.classified},
       {"CLASSES", &parts.classes},      {"CLASSES_HIDDEN", &parts.classesHidden},
       {"RACE_CONTROL", &parts.raceControl}, {"RACE_CONTROL_HIDDEN", &parts.raceControlHidden},
+      {"BREACHES", &parts.breaches},    {"BREACHES_HIDDEN", &parts.breachesHidden},
       {"GRID_HEAD", &parts.gridHead},   {"GRID_BODY", &parts.gridBody},
       {"STINTS", &parts.stints},        {"STINTS_HIDDEN", &parts.stintsHidden},
       {"PITS", &parts.pits},            {"DATA", &parts.data}};

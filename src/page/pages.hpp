@@ -35,6 +35,10 @@ struct PageParts {
   /// the run has neither.
   std::string raceControl;
   std::string raceControlHidden = " hidden";  ///< " hidden" while raceControl is empty.
+  /// A team race's breaches of its rules, for race control: the rows of their table, empty
+  /// when the run has none.
+  std::string breaches;
+  std::string breachesHidden = " hidden";  ///< " hidden" while breaches is empty.
   std::string gridHead;       ///< The lap table's head row and its rows.
   std::string gridBody;
   std::string stints;         ///< The stint tables, one per car.

@@ -170,6 +170,42 @@ std::string raceControlRowHtml(const CarStanding& car) {
   return row + "</tr>";
 }
 
+// A breach of the rules in words, as the page's script words it: "Stop under the minimum:
+// 50.00 of 1:00.00, 10.00 short".
+std::string breachText(const standings::Breach& b) {
+  auto measured = [&b](const char* what, const char* beyond) {
+    return std::string(what) + ": " + lapText(b.time) + " of " + lapText(b.limit) + ", " +
+           lapText(b.by) + " " + beyond;
+  };
+  switch (b.kind) {
+    case standings::BreachKind::kShortStop:
+      return measured("Stop under the minimum", "short");
+    case standings::BreachKind::kLongStint:
+      return measured("Stint over the maximum", "over");
+    case standings::BreachKind::kShortDrive:
+      return measured("Drive time under the minimum", "short");
+    case standings::BreachKind::kTooFewStops:
+      return "Too few stops: " + std::to_string(b.stops) + " of " + std::to_string(b.required);
+    case standings::BreachKind::kPitsClosed:
+      break;
+  }
+  return "Stop while the pit lane is shut";
+}
+
+// The breaches table's row of a breach: the car, its team, the driver and stint it names,
+// what rule it breaks and by how much, and from when to when since F9.
+std::string breachRowHtml(const standings::Breach& b) {
+  std::string row = "<tr data-car=\"" + std::to_string(b.car) + "\">";
+  row += "<td data-field=\"car\"><span>" + std::to_string(b.car) + "</span></td>";
+  row += cell("team", b.team);
+  row += cell("driver", b.driver);
+  row += cell("stint", b.stint > 0 ? std::to_string(b.stint) : std::string());
+  row += cell("breach", breachText(b));
+  row += cell("from", clockText(b.from.hundredths / 100));
+  row += cell("to", b.to ? clockText(b.to->hundredths / 100) : std::string());
+  return row + "</tr>";
+}
+
 // A car's place in its class, as the page's script words it: "2 in Pro"; empty for a car of
 // no class.
 std::string classPlaceText(const CarStanding& car) {
@@ -373,6 +409,8 @@ std::string resultsSheet(const run::RunModel& run, const std::string& journalNam
     for (const CarStanding& car : standings.cars) parts.raceControl += raceControlRowHtml(car);
     parts.raceControlHidden.clear();
   }
+  for (const standings::Breach& b : standings.breaches) parts.breaches += breachRowHtml(b);
+  if (!parts.breaches.empty()) parts.breachesHidden.clear();
   putGrid(standings, options.marks, parts);
   putStints(standings, now.elapsed, parts);
   parts.data = standingsJson(standings, info);

@@ -158,6 +158,42 @@ TEST(ResultsSheetTest, TheStintsNameTheEntrysDriversAndAddUpTheirDriveTime) {
   }
 }
 
+// A team race's breaches of its rules, in a table of their own; none for another run.
+TEST(ResultsSheetTest, ATeamRacesBreachesOfItsRulesForRaceControl) {
+  run::RunModel model;
+  std::array<run::Entry, run::kCars> entries{};
+  entries[0] = {"Team Ana & Ben", "", {"Ana", "Ben"}};
+  run::RaceRules rules;
+  rules.minimumPitSeconds = 60;
+  rules.mandatoryStops = 2;
+  rules.maximumStintSeconds = 1200;
+  model.chooseEvent("Six hours", entries, rules);
+  model.chooseSession({run::SessionKind::kTimedRace, 3600, 0});
+  model.start(36000);
+  model.press(1, 36010);
+  model.enterPit(1, 37500);     // Ana's stint of 25:00, 5:00 over
+  model.leavePit(1, 37549.5f);  // a stop of 49.50, 10.50 short
+  model.finish(37800);
+  const std::string sheet = withoutScripts(resultsSheet(model, kJournal));
+  for (const char* expected : {
+           "<section id=\"breaches\"><h2>Breaches of the rules</h2>",
+           "<tr data-car=\"1\"><td data-field=\"car\"><span>1</span></td>"
+           "<td data-field=\"team\">Team Ana &amp; Ben</td><td data-field=\"driver\">Ana</td>"
+           "<td data-field=\"stint\">1</td><td data-field=\"breach\">Stint over the maximum: "
+           "25:00.00 of 20:00.00, 5:00.00 over</td><td data-field=\"from\">0:00</td>"
+           "<td data-field=\"to\">25:00</td></tr>",
+           "<td data-field=\"breach\">Stop under the minimum: 49.50 of 1:00.00, 10.50 short</td>"
+           "<td data-field=\"from\">25:00</td><td data-field=\"to\">25:49</td></tr>",
+           "<td data-field=\"driver\"></td><td data-field=\"stint\"></td>"
+           "<td data-field=\"breach\">Too few stops: 1 of 2</td>"
+           "<td data-field=\"from\">30:00</td><td data-field=\"to\"></td></tr>",
+       }) {
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected << "\nin\n" << sheet;
+  }
+  EXPECT_NE(withoutScripts(resultsSheet(heat(), kJournal)).find("<section id=\"breaches\" hidden>"),
+            std::string::npos);
+}
+
 TEST(ResultsSheetTest, TheMarksOnlyWhenAsked) {
   const std::string plain = resultsSheet(heat(), kJournal);
   EXPECT_EQ(plain.find("data-flag=\"split\""), std::string::npos);

@@ -249,6 +249,30 @@ void putClasses(json::object& document, const standings::Standings& standings) {
   document["classes"] = std::move(classes);
 }
 
+// A team race's breaches of its rules, for race control; left out of other runs' documents.
+void putBreaches(json::object& document, const standings::Standings& standings) {
+  if (!standings.teamRace) return;
+  json::array breaches;
+  for (const standings::Breach& b : standings.breaches) {
+    json::object one;
+    one["kind"] = standings::breachWord(b.kind);
+    one["car"] = b.car;
+    one["team"] = b.team;
+    one["driver"] = b.driver.empty() ? json::value(nullptr) : json::value(b.driver);
+    one["stint"] = optionalInt(b.stint > 0, b.stint);
+    one["from"] = secondsNumber(b.from.hundredths);
+    one["to"] = secondsField(b.to);
+    one["time"] = secondsField(b.time);
+    one["limit"] = secondsField(b.limit);
+    one["by"] = secondsField(b.by);
+    const bool stops = b.kind == standings::BreachKind::kTooFewStops;
+    one["stops"] = optionalInt(stops, b.stops);
+    one["required"] = optionalInt(stops, b.required);
+    breaches.push_back(std::move(one));
+  }
+  document["breaches"] = std::move(breaches);
+}
+
 // Writes value in the order its members were put, strings escaped by the library, every
 // number through numberText.
 void write(std::string& out, const json::value& value) {
@@ -378,6 +402,7 @@ json::object standingsDocument(const standings::Standings& standings, const Docu
   json::array cars;
   for (const CarStanding& car : standings.cars) cars.push_back(carObject(car, standings, lists, info.marks));
   document["cars"] = std::move(cars);
+  putBreaches(document, standings);
   return document;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "run/hundredths.hpp"
+#include "standings/race_rules.hpp"
+#include "standings/stints.hpp"
 
 namespace korvelin::standings {
 namespace {
@@ -188,13 +190,20 @@ Classification classify(const run::RunModel& run) {
 Classification classify(const run::RunModel& run, const decisions::Decisions& decisions) {
   Classification classification = classify(run);
   bool decided = false;
+  const std::vector<run::Hundredths> times = decisionTimes(decisions, run.startClock());
   for (CarResult& result : classification.order) {
     result.lapsDeducted = decisions.lapsDeducted(result.car);
     result.timeAdded = run::Hundredths{decisions.secondsAdded(result.car)} * 100;
     result.disqualified = decisions.disqualified(result.car);
-    // A stop-and-go is served by a pit stop that meets the rules; until the run holds its pit
-    // stops, every one given is still owed.
     result.stopGosOwed = decisions.stopGos(result.car);
+    if (result.stopGosOwed > 0) {
+      // Served by the car's stops that meet the rules; one still owed at the flag stays owed.
+      const std::size_t served =
+          stopGoStops(carStints(run, result.car, &result), result.car, decisions, times,
+                      run.setUp().rules, classification.session)
+              .size();
+      result.stopGosOwed -= static_cast<int>(served);
+    }
     decided = decided || result.lapsDeducted > 0 || result.timeAdded > 0 || result.disqualified;
   }
   if (!decided) return classification;

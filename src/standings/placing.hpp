@@ -28,4 +28,8 @@ void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, i
 /// each class's winner; nothing with fewer than two classes.
 void placeInClasses(Standings& standings);
 
+/// Puts into standings, a team race's with each car's stints, the breaches of its rules.
+void putBreaches(Standings& standings, const run::RunModel& run,
+                 const decisions::Decisions& decisions);
+
 }  // namespace korvelin::standings

@@ -1,6 +1,7 @@
 #include "standings/standings.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,20 +64,6 @@ void placeCars(Standings& standings) {
     }
   }
 }
-
-namespace {
-
-// The driver of a car's stint: the one race control named for it, or else the entry's planned
-// one, the order starting again after its last driver; empty when none is known.
-std::string stintDriver(const run::Entry& entry, const decisions::Decisions& decisions, int car,
-                        int stint) {
-  const std::optional<std::string> named = decisions.driverOf(car, stint);
-  if (named) return *named;
-  if (entry.drivers.empty()) return "";
-  return entry.drivers[static_cast<std::size_t>(stint - 1) % entry.drivers.size()];
-}
-
-}  // namespace
 
 // The car's team, class and driver in its stint, and the driver of each of its stints.
 void takeEntry(const run::Entry& entry, const decisions::Decisions& decisions, int car, int stint,
@@ -251,7 +238,18 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
     }
   }
   placeInClasses(standings);
+  putBreaches(standings, run, decisions);
   return standings;
+}
+
+void putBreaches(Standings& standings, const run::RunModel& run,
+                 const decisions::Decisions& decisions) {
+  if (!standings.teamRace) return;
+  std::array<CarStints, run::kCars> stints;
+  for (const CarStanding& car : standings.cars) {
+    stints[static_cast<std::size_t>(car.car - 1)] = car.stints;
+  }
+  standings.breaches = ruleBreaches(stints, run.setUp(), decisions, run.startClock());
 }
 
 Standings comingStandings(const run::RunModel& run) {

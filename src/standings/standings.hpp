@@ -9,6 +9,7 @@
 
 #include "run/lap_flags.hpp"
 #include "standings/classification.hpp"
+#include "standings/race_rules.hpp"
 #include "standings/seconds.hpp"
 #include "standings/stints.hpp"
 
@@ -127,6 +128,9 @@ struct Standings {
   /// best lap. Cars never pressed are left out. A car's presses after its finish count for
   /// nothing here.
   std::vector<CarStanding> cars;
+  /// A team race: the breaches of its rules so far, car by car in the order they happened,
+  /// for race control (never applied); empty otherwise.
+  std::vector<Breach> breaches;
 
   friend bool operator==(const Standings&, const Standings&) = default;
 };

@@ -165,6 +165,7 @@ void StandingsUpdater::addPress(const run::RunModel& run, int car, run::Hundredt
   current_.cars = std::move(cars);
   placeCars(current_);
   placeInClasses(current_);
+  putBreaches(current_, run, decisions::Decisions{});
 }
 
 }  // namespace korvelin::standings

@@ -20,7 +20,7 @@ namespace {
 // "name CAR TEXT", "timed SECONDS", "laps N", "practice", "start CLOCK", "press CAR CLOCK",
 // "withdraw CAR", "split CAR", "resume", "finish CLOCK", "reopen", "pitin CAR CLOCK",
 // "pitout CAR CLOCK", "pitwithdraw CAR", and "teams", a team race of two classes: cars 1 and 3
-// in Pro, 2 and 4 in Club, each with two drivers.
+// in Pro, 2 and 4 in Club, each with two drivers, a stop of 30 s at least and one to make.
 void apply(run::RunModel& model, const std::string& line) {
   std::istringstream in(line);
   std::string word;
@@ -79,7 +79,10 @@ void apply(run::RunModel& model, const std::string& line) {
       entries[static_cast<std::size_t>(n - 1)] = {team, n % 2 == 1 ? "Pro" : "Club",
                                                   {team + " A", team + " B"}};
     }
-    model.chooseEvent("Six hours", entries, {});
+    run::RaceRules rules;
+    rules.minimumPitSeconds = 30;  // car 3's 25 s stop is short
+    rules.mandatoryStops = 1;      // the others finish without one
+    model.chooseEvent("Six hours", entries, rules);
   } else {
     FAIL() << "no such step: " << line;
   }
@@ -106,6 +109,11 @@ std::uint64_t checkAgainstWhole(const std::vector<std::string>& lines, bool ever
     if (!everyLine && i + 1 < lines.size()) continue;
     const Standings& kept = updater.standings(model);
     const Standings whole = computeStandings(model);
+    if (i + 1 == lines.size() && lines[0] == "teams") {
+      // The rules are broken in it: the breaches are among what is kept.
+      EXPECT_FALSE(whole.breaches.empty());
+      EXPECT_FALSE(whole.classes.empty());
+    }
     EXPECT_TRUE(kept == whole) << "after line " << i + 1 << " (" << lines[i]
                                << "): " << firstDifference(kept, whole);
   }

@@ -160,15 +160,19 @@ def timed_presses(timer, driver, car, count, key):
     return times
 
 
-def heat_journal(path, cars=8, laps=15, classes=None, stops=False):
+def heat_journal(path, cars=8, laps=15, classes=None, stops=False, rules=None):
     """A finished race of cars cars and laps laps each, as the timer writes its journal: names of
     the full twelve characters, laps of a minute or so, a few tenths apart from car to car; with
     classes, each car entered as a team of the class classes[car - 1]; with stops, each car
-    stops once in the pit lane during its eighth lap, for half a minute."""
+    stops once in the pit lane during its eighth lap, for half a minute; with rules, the
+    event's rules line (minimum pit time, stops, longest stint, least drive time, pits shut
+    first and last, in seconds)."""
     names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, cars + 1))
     start = 36000.0
     lines = ["korvelin-journal %d" % (4 if classes or stops else 2),
              "10:00:00.00 setup metric 1.25 %s laps %d" % (names, laps)]
+    if rules:
+        lines.append("10:00:00.00 rules " + " ".join(str(r) for r in rules))
     for car, name in enumerate(classes or [], 1):
         lines.append('10:00:00.00 entry %d "Team number %d of the day" "%s" "Driver %d"' % (car, car, name, car))
     lines.append("10:00:00.00 start 36000")
@@ -520,6 +524,36 @@ def check_classes(program, driver, work, output):
             assert winners == ["Pro41 Team number 1 of the day", "Clubman42 Team number 2 of the day"], (url, winners)
     finally:
         live.end()
+
+
+def check_breaches(program, driver, work):
+    """A team race whose rules ask for a minute in the pit lane: each car's stop of half a
+    minute is listed for race control on the live page and on the sheet, in the same words."""
+    directory = os.path.join(work, "breaches")
+    os.makedirs(directory)
+    journal = os.path.join(directory, "korvelin-journal-20240501-100000.txt")
+    heat_journal(journal, classes=["Open"] * 8, stops=True, rules=[60, 1, 0, 0, 0, 0])
+    sheet = os.path.join(work, "breaches.html")
+    subprocess.run([program, "--results", journal, "-o", sheet], check=True)
+    expected = [[str(car), "Team number %d of the day" % car, "Driver %d" % car, "1",
+                 "Stop under the minimum: 30.00 of 1:00.00, 30.00 short"] for car in range(1, 9)]
+    live = Live(program, directory)
+    try:
+        for url in ["http://127.0.0.1:%d/" % live.port, "file://" + sheet]:
+            driver.get(url)
+            wait(driver, "return !document.getElementById('breaches').hidden &&"
+                         " document.querySelectorAll('#breaches tbody tr').length === 8;")
+            rows = driver.execute_script(
+                "return Array.prototype.map.call(document.querySelectorAll('#breaches tbody tr'),"
+                " function (tr) { return Array.prototype.map.call(tr.cells, function (td) {"
+                " return td.textContent; }).slice(0, 5); });")
+            assert rows == expected, (url, rows)
+    finally:
+        live.end()
+    # A run without rules has no such section.
+    driver.get("file://" + os.path.join(work, "classes.html"))
+    wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 8;")
+    assert driver.execute_script("return document.getElementById('breaches').hidden;")
 
 
 class Live:
@@ -1108,6 +1142,7 @@ def main():
         check_sheet_charts_and_print(program, driver, work)
         check_layouts(program, driver, work, output)
         check_classes(program, driver, work, output)
+        check_breaches(program, driver, work)
         check_day_heading_and_sheet(program, driver, work)
         check_page_comes_back_after_503(program, work, output)
         check_changes_end_as_a_fresh_page(program, driver, work)
