@@ -103,7 +103,8 @@ void writeResults(std::string& out, const ProgrammeRun& run, const RunResult& re
                        right(car.status == Status::kAbsent ? "-" : std::to_string(car.laps), 4) +
                        "  " + right(lapText(car.best), 7);
     if (car.status != Status::kFinished) line += "  " + std::string(statusText(car.status));
-    if (const std::string penalties = penaltyText(car); !penalties.empty()) line += "  " + penalties;
+    if (const std::string penalties = penaltyText(car); !penalties.empty())
+      line += "  " + penalties;
     out += line + "\n";
   }
   for (const std::string& raceClass : run.classes) {

@@ -96,8 +96,7 @@ std::string sessionText(const run::Session& session) {
 std::string statusCell(const CarResult& car) {
   const std::string status(statusText(car.status));
   const std::string penalties = penaltyText(car);
-  return html(status.empty() || penalties.empty() ? status + penalties
-                                                  : status + ", " + penalties);
+  return html(status.empty() || penalties.empty() ? status + penalties : status + ", " + penalties);
 }
 
 bool hasClass(const ProgrammeRun& run, const std::string& raceClass) {

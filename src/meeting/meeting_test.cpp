@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "decisions/decisions.hpp"
 #include "meeting/grid.hpp"
 #include "meeting/points.hpp"
 #include "meeting/programme.hpp"
 #include "meeting/results.hpp"
 #include "run/run.hpp"
-#include "decisions/decisions.hpp"
 #include "standings/classification.hpp"
 #include "standings/standings.hpp"
 
@@ -270,10 +270,11 @@ TEST(MeetingClassPlaces, EachCarHasItsPlaceOverallAndInItsClass) {
   // entries, place every car alike.
   decisions::Decisions decided;
   decisions::DecisionsError bad;
-  ASSERT_TRUE(decisions::readDecisions("korvelin-decisions 1\n"
-                                       "1 10:00:00 penalty 2 dsq\n"
-                                       "2 10:00:00 penalty 1 -1\n",
-                                       &decided, &bad))
+  ASSERT_TRUE(
+      decisions::readDecisions("korvelin-decisions 1\n"
+                               "1 10:00:00 penalty 2 dsq\n"
+                               "2 10:00:00 penalty 1 -1\n",
+                               &decided, &bad))
       << bad.message;
   places = classPlaces(standings::classify(model, decided), classOf);
   std::array<run::Entry, run::kCars> entries{};

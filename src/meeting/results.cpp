@@ -115,7 +115,8 @@ ClassPlaces classPlaces(const standings::Classification& classification,
   for (std::size_t i = 0; i < classification.order.size(); ++i) {
     const int car = classification.order[i].car;
     out.places.push_back({car, static_cast<int>(i) + 1,
-                          classOfCar[static_cast<std::size_t>(car - 1)], placing.classPositions[i]});
+                          classOfCar[static_cast<std::size_t>(car - 1)],
+                          placing.classPositions[i]});
   }
   // The winners differ from the run's standings where the day needs a result that the run
   // itself does not name: a run stopped before the flag is declared as it stood, and a
@@ -126,7 +127,8 @@ ClassPlaces classPlaces(const standings::Classification& classification,
     int winner = c.winner;
     if (decidedByOrder) {
       for (const standings::CarResult& result : classification.order) {
-        if (!result.disqualified && classOfCar[static_cast<std::size_t>(result.car - 1)] == c.name) {
+        if (!result.disqualified &&
+            classOfCar[static_cast<std::size_t>(result.car - 1)] == c.name) {
           winner = result.car;
           break;
         }

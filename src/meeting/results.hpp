@@ -36,8 +36,8 @@ struct CarResult {
   int laps = 0;            ///< Its laps that count, less those race control took off.
   run::Hundredths best = 0;  ///< Its best lap that counts; 0 without a lap.
   Status status = Status::kFinished;  ///< How it came out of the run.
-  int lapsDeducted = 0;          ///< The laps race control's penalties took off.
-  run::Hundredths timeAdded = 0;  ///< The time race control's penalties added.
+  int lapsDeducted = 0;               ///< The laps race control's penalties took off.
+  run::Hundredths timeAdded = 0;      ///< The time race control's penalties added.
 };
 
 /// Race control's time and lap penalties on a result, as the sheets show them: "+10 s",

@@ -92,10 +92,10 @@ void placeInClasses(Standings& standings) {
     result.disqualified = car.disqualified;
     order.push_back(result);
   }
-  ClassPlacing placing = placeInClasses(
-      order, classOfCar, std::move(standings.classes),
-      standings.classification.session.kind != run::SessionKind::kPractice,
-      standings.state == RunState::kFinished);
+  ClassPlacing placing =
+      placeInClasses(order, classOfCar, std::move(standings.classes),
+                     standings.classification.session.kind != run::SessionKind::kPractice,
+                     standings.state == RunState::kFinished);
   standings.classes = std::move(placing.classes);
   for (std::size_t i = 0; i < standings.cars.size(); ++i) {
     standings.cars[i].classPosition = placing.classPositions[i];

@@ -211,8 +211,7 @@ TEST(MeetingE2e, APenaltyOnAHeatMovesThePoints) {
   EXPECT_EQ(again.status, 0) << again.describe();
   EXPECT_NE(again.out.find("  1  3 Cal       Junior         1     2    39.00\n"), std::string::npos)
       << again.out;
-  EXPECT_NE(again.out.find("  3  1 Amy          8     8     16\n"), std::string::npos)
-      << again.out;
+  EXPECT_NE(again.out.find("  3  1 Amy          8     8     16\n"), std::string::npos) << again.out;
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
