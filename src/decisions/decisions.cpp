@@ -202,7 +202,7 @@ std::optional<std::string> Decisions::driverOf(int car, int stint) const {
 std::string decisionsPath(std::string_view journalPath) {
   constexpr std::string_view kText = ".txt";
   if (journalPath.ends_with(kText)) journalPath.remove_suffix(kText.size());
-  return std::string(journalPath) + ".decisions.txt";
+  return std::string(journalPath) + std::string(kDecisionsEnding);
 }
 
 std::string headerLine() {

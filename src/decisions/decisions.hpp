@@ -113,8 +113,11 @@ struct DecisionsError {
   std::string message;
 };
 
+/// How the name of every decisions file ends.
+inline constexpr std::string_view kDecisionsEnding = ".decisions.txt";
+
 /// The decisions file beside the journal at journalPath: its name without ".txt", then
-/// ".decisions.txt".
+/// kDecisionsEnding.
 std::string decisionsPath(std::string_view journalPath);
 
 /// The first line, with its line end.

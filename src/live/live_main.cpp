@@ -22,6 +22,7 @@
 #include "live/network_address.hpp"
 #include "live/process.hpp"
 #include "live/timer_input.hpp"
+#include "decisions/decisions.hpp"
 #include "event/event_file.hpp"
 #include "journal/journal_reader.hpp"
 #include "meeting/day.hpp"
@@ -286,6 +287,9 @@ int main(int argc, char* argv[]) {
   std::string dayFolder;
   bool dayFinished = false;
   std::vector<std::string> dayFiles;
+  // When each of the folder's decisions files was last written, in dayFiles' order: race
+  // control's decision on a run already held changes the day's points.
+  std::vector<std::optional<std::int64_t>> dayDecisions;
   bool dayRead = false;
   const auto folderOf = [&](const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -302,8 +306,15 @@ int main(int argc, char* argv[]) {
     system::FileFailure failure = system::FileFailure::kNone;
     files.listDirectory(folder, &names, &failure);
     std::sort(names.begin(), names.end());
+    std::vector<std::optional<std::int64_t>> decided;
+    for (const std::string& name : names) {
+      if (name.ends_with(decisions::kDecisionsEnding)) {
+        decided.push_back(files.lastWriteTime(files.pathIn(folder, name)));
+      }
+    }
     const bool finished = follower.run().finished();
-    if (dayRead && journalPath == dayJournal && finished == dayFinished && names == dayFiles) {
+    if (dayRead && journalPath == dayJournal && finished == dayFinished && names == dayFiles &&
+        decided == dayDecisions) {
       return false;
     }
     if (!dayRead || journalPath != dayJournal) {
@@ -318,6 +329,7 @@ int main(int argc, char* argv[]) {
     dayFolder = folder;
     dayFinished = finished;
     dayFiles = std::move(names);
+    dayDecisions = std::move(decided);
     day = meeting::readDay(files, dayFolder, *programme);
     return true;
   };

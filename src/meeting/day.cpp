@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 
+#include "journal/decisions_file.hpp"
 #include "journal/journal_reader.hpp"
 #include "meeting/grid.hpp"
 #include "meeting/points.hpp"
@@ -102,6 +103,8 @@ void writeResults(std::string& out, const ProgrammeRun& run, const RunResult& re
                        right(car.status == Status::kAbsent ? "-" : std::to_string(car.laps), 4) +
                        "  " + right(lapText(car.best), 7);
     if (car.status != Status::kFinished) line += "  " + std::string(statusText(car.status));
+    if (const std::string penalties = penaltyText(car); !penalties.empty())
+      line += "  " + penalties;
     out += line + "\n";
   }
   for (const std::string& raceClass : run.classes) {
@@ -173,8 +176,13 @@ Day readDay(system::FileSystem& files, const std::string& folder, const Programm
     return day;
   }
   std::sort(names.begin(), names.end());
-  // The run model of each run of the programme that has a finished journal, by its index.
-  std::map<int, std::pair<std::string, run::RunModel>> held;
+  // Each run of the programme that has a finished journal, by its index.
+  struct Held {
+    std::string journal;
+    run::RunModel model;
+    decisions::Decisions decided;
+  };
+  std::map<int, Held> held;
   for (const std::string& name : names) {
     std::string text;
     if (!files.readFile(files.pathIn(folder, name), journal::kMaxJournalBytes, &text, &failure) ||
@@ -202,19 +210,29 @@ Day readDay(system::FileSystem& files, const std::string& folder, const Programm
       day.notes.push_back(name + ": " + runName + " is under way, not counted yet");
       continue;
     }
+    // Race control's decisions beside the journal place the run: a result without them
+    // would be posted as though race control had decided nothing.
+    decisions::Decisions decided;
+    if (std::string why;
+        !journal::readDecisionsFile(files, files.pathIn(folder, name), &decided, &why)) {
+      day.notes.push_back(why + "; " + runName +
+                          " is not counted until race control's decisions can be read");
+      continue;
+    }
     if (const auto before = held.find(index); before != held.end()) {
       day.notes.push_back(name + ": a second journal of " + runName + ", counted in place of " +
-                          before->second.first);
+                          before->second.journal);
     }
-    held.insert_or_assign(index, std::make_pair(name, journalRun.model));
+    held.insert_or_assign(index, Held{name, journalRun.model, std::move(decided)});
   }
   for (const auto& [index, journalOfRun] : held) {
     const ProgrammeRun& run = programme.runs[static_cast<std::size_t>(index)];
     std::vector<std::string> strangers;
-    day.results.push_back(runResult(journalOfRun.second, programme, run, &strangers));
-    day.journals.push_back(journalOfRun.first);
+    day.results.push_back(
+        runResult(journalOfRun.model, journalOfRun.decided, programme, run, &strangers));
+    day.journals.push_back(journalOfRun.journal);
     for (const std::string& stranger : strangers) {
-      day.notes.push_back(journalOfRun.first + ": " + stranger + " is of no class of " +
+      day.notes.push_back(journalOfRun.journal + ": " + stranger + " is of no class of " +
                           run.name + ", or a second car of that name, and is left out");
     }
   }

@@ -20,7 +20,8 @@ struct Day {
   /// The journal each of results was read from, its file name.
   std::vector<std::string> journals;
   /// What the secretary should know: a journal that cannot be read, names no run of the day
-  /// or holds a run still under way, a second journal of a run, a car of no class.
+  /// or holds a run still under way, a second journal of a run, a car of no class, a
+  /// decisions file that cannot be read.
   std::vector<std::string> notes;
 
   /// The result of the run of that name; null while it has none.
@@ -33,8 +34,9 @@ std::string journalRunName(std::string_view text);
 /// The day of programme from the journals in folder ("" for the working directory): each
 /// journal holds the run that its note names, or else the run its file name names (without
 /// ".txt"); of two journals of the same run, the later by name counts. Files that are no
-/// journal are passed over. Each class's competitors never on track in one of its runs are
-/// absent from it.
+/// journal are passed over. Each run is placed after race control's decisions in the decisions
+/// file beside its journal; a run whose decisions file cannot be read is not counted, and
+/// noted. Each class's competitors never on track in one of its runs are absent from it.
 Day readDay(system::FileSystem& files, const std::string& folder, const Programme& programme);
 
 /// The next run of the day: the one after the last of the programme with a result (a run

@@ -71,6 +71,13 @@ std::string sessionText(const run::Session& session) {
   return "";
 }
 
+// A result's status and race control's penalties on it.
+std::string statusCell(const CarResult& car) {
+  const std::string status(statusText(car.status));
+  const std::string penalties = penaltyText(car);
+  return html(status.empty() || penalties.empty() ? status + penalties : status + ", " + penalties);
+}
+
 bool hasClass(const ProgrammeRun& run, const std::string& raceClass) {
   return std::find(run.classes.begin(), run.classes.end(), raceClass) != run.classes.end();
 }
@@ -92,7 +99,7 @@ void putRun(std::string& out, const ProgrammeRun& run, const RunResult& result,
            html(car.competitor) + "</td><td>" +
            (car.status == Status::kAbsent ? "" : std::to_string(car.laps)) + "</td><td>" +
            lapText(car.best) + "</td><td>" + placeText(car.position) + "</td><td class=\"status\">" +
-           std::string(statusText(car.status)) + "</td></tr>";
+           statusCell(car) + "</td></tr>";
   }
   out += "</tbody></table>";
   const std::string winner = result.winner(raceClass);

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "decisions/decisions.hpp"
 #include "meeting/grid.hpp"
 #include "meeting/points.hpp"
 #include "meeting/programme.hpp"
 #include "meeting/results.hpp"
 #include "run/run.hpp"
 #include "standings/classification.hpp"
+#include "standings/standings.hpp"
 
 namespace korvelin::meeting {
 namespace {
@@ -261,6 +263,38 @@ TEST(MeetingClassPlaces, EachCarHasItsPlaceOverallAndInItsClass) {
   }
   EXPECT_EQ(places.winner("Senior"), 2);
   EXPECT_EQ(places.winner("Junior"), 1);
+
+  // Race control disqualifies 55 and takes a lap off 5: 60 wins the Seniors; 7, on one lap
+  // as 5 now is and across the line before it, is the Juniors' first but still on its lap,
+  // so they have no winner yet. The run's own standings, with the same classes in its
+  // entries, place every car alike.
+  decisions::Decisions decided;
+  decisions::DecisionsError bad;
+  ASSERT_TRUE(
+      decisions::readDecisions("korvelin-decisions 1\n"
+                               "1 10:00:00 penalty 2 dsq\n"
+                               "2 10:00:00 penalty 1 -1\n",
+                               &decided, &bad))
+      << bad.message;
+  places = classPlaces(standings::classify(model, decided), classOf);
+  std::array<run::Entry, run::kCars> entries{};
+  for (std::size_t i = 0; i < 4; ++i) entries[i].carClass = classOf[i];
+  run::RunModel entered = model;
+  entered.chooseEvent("", entries, {});
+  const standings::Standings standing = standings::computeStandings(entered, decided);
+  const std::vector<std::pair<int, int>> classPositions = {{4, 1}, {3, 1}, {1, 2}, {2, 2}};
+  ASSERT_EQ(places.places.size(), classPositions.size());
+  ASSERT_EQ(standing.cars.size(), classPositions.size());
+  for (std::size_t i = 0; i < classPositions.size(); ++i) {
+    EXPECT_EQ(places.places[i].car, classPositions[i].first) << i;
+    EXPECT_EQ(places.places[i].classPosition, classPositions[i].second) << i;
+    EXPECT_EQ(standing.cars[i].car, classPositions[i].first) << i;
+    EXPECT_EQ(standing.cars[i].classPosition, classPositions[i].second) << i;
+  }
+  EXPECT_EQ(places.winner("Senior"), 4);
+  EXPECT_EQ(places.winner("Junior"), 0);
+  EXPECT_EQ(standings::classNamed(standing, "Senior")->winner, 4);
+  EXPECT_EQ(standings::classNamed(standing, "Junior")->winner, 0);
 
   // Before car 5 crosses after the flag, the Juniors have no winner yet.
   run::RunModel early = model;

@@ -64,7 +64,7 @@ struct ProgrammeRun {
   std::vector<std::string> classes;  ///< The classes on track, the first gridded ahead.
   GridRule grid;                     ///< How its grid is made.
   /// The competitors race control disqualified from this run: they keep no place and score
-  /// nothing.
+  /// nothing, as a disqualification in the decisions file beside the run's journal does.
   std::vector<std::string> disqualified;
 };
 

@@ -59,6 +59,10 @@ std::string RunResult::winner(std::string_view raceClass) const {
   return {};
 }
 
+// Not the standings' class positions: the day's results give a disqualified car no place at
+// all (the standings place it last, to show it) and put a car that did not take the flag
+// behind every classified car, whatever its laps; and the absent, whom the run never saw,
+// are among them.
 void placeResults(RunResult& result) {
   std::stable_sort(result.cars.begin(), result.cars.end(),
                    [](const CarResult& a, const CarResult& b) {
@@ -93,24 +97,44 @@ int ClassPlaces::winner(std::string_view raceClass) const {
 
 ClassPlaces classPlaces(const standings::Classification& classification,
                         const std::array<std::string, run::kCars>& classOfCar) {
-  ClassPlaces out;
-  std::map<std::string, int> inClass;
-  std::vector<std::string> seen;
-  // In a race under way the first of a class wins only as it takes the flag; a run stopped
-  // before the flag, and a practice, are decided by the order as it stands.
-  const bool decidedByOrder = classification.session.kind == run::SessionKind::kPractice ||
-                              (classification.finished && !classification.chequered);
+  // The classes in the order they first appear; a car of none counts among the others of
+  // none.
+  std::vector<standings::ClassStanding> classes;
   for (const standings::CarResult& result : classification.order) {
-    ClassPlace place;
-    place.car = result.car;
-    place.position = static_cast<int>(out.places.size()) + 1;
-    place.raceClass = classOfCar[static_cast<std::size_t>(result.car - 1)];
-    place.classPosition = ++inClass[place.raceClass];
-    if (!named(seen, place.raceClass)) {
-      seen.push_back(place.raceClass);
-      if (decidedByOrder || result.finished) out.winners.emplace_back(place.raceClass, result.car);
+    const std::string& name = classOfCar[static_cast<std::size_t>(result.car - 1)];
+    if (std::none_of(classes.begin(), classes.end(),
+                     [&name](const standings::ClassStanding& c) { return c.name == name; })) {
+      classes.push_back({name, 0, 0});
     }
-    out.places.push_back(std::move(place));
+  }
+  // The places are the standings' own, so that the run's page and the day's sheets agree.
+  const bool race = classification.session.kind != run::SessionKind::kPractice;
+  const standings::ClassPlacing placing = standings::placeInClasses(
+      classification.order, classOfCar, classes, race, classification.finished);
+  ClassPlaces out;
+  for (std::size_t i = 0; i < classification.order.size(); ++i) {
+    const int car = classification.order[i].car;
+    out.places.push_back({car, static_cast<int>(i) + 1,
+                          classOfCar[static_cast<std::size_t>(car - 1)],
+                          placing.classPositions[i]});
+  }
+  // The winners differ from the run's standings where the day needs a result that the run
+  // itself does not name: a run stopped before the flag is declared as it stood, and a
+  // practice's fastest tops its class (the standings name no winner for either, since no car
+  // took a flag). Otherwise the standings' winner stands.
+  const bool decidedByOrder = !race || (classification.finished && !classification.chequered);
+  for (const standings::ClassStanding& c : placing.classes) {
+    int winner = c.winner;
+    if (decidedByOrder) {
+      for (const standings::CarResult& result : classification.order) {
+        if (!result.disqualified &&
+            classOfCar[static_cast<std::size_t>(result.car - 1)] == c.name) {
+          winner = result.car;
+          break;
+        }
+      }
+    }
+    if (winner != 0) out.winners.emplace_back(c.name, winner);
   }
   return out;
 }
@@ -127,11 +151,28 @@ std::string classInRun(const Programme& programme, const ProgrammeRun& run,
   return rest != nullptr ? rest->name : std::string();
 }
 
+std::string penaltyText(const CarResult& car) {
+  std::string text;
+  // Race control adds whole seconds.
+  if (car.timeAdded > 0) text = "+" + std::to_string(car.timeAdded / 100) + " s";
+  if (car.lapsDeducted > 0) {
+    text += (text.empty() ? "-" : ", -") + std::to_string(car.lapsDeducted) +
+            (car.lapsDeducted == 1 ? " lap" : " laps");
+  }
+  return text;
+}
+
 RunResult runResult(const run::RunModel& model, const Programme& programme,
                     const ProgrammeRun& run, std::vector<std::string>* strangers) {
+  return runResult(model, decisions::Decisions{}, programme, run, strangers);
+}
+
+RunResult runResult(const run::RunModel& model, const decisions::Decisions& decisions,
+                    const Programme& programme, const ProgrammeRun& run,
+                    std::vector<std::string>* strangers) {
   RunResult result;
   result.run = run.name;
-  const standings::Classification classification = standings::classify(model);
+  const standings::Classification classification = standings::classify(model, decisions);
   const bool everyoneClassified = classification.session.kind == run::SessionKind::kPractice ||
                                   !classification.chequered;
   for (const standings::CarResult& car : classification.order) {
@@ -144,13 +185,15 @@ RunResult runResult(const run::RunModel& model, const Programme& programme,
       continue;
     }
     line.competitor = std::move(name);
-    line.laps = car.laps;
+    line.laps = car.classifiedLaps();
     line.best = car.best;
+    line.lapsDeducted = car.lapsDeducted;
+    line.timeAdded = car.timeAdded;
     // A practice's car with no lap has set no time to be ranked by.
     const bool classified = everyoneClassified ? car.laps > 0 || classification.session.kind !=
                                                                      run::SessionKind::kPractice
                                                : car.finished;
-    line.status = named(run.disqualified, line.competitor)
+    line.status = car.disqualified || named(run.disqualified, line.competitor)
                       ? Status::kDisqualified
                       : (classified ? Status::kFinished : Status::kNotClassified);
     result.cars.push_back(std::move(line));
@@ -163,6 +206,12 @@ RunResult runResult(const run::RunModel& model, const Programme& programme,
     std::string raceClass = classInRun(programme, run, name);
     if (raceClass.empty()) continue;
     addAbsentees(result, run, raceClass, {name});
+    // Race control may disqualify a car that never took to the track.
+    if (decisions.disqualified(car)) {
+      for (CarResult& line : result.cars) {
+        if (line.competitor == name) line.status = Status::kDisqualified;
+      }
+    }
   }
   placeResults(result);
   return result;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decisions/decisions.hpp"
 #include "meeting/programme.hpp"
 #include "run/hundredths.hpp"
 #include "run/run.hpp"
@@ -32,10 +33,16 @@ struct CarResult {
   std::string raceClass;   ///< The class it ran in.
   int position = 0;        ///< Its place overall, 1 first; 0 when absent or disqualified.
   int classPosition = 0;   ///< Its place in its class, 1 first; 0 as position.
-  int laps = 0;            ///< Its laps that count.
+  int laps = 0;            ///< Its laps that count, less those race control took off.
   run::Hundredths best = 0;  ///< Its best lap that counts; 0 without a lap.
   Status status = Status::kFinished;  ///< How it came out of the run.
+  int lapsDeducted = 0;               ///< The laps race control's penalties took off.
+  run::Hundredths timeAdded = 0;      ///< The time race control's penalties added.
 };
+
+/// Race control's time and lap penalties on a result, as the sheets show them: "+10 s",
+/// "-1 lap", "+10 s, -2 laps"; empty without.
+std::string penaltyText(const CarResult& car);
 
 /// One run's results: the classified first, in order, then the not classified, the
 /// disqualified and the absent.
@@ -66,9 +73,10 @@ struct ClassPlace {
 /// Every car's place in a run overall and in its class, and each class's winner.
 struct ClassPlaces {
   std::vector<ClassPlace> places;  ///< In the classification's order.
-  /// Each class's winning car, in the order the classes first appear in places: its first
-  /// car once that car has taken the flag (or the run was stopped without a flag; in a
-  /// practice, its fastest).
+  /// Each class's winning car, in the order the classes first appear in places: the
+  /// standings' winner (its first car once that car has taken the flag, a disqualified car
+  /// never, once ended the first of it to have taken it); in a run stopped without a flag its
+  /// first car, in a practice its fastest.
   std::vector<std::pair<std::string, int>> winners;
 
   /// The place of car 1 to 8; null for a car the classification does not hold.
@@ -87,12 +95,18 @@ ClassPlaces classPlaces(const standings::Classification& classification,
 std::string classInRun(const Programme& programme, const ProgrammeRun& run,
                        std::string_view competitor);
 
-/// The result of a run of the programme read from its run model: every car with a press in
-/// the classification's order, classified when it took the flag (every car with a lap in a
-/// practice, every car when the run was stopped before the flag), and the programme's
-/// disqualifications; a car named but never pressed is absent. A car on track of none of the
+/// The result of a run of the programme read from its run model and race control's decisions
+/// on it: every car with a press in the order of the classification after those decisions,
+/// classified when it took the flag (every car with a lap in a practice, every car when the
+/// run was stopped before the flag), and disqualified when the programme or race control
+/// disqualified it; a car named but never pressed is absent. A car on track of none of the
 /// run's classes, or a second car of the same name, is left out and named in *strangers,
 /// when given.
+RunResult runResult(const run::RunModel& model, const decisions::Decisions& decisions,
+                    const Programme& programme, const ProgrammeRun& run,
+                    std::vector<std::string>* strangers = nullptr);
+
+/// The same without a decision of race control.
 RunResult runResult(const run::RunModel& model, const Programme& programme,
                     const ProgrammeRun& run, std::vector<std::string>* strangers = nullptr);
 

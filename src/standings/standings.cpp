@@ -94,26 +94,58 @@ std::vector<ClassStanding> classesOnTrack(const run::SetUp& setUp) {
 
 }  // namespace
 
-// Each car's place in its class, in the standings' order, and each class's winner. A class's
-// leader wins as it takes the flag; while it has not, a car behind it that has is no winner
-// yet, unless F10 has ended the run, and then the first of the class to have taken it wins.
+// Each car's place in its class, in the standings' order, and each class's winner.
 void placeInClasses(Standings& standings) {
   if (standings.classes.empty()) return;
-  for (ClassStanding& c : standings.classes) c.cars = c.winner = 0;
-  const bool race = standings.classification.session.kind != run::SessionKind::kPractice;
-  const bool ended = standings.state == RunState::kFinished;
-  std::vector<bool> leaderSeen(standings.classes.size(), false);
-  for (CarStanding& car : standings.cars) {
-    const auto it = std::find_if(standings.classes.begin(), standings.classes.end(),
-                                 [&car](const ClassStanding& c) { return c.name == car.carClass; });
-    if (it == standings.classes.end()) continue;
-    const auto index = static_cast<std::size_t>(it - standings.classes.begin());
-    car.classPosition = ++it->cars;
+  std::array<std::string, run::kCars> classOfCar;
+  std::vector<CarResult> order;
+  for (const CarStanding& car : standings.cars) {
+    classOfCar[static_cast<std::size_t>(car.car - 1)] = car.carClass;
+    CarResult result;
+    result.car = car.car;
+    result.finished = car.finished;
+    result.disqualified = car.disqualified;
+    order.push_back(result);
+  }
+  ClassPlacing placing =
+      placeInClasses(order, classOfCar, std::move(standings.classes),
+                     standings.classification.session.kind != run::SessionKind::kPractice,
+                     standings.state == RunState::kFinished);
+  standings.classes = std::move(placing.classes);
+  for (std::size_t i = 0; i < standings.cars.size(); ++i) {
+    standings.cars[i].classPosition = placing.classPositions[i];
+  }
+}
+
+// A class's leader wins as it takes the flag; while it has not, a car behind it that has is
+// no winner yet, unless F10 has ended the run, and then the first of the class to have taken
+// it wins.
+ClassPlacing placeInClasses(const std::vector<CarResult>& order,
+                            const std::array<std::string, run::kCars>& classOfCar,
+                            std::vector<ClassStanding> classes, bool race, bool ended) {
+  ClassPlacing placing;
+  placing.classes = std::move(classes);
+  for (ClassStanding& c : placing.classes) {
+    c.cars = 0;
+    c.winner = 0;
+  }
+  std::vector<bool> leaderSeen(placing.classes.size(), false);
+  for (const CarResult& car : order) {
+    const std::string& name = classOfCar[static_cast<std::size_t>(car.car - 1)];
+    const auto it = std::find_if(placing.classes.begin(), placing.classes.end(),
+                                 [&name](const ClassStanding& c) { return c.name == name; });
+    if (it == placing.classes.end()) {
+      placing.classPositions.push_back(0);
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(it - placing.classes.begin());
+    placing.classPositions.push_back(++it->cars);
     if (!race || it->winner != 0 || car.disqualified) continue;
     const bool leads = !leaderSeen[index];
     leaderSeen[index] = true;
     if (car.finished && (leads || ended)) it->winner = car.car;
   }
+  return placing;
 }
 
 

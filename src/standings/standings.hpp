@@ -2,6 +2,7 @@
 // model and nothing else. A pure view: it reads the run and changes nothing.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,6 +135,24 @@ struct Standings {
 
   friend bool operator==(const Standings&, const Standings&) = default;
 };
+
+/// The places of a run's cars in their classes, by the rule every view of one run follows.
+struct ClassPlacing {
+  /// The class position of each car of the order, at its index: its place among the cars of
+  /// its class ahead of it and itself, 1 first; 0 for a car of none of the classes.
+  std::vector<int> classPositions;
+  /// The classes given, each with its cars counted and its winner: in a race its first car
+  /// (a disqualified car never) once that car has taken the chequered flag, once ended the
+  /// first of it to have taken it; 0 while it has none, and in practice.
+  std::vector<ClassStanding> classes;
+};
+
+/// Places order's cars (the session's order, a disqualified car last) in classes (their names;
+/// the counts and winners are worked out anew), each car 1 to 8 in the class at index
+/// car - 1 of classOfCar. race: the session is no practice; ended: F10 has ended it.
+ClassPlacing placeInClasses(const std::vector<CarResult>& order,
+                            const std::array<std::string, run::kCars>& classOfCar,
+                            std::vector<ClassStanding> classes, bool race, bool ended);
 
 /// The class of that name in standings.classes; null for none.
 const ClassStanding* classNamed(const Standings& standings, std::string_view name);

@@ -160,6 +160,61 @@ TEST(MeetingE2e, TheDayFromAFolderOfJournalsAsTextAndAsItsSheet) {
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
+// Race control's penalty given from the command line on a heat's journal after the heat
+// moves that heat's places, and with them the points and the final's grid.
+TEST(MeetingE2e, APenaltyOnAHeatMovesThePoints) {
+  const std::string folder = heatsFolder();
+  const CommandResult penalty = korvelin({"--penalty", "heat1.txt", "3", "+10"}, folder);
+  EXPECT_EQ(penalty.status, 0) << penalty.describe();
+  EXPECT_EQ(penalty.out, "korvelin: decision 1: car 3 +10\n");
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "heat1.decisions.txt"));
+
+  const CommandResult text = korvelin({"--event", "day.toml", "--meeting", "."}, folder);
+  EXPECT_EQ(text.status, 0) << text.describe();
+  EXPECT_EQ(text.err, "");
+  // Cal's 79.02 and ten seconds (89.02) put it behind Amy's 81.00 and Ben's 83.01. Points:
+  // Amy 10 and 8, Ben 8 and 10, 18 each, a win and a second each; Ben won the latest heat.
+  // Cal 6 and 6.
+  const std::string heatOne =
+      "Junior heat 1 (heat, 2 laps; heat1.txt)\n"
+      "Pos  Competitor  Class   In class  Laps     Best\n"
+      "  1  1 Amy       Junior         1     2    40.00\n"
+      "  2  2 Ben       Junior         2     2    41.00\n"
+      "  3  3 Cal       Junior         3     2    39.00  +10 s\n"
+      "Winner, Junior: 1 Amy\n";
+  const std::string next =
+      "Next: Junior final, grid by points so far\n"
+      "  1  2 Ben\n"
+      "  2  1 Amy\n"
+      "  3  3 Cal\n";
+  const std::string points =
+      "Junior: points after Junior heat 2\n"
+      "Pos  Competitor     1     2  Total\n"
+      "  1  2 Ben          8    10     18\n"
+      "  2  1 Amy         10     8     18\n"
+      "  3  3 Cal          6     6     12\n";
+  for (const std::string& shown : {heatOne, next, points}) {
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << "\nin\n" << text.out;
+  }
+
+  // The sheet shows the penalty beside the heat's result.
+  const CommandResult sheet =
+      korvelin({"--event", "day.toml", "--meeting", ".", "-o", "day.html"}, folder);
+  EXPECT_EQ(sheet.status, 0) << sheet.describe();
+  EXPECT_NE(fileText(fs::path(folder) / "day.html").find("<td class=\"status\">+10 s</td>"),
+            std::string::npos);
+
+  // Taken back, the heat is as the cars crossed the line again.
+  const CommandResult withdrawal = korvelin({"--withdraw-decision", "heat1.txt", "1"}, folder);
+  EXPECT_EQ(withdrawal.status, 0) << withdrawal.describe();
+  const CommandResult again = korvelin({"--event", "day.toml", "--meeting", "."}, folder);
+  EXPECT_EQ(again.status, 0) << again.describe();
+  EXPECT_NE(again.out.find("  1  3 Cal       Junior         1     2    39.00\n"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find("  3  1 Amy          8     8     16\n"), std::string::npos) << again.out;
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
 TEST(MeetingE2e, WhatCannotBeReadIsRefused) {
   const std::string folder = freshDirectory();
   writeFile(fs::path(folder) / "day.toml", kDay);

@@ -132,6 +132,46 @@ TEST_F(MeetingLiveTest, TheDaysSheetFollowsTheEndOfEachRun) {
   EXPECT_NE(sheet.body.find("Grid of Junior final"), std::string::npos);
 }
 
+// Race control's decisions on the run followed reach the day's sheet as they are made, and
+// so does one taken back into the file that already holds them.
+TEST_F(MeetingLiveTest, TheDaysSheetFollowsRaceControlsDecisions) {
+  const testing::JournalledDay held = heats(true);
+  for (const char* name : {kHeatOne, kHeatTwo}) {
+    appendTo(directory_ / name, held.files.files.at(std::string("day/") + name));
+  }
+  appendTo(directory_ / "day.toml", kDay);
+  LiveProcess& live = start({"--event", (directory_ / "day.toml").string()});
+  // Heat 1: Amy 81.00, Ben 83.01; heat 2: Ben 79.01, Amy 81.00. 18 points each, Ben ahead by
+  // the latest heat.
+  const std::string level = "<td class=\"name\">2 Ben</td><td>8</td><td>10</td><td>18</td>";
+  EXPECT_NE(request(live.port(), "GET", "/meeting").body.find(level), std::string::npos);
+
+  Connection stream(live.port());
+  stream.send("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string events;
+  ASSERT_TRUE(stream.readUntil(events, "\n\n"));
+  std::size_t seen = events.size();
+  const std::string heatTwo = (directory_ / kHeatTwo).string();
+  const e2e::CommandResult penalty =
+      e2e::runCommand({KORVELIN_BINARY, "--penalty", heatTwo, "2", "+10"}, directory_.string());
+  ASSERT_EQ(penalty.status, 0) << penalty.describe();
+  // Ben's 89.01 puts Amy first in heat 2 too: 20 to 16.
+  ASSERT_TRUE(stream.readUntil(events, "\"+10\"", seen)) << events.substr(seen);
+  std::string sheet = request(live.port(), "GET", "/meeting").body;
+  EXPECT_NE(sheet.find("<td class=\"name\">1 Amy</td><td>10</td><td>10</td><td>20</td>"),
+            std::string::npos)
+      << sheet;
+  EXPECT_NE(sheet.find("<td class=\"status\">+10 s</td>"), std::string::npos) << sheet;
+
+  seen = events.size();
+  const e2e::CommandResult withdrawal =
+      e2e::runCommand({KORVELIN_BINARY, "--withdraw-decision", heatTwo, "1"}, directory_.string());
+  ASSERT_EQ(withdrawal.status, 0) << withdrawal.describe();
+  ASSERT_TRUE(stream.readUntil(events, "\n\n", seen)) << events.substr(seen);
+  sheet = request(live.port(), "GET", "/meeting").body;
+  EXPECT_NE(sheet.find(level), std::string::npos) << sheet;
+}
+
 TEST_F(MeetingLiveTest, WithoutADayThereIsNoSheetAndABadEventFileIsRefused) {
   appendTo(directory_ / "team.toml", "title = \"Six hours\"\n");
   {
