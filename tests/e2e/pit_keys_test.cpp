@@ -63,8 +63,12 @@ TEST(PitKeysE2e, HomeAndACarKeyMarkThePitLaneAndDeleteTakesTheMarkBack) {
   clock.set(10);
   session.sendKey("F1");
   session.sendKey("F2");
-  ASSERT_TRUE(session.waitUntil([&] { return matches(lapTextAt(session, 4, 6), " 0:0#.000"); },
-                                kPatience))
+  ASSERT_TRUE(session.waitUntil(
+      [&] {
+        return matches(lapTextAt(session, 4, 6), " 0:0#.000") &&
+               matches(lapTextAt(session, 4, 23), " 0:0#.000");
+      },
+      kPatience))
       << session.screenText();
 
   // Home: row 2 says what the next car key does; F1 then puts car 1 in the pit lane.
@@ -73,6 +77,9 @@ TEST(PitKeysE2e, HomeAndACarKeyMarkThePitLaneAndDeleteTakesTheMarkBack) {
   ASSERT_TRUE(session.waitForRowContaining(2, "into or out of the pit lane", kPatience))
       << session.screenText();
   session.sendKey("F1");
+  ASSERT_TRUE(session.waitUntil([&] { return lapTextAt(session, 4, 6).rfind("PIT 0:00", 0) == 0; },
+                                kPatience))
+      << session.screenText();
   clock.set(45);
   ASSERT_TRUE(session.waitUntil([&] { return lapTextAt(session, 4, 6).rfind("PIT 0:15", 0) == 0; },
                                 kPatience))
@@ -105,6 +112,10 @@ TEST(PitKeysE2e, HomeAndACarKeyMarkThePitLaneAndDeleteTakesTheMarkBack) {
   clock.set(62);
   session.sendKey("Home");
   session.sendKey("F1");
+  // Out again at 62: the running lap since 50 shows in the pit timer's place.
+  ASSERT_TRUE(session.waitUntil([&] { return matches(lapTextAt(session, 5, 6), " 0:1#.000"); },
+                                kPatience))
+      << session.screenText();
   clock.set(110);
   session.sendKey("F1");
   ASSERT_TRUE(session.waitUntil([&] { return session.rowText(5).substr(0, 14) == "  2   1:00.000"; },
