@@ -516,8 +516,7 @@ std::string checkViews(const run::RunModel& model, const std::string& journalNam
       if (mine < theirs) return name + ": ranked behind a slower best lap";
       if (mine == theirs) {
         const auto setAt = [&](const standings::CarStanding& c) {
-          return run::hundredthsBetween(model.car(c.car).lap(c.bestLap).endClock,
-                                        model.startClock());
+          return model.car(c.car).lap(c.bestLap).endSinceStart;
         };
         if (setAt(car) < setAt(*ahead)) return name + ": an equal best lap set first ranked behind";
       }

@@ -22,6 +22,7 @@ list(FILTER unit_tests EXCLUDE REGEX "/report/(rescue|write_report)_test\\.cpp$"
 add_executable(korvelin_unit_tests
   ${unit_tests}
   day_long_race_test.cpp
+  past_a_day_test.cpp
   fuzz_corpus_test.cpp
   spinning_terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/fuzz/targets.cpp)

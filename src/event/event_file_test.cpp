@@ -66,6 +66,11 @@ TEST(EventFile, WhatTheFileLeavesOutStaysUnset) {
   EXPECT_EQ(event.entries[7].team, "Solo");
   ASSERT_TRUE(readEventFile("session = \"practice\"\n", &event, &error));
   EXPECT_EQ(event.session, run::Session{});
+  // A race of a day and more.
+  ASSERT_TRUE(readEventFile("session = \"24h\"\n", &event, &error));
+  EXPECT_EQ(event.session, (run::Session{run::SessionKind::kTimedRace, 86400, 0}));
+  ASSERT_TRUE(readEventFile("session = \"30h\"\n", &event, &error));
+  EXPECT_EQ(event.session, (run::Session{run::SessionKind::kTimedRace, 108000, 0}));
   // A line ended by a backslash in a multi-line text joins the next one without its blanks.
   ASSERT_TRUE(readEventFile("title = \"\"\"\\\n   \xC2\xA7 Six Hours\"\"\"\n", &event, &error));
   EXPECT_EQ(event.title, "\xC2\xA7 Six Hours");
@@ -82,6 +87,7 @@ TEST(EventFile, ABadFileNamesTheLineAndTheKey) {
       {"title = \"A\"\nsesion = \"6h\"\n", 2, "sesion", "no key"},
       {"session = \"6 hours\"\n", 1, "session", "practice"},
       {"session = 6\n", 1, "session", "double quotes"},
+      {"session = \"49h\"\n", 1, "session", "practice"},
       {"units = \"imperial\"\n", 1, "units", "metric"},
       {"track_length = 0\n", 1, "track_length", "above 0"},
       {"track_length = \"1km\"\n", 1, "track_length", "above 0"},

@@ -52,6 +52,9 @@ inline constexpr int kLiveVersion = 3;
 inline constexpr int kEventVersion = 4;
 /// The first version whose journals may hold pit marks.
 inline constexpr int kPitVersion = 4;
+/// The longest timed race a journal before the current version holds, in seconds: under a
+/// day. The current version holds up to run::kLongestRaceSeconds.
+inline constexpr int kDayRaceSeconds = 86399;
 
 /// The words that name each event, the second field of its line.
 namespace event {

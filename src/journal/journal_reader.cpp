@@ -229,7 +229,9 @@ bool Replay::readSession() {
       value = value * 10 + (ch - '0');
     }
     const bool time = kind == session::kTime;
-    const long most = time ? run::kLongestRaceSeconds : run::kMostRaceLaps;
+    // Journals before the current version were written when a race ran under a day.
+    const long longest = version_ >= kFormatVersion ? run::kLongestRaceSeconds : kDayRaceSeconds;
+    const long most = time ? longest : run::kMostRaceLaps;
     if (number.empty() || value < 1 || value > most) {
       return fail("the race's " + std::string(time ? "seconds " : "laps ") + shownField(number) +
                   " are not 1 to " + std::to_string(most));

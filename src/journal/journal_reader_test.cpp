@@ -633,8 +633,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadJournal{"a race of no time",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 0\n",
                    2, "seconds \"0\""},
-        BadJournal{"a race of a day",
-                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 86400\n",
+        BadJournal{"a race of two days and a second",
+                   headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 172801\n",
+                   2, "seconds \"172801\" are not 1 to 172800"},
+        BadJournal{"a race of a day in an older journal",
+                   "korvelin-journal 3\n10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" time 86400\n",
                    2, "seconds \"86400\" are not 1 to 86399"},
         BadJournal{"ten thousand laps",
                    headerLine() + "10:00:00.00 setup metric 1 \"\" \"\" \"\" \"\" \"\" \"\" \"\" \"\" laps 10000\n",
@@ -774,6 +777,9 @@ TEST(ReadJournal, TheSessionOfEachVersion) {
       // The longest races the command line takes; 3 hours has more seconds than a race laps.
       {"korvelin-journal 2", " time 10800", {run::SessionKind::kTimedRace, 10800, 0}},
       {"korvelin-journal 2", " time 86399", {run::SessionKind::kTimedRace, 86399, 0}},
+      // The current version holds races of up to 48 hours.
+      {"korvelin-journal 4", " time 86400", {run::SessionKind::kTimedRace, 86400, 0}},
+      {"korvelin-journal 4", " time 172800", {run::SessionKind::kTimedRace, 172800, 0}},
       {"korvelin-journal 2", " laps 9999", {run::SessionKind::kLapRace, 0, 9999}},
   };
   for (const auto& c : cases) {

@@ -146,7 +146,7 @@ std::string Feed::update(const run::RunModel& run, standings::Standings standing
     for (std::size_t i = 0; i < same; ++i) lapsBefore += presses[i].completedLap ? 1 : 0;
     const std::vector<run::Hundredths> laps = run::lapHundredths(run.car(n));
     for (std::size_t i = same; i < crossings.size(); ++i) {
-      const run::Hundredths sinceStart = run::hundredthsBetween(crossings[i], run.startClock());
+      const run::Hundredths sinceStart = presses[i].sinceStart;
       long long lap = 0;
       if (presses[i].completedLap)
         lap = thousandthsOf(laps[static_cast<std::size_t>(lapsBefore++)]);

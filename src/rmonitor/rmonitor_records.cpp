@@ -26,9 +26,8 @@ std::string optionalNumber(std::optional<int> number) {
 
 std::string timeField(long long thousandths) {
   if (thousandths < 0) thousandths = 0;
-  thousandths %= kThousandthsPerDay;
   const long long seconds = thousandths / 1000;
-  char text[24];
+  char text[48];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", seconds / 3600, seconds / 60 % 60,
                 seconds % 60, thousandths % 1000);
   return text;
@@ -36,8 +35,7 @@ std::string timeField(long long thousandths) {
 
 std::string wholeTimeField(long long seconds) {
   if (seconds < 0) seconds = 0;
-  seconds %= run::kSecondsPerDay;
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
                 seconds % 60);
   return text;
@@ -65,7 +63,7 @@ std::string heartbeatRecord(int lapsToGo, long long secondsToGo, long long timeO
   std::string padded(flag.substr(0, 6));
   padded.resize(6, ' ');
   return record("F", std::to_string(lapsToGo) + "," + quoted(wholeTimeField(secondsToGo)) + "," +
-                         quoted(wholeTimeField(timeOfDay)) + "," +
+                         quoted(wholeTimeField(timeOfDay % run::kSecondsPerDay)) + "," +
                          quoted(wholeTimeField(raceSeconds)) + "," + quoted(padded));
 }
 
@@ -112,7 +110,8 @@ std::string bestLapPositionRecord(int position, std::string_view registration,
 }
 
 std::string initRecord(long long timeOfDayThousandths, std::string_view date) {
-  return record("I", quoted(timeField(timeOfDayThousandths)) + "," + quoted(date));
+  return record("I",
+                quoted(timeField(timeOfDayThousandths % kThousandthsPerDay)) + "," + quoted(date));
 }
 
 std::string passingRecord(std::string_view registration, long long lapThousandths,

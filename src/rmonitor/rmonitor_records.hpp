@@ -12,8 +12,8 @@ namespace korvelin::rmonitor {
 /// The line end of every record.
 inline constexpr std::string_view kRecordEnd = "\r\n";
 
-/// A duration or a time of day as HH:MM:SS.sss, from a whole number of thousandths (cut to
-/// the day, negative as 0).
+/// A duration or a time of day as HH:MM:SS.sss, from a whole number of thousandths (negative
+/// as 0); a duration of a day or more counts its hours on: 25:00:00.000.
 std::string timeField(long long thousandths);
 /// The same to the whole second, HH:MM:SS.
 std::string wholeTimeField(long long seconds);
@@ -21,7 +21,8 @@ std::string wholeTimeField(long long seconds);
 /// apostrophe, a comma a semicolon, and a control character a blank.
 std::string quoted(std::string_view text);
 
-/// $F, the heartbeat: laps to go, time to go, the time of day, the race's time, the flag
+/// $F, the heartbeat: laps to go, time to go, the time of day (cut to the day), the race's
+/// time, the flag
 /// (padded to six characters: "Green ", "Finish", six blanks for none).
 std::string heartbeatRecord(int lapsToGo, long long secondsToGo, long long timeOfDay,
                             long long raceSeconds, std::string_view flag);

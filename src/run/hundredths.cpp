@@ -15,6 +15,14 @@ Hundredths hundredthsBetween(float later, float earlier) {
   return difference;
 }
 
+Hundredths sinceStartNear(float clock, float startClock, Hundredths near) {
+  const Hundredths withinDay = hundredthsBetween(clock, startClock);
+  const Hundredths offset = near - withinDay + kHundredthsPerDay / 2;
+  // Floor division: no days added below F9's own.
+  const Hundredths days = offset <= 0 ? 0 : offset / kHundredthsPerDay;
+  return withinDay + days * kHundredthsPerDay;
+}
+
 std::vector<Hundredths> lapHundredths(const Car& car) {
   std::vector<Hundredths> laps;
   laps.reserve(car.laps().size());

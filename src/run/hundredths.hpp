@@ -29,6 +29,11 @@ Hundredths clockHundredths(float clock);
 /// that comes out negative (a span across midnight).
 Hundredths hundredthsBetween(float later, float earlier);
 
+/// Hundredths from F9, at startClock, to a reading at clock, the days counted on: its
+/// hundredths since F9 within a day (hundredthsBetween) plus the whole days that put it
+/// nearest near, never before F9. Halfway between two days it takes the later.
+Hundredths sinceStartNear(float clock, float startClock, Hundredths near);
+
 /// Each of car's completed laps, lap 1 first, as the exact difference of the readings of the
 /// press that started it and the press that ended it. A split lap's halves are the two
 /// differences around the press put in at its midpoint, to its hundredth: they add up to the

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "run/clock.hpp"
+#include "run/hundredths.hpp"
 
 namespace korvelin::run {
 
@@ -16,6 +17,21 @@ int RunModel::largestLapCount() const {
   int largest = 0;
   for (const Car& car : data_.cars) largest = std::max(largest, car.lapCount());
   return largest;
+}
+
+std::int64_t RunModel::latestSinceStart() const {
+  Hundredths latest = std::max(data_.finishSinceStart, data_.reopenedSinceStart);
+  // Each car's presses and its pit marks come in the order they were made, a split's
+  // midpoint before the press that ended its lap: the last of each is the car's latest.
+  for (const Car& car : data_.cars) {
+    if (!car.presses_.empty()) latest = std::max(latest, car.presses_.back().sinceStart);
+    if (!car.pitMarksSinceStart_.empty()) latest = std::max(latest, car.pitMarksSinceStart_.back());
+  }
+  return latest;
+}
+
+std::int64_t RunModel::sinceStart(float clock) const {
+  return sinceStartNear(clock, data_.startClock, latestSinceStart());
 }
 
 void RunModel::addObserver(RunObserver& observer) { observers_.push_back(&observer); }
@@ -69,6 +85,7 @@ void RunModel::start(float clock) {
     car.presses_ = {};
     car.laps_ = {};
     car.pitMarks_ = {};
+    car.pitMarksSinceStart_ = {};
     car.resumedSinceLastPress_ = false;
     car.stoppedSinceLastPress_ = false;
   }
@@ -76,6 +93,8 @@ void RunModel::start(float clock) {
   data_.finished = false;
   data_.startClock = clock;
   data_.finishClock = 0;
+  data_.finishSinceStart = 0;
+  data_.reopenedSinceStart = 0;
   for (RunObserver* observer : observers_) observer->runStarted(*this);
 }
 
@@ -87,12 +106,13 @@ bool RunModel::press(int car, float clock) {
   const bool completes = lapStart != 0;
   const bool resumedBefore = c.resumedSinceLastPress_;
   const bool stoppedBefore = c.stoppedSinceLastPress_;
+  const Hundredths since = sinceStart(clock);
   if (completes) {
     c.laps_.push_back(
-        {clockDifference(clock, lapStart), clock, resumedBefore, false, stoppedBefore});
+        {clockDifference(clock, lapStart), clock, resumedBefore, false, stoppedBefore, since});
   }
-  c.presses_.push_back(
-      {clock, completes, resumedBefore, stoppedBefore, static_cast<int>(c.pitMarks_.size())});
+  c.presses_.push_back({clock, completes, resumedBefore, stoppedBefore,
+                        static_cast<int>(c.pitMarks_.size()), since});
   c.resumedSinceLastPress_ = false;
   c.stoppedSinceLastPress_ = false;
   for (RunObserver* observer : observers_) observer->carPressed(*this, car, clock);
@@ -125,21 +145,27 @@ bool RunModel::split(int car) {
   auto end = c.presses_.end() - 1;
   while (!end->completedLap) --end;
   const float lapStart = (end - 1)->clock;
+  const Hundredths startSince = (end - 1)->sinceStart;
+  const Hundredths endSince = end->sinceStart;
   const Lap whole = c.laps_.back();
   // Halving is exact in binary: the halves are equal and add up to the lap to the bit, which
   // the difference of the clock values around a midpoint rounded to a single need not be.
   const float half = whole.seconds / 2;
   float midpoint = lapStart + half;
   if (midpoint >= kSecondsPerDay) midpoint -= kSecondsPerDay;
+  // The midpoint's day is the one that puts it between the lap's two presses.
+  const Hundredths midSince = std::clamp(
+      sinceStartNear(midpoint, data_.startClock, startSince + (endSince - startSince) / 2),
+      std::min(startSince, endSince), std::max(startSince, endSince));
   // An outage or a stop in the lap lies in one of the halves, which the journal cannot tell:
   // both keep the mark.
   const bool resumed = end->resumedBefore;
   const bool stopped = end->stoppedBefore;
   // A pit mark in the lap lies in one of the halves too; both are marked split, which says
   // more of them than the stop does.
-  c.presses_.insert(end, {midpoint, true, resumed, stopped, end->pitMarks});
-  c.laps_.back() = {half, midpoint, resumed, true, stopped};
-  c.laps_.push_back({half, whole.endClock, resumed, true, stopped});
+  c.presses_.insert(end, {midpoint, true, resumed, stopped, end->pitMarks, midSince});
+  c.laps_.back() = {half, midpoint, resumed, true, stopped, midSince};
+  c.laps_.push_back({half, whole.endClock, resumed, true, stopped, whole.endSinceStart});
   for (RunObserver* observer : observers_) observer->lapSplit(*this, car, whole.endClock);
   return true;
 }
@@ -148,6 +174,7 @@ bool RunModel::enterPit(int car, float clock) {
   if (!timing() || car < 1 || car > kCars) return false;
   Car& c = carToChange(car);
   if (c.inPit()) return false;
+  c.pitMarksSinceStart_.push_back(sinceStart(clock));
   c.pitMarks_.push_back(clock);
   for (RunObserver* observer : observers_) observer->pitEntered(*this, car, clock);
   return true;
@@ -157,6 +184,7 @@ bool RunModel::leavePit(int car, float clock) {
   if (!timing() || car < 1 || car > kCars) return false;
   Car& c = carToChange(car);
   if (!c.inPit()) return false;
+  c.pitMarksSinceStart_.push_back(sinceStart(clock));
   c.pitMarks_.push_back(clock);
   for (RunObserver* observer : observers_) observer->pitLeft(*this, car, clock);
   return true;
@@ -168,6 +196,7 @@ bool RunModel::withdrawPitMark(int car) {
   if (c.pitMarks_.empty()) return false;
   const float clock = c.pitMarks_.back();
   c.pitMarks_.pop_back();
+  c.pitMarksSinceStart_.pop_back();
   // The presses made since the mark counted it; only those, at the end, can have.
   const int left = static_cast<int>(c.pitMarks_.size());
   for (auto p = c.presses_.rbegin(); p != c.presses_.rend() && p->pitMarks > left; ++p) {
@@ -186,6 +215,8 @@ bool RunModel::resume() {
 
 bool RunModel::finish(float clock) {
   if (!data_.started) return false;
+  // Worked out before the finish is set: a finish entered again is nearest the one before.
+  data_.finishSinceStart = sinceStart(clock);
   data_.finished = true;
   data_.finishClock = clock;
   for (RunObserver* observer : observers_) observer->runFinished(*this);
@@ -197,6 +228,8 @@ bool RunModel::reopen() {
   const float finishClock = data_.finishClock;
   data_.finished = false;
   data_.finishClock = 0;
+  data_.reopenedSinceStart = std::max(data_.reopenedSinceStart, data_.finishSinceStart);
+  data_.finishSinceStart = 0;
   for (Car& c : data_.cars) c.stoppedSinceLastPress_ = true;
   for (RunObserver* observer : observers_) observer->runReopened(*this, finishClock);
   return true;

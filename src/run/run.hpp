@@ -6,11 +6,15 @@
 //
 // Clock values are the time of day in seconds (0 to below 86400), in single precision as the
 // clock gives them, and every duration is worked out in single precision by clockDifference,
-// so a lap across midnight is its true length.
+// so a lap across midnight is its true length. Beside its clock value every press, lap end,
+// pit mark and finish holds its time since F9 in whole hundredths, which counts on past a
+// day: the model works it out as the operation is applied, the clock's hundredths since F9
+// within a day plus the whole days that put it nearest the run's latest event so far.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +84,8 @@ struct Lap {
   /// The run's finish was taken back while the lap ran: it holds the time timing stood
   /// stopped.
   bool spansStop = false;
+  /// Hundredths from F9 to the press that completed it, counting on past a day.
+  std::int64_t endSinceStart = 0;
 };
 
 /// One press of a car's key in the run.
@@ -93,6 +99,8 @@ struct Press {
   /// How many of the car's pit marks had been made when it was pressed: the marks between
   /// two presses fell in the lap they make, and an odd count means the car was in the pit.
   int pitMarks = 0;
+  /// Hundredths from F9 to the press, counting on past a day.
+  std::int64_t sinceStart = 0;
 };
 
 /// One car of the run: its presses since the start and its completed laps.
@@ -116,6 +124,8 @@ class Car {
   /// The clock values of the car's pit marks since the start, oldest first: its entries to
   /// the pit lane at even indices, its exits at odd ones.
   const std::vector<float>& pitMarks() const { return pitMarks_; }
+  /// Each pit mark's hundredths since F9, counting on past a day, as pitMarks() is ordered.
+  const std::vector<std::int64_t>& pitMarksSinceStart() const { return pitMarksSinceStart_; }
   /// Whether the car is in the pit lane: its last pit mark is an entry.
   bool inPit() const { return pitMarks_.size() % 2 == 1; }
   /// The clock value of the car's entry to the pit lane while it is there; 0 otherwise.
@@ -128,6 +138,7 @@ class Car {
   std::vector<Press> presses_;
   std::vector<Lap> laps_;
   std::vector<float> pitMarks_;
+  std::vector<std::int64_t> pitMarksSinceStart_;
   /// The run was resumed since the car's last press: the car's next press ends a lap that
   /// spans the resume.
   bool resumedSinceLastPress_ = false;
@@ -204,6 +215,15 @@ class RunModel {
   float startClock() const { return data_.startClock; }
   /// The clock value of the latest finish; 0 while the run has none.
   float finishClock() const { return data_.finishClock; }
+  /// Hundredths from F9 to the latest finish, counting on past a day; 0 while the run has none.
+  std::int64_t finishSinceStart() const { return data_.finishSinceStart; }
+  /// Hundredths from F9 to the run's latest event so far: the latest press or pit mark of any
+  /// car, a finish, or one taken back; 0 before any.
+  std::int64_t latestSinceStart() const;
+  /// Hundredths from F9 to a reading of the clock at clock: its hundredths since F9 within a
+  /// day, plus the whole days that put it nearest latestSinceStart(), never before F9. The
+  /// time since F9 of an operation applied at clock now, or of the clock now itself.
+  std::int64_t sinceStart(float clock) const;
   /// Whether presses can be made or withdrawn: started and not finished.
   bool timing() const { return data_.started && !data_.finished; }
 
@@ -279,6 +299,9 @@ class RunModel {
     bool finished = false;
     float startClock = 0;
     float finishClock = 0;
+    std::int64_t finishSinceStart = 0;
+    // The latest finish taken back since the start: timing went on after it.
+    std::int64_t reopenedSinceStart = 0;
   };
   Car& carToChange(int n) { return data_.cars[static_cast<std::size_t>(n - 1)]; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/clock.hpp"
+#include "run/hundredths.hpp"
 #include "support/expected_run.hpp"
 
 namespace korvelin::run {
@@ -522,6 +523,69 @@ TEST(RunTest, PitMarksAlternateBesideThePressesAndAreTakenBackOneByOne) {
             (std::vector<std::string>{"in 2 36060.000000", "out 2 36100.000000",
                                       "back 2 36100.000000", "back 2 36060.000000",
                                       "in 5 36200.000000"}));
+}
+
+}  // namespace
+}  // namespace korvelin::run
+
+namespace korvelin::run {
+namespace {
+
+TEST(SinceStart, TheDayIsTheOneNearestTheLatestEvent) {
+  struct Case {
+    const char* what;
+    float clock;
+    Hundredths near;
+    Hundredths expected;
+  };
+  // F9 at 10:00:00; a day is 8,640,000 hundredths.
+  const std::vector<Case> cases = {
+      {"just after F9", 36000.5f, 0, 50},
+      {"across midnight", 30.0f, 5039000, 5043000},
+      {"a day and a second after F9", 36001.0f, 8639900, 8640100},
+      {"a day after F9 to the hundredth", 36000.0f, 8639999, 8640000},
+      {"a little before the latest, a day on", 35999.5f, 8640100, 8639950},
+      {"the same hundredth as the latest", 36012.5f, 17281250, 17281250},
+      {"never before F9", 35999.5f, 0, 8639950},
+      {"half a day from the latest: the later day", 36000.0f, 4320000, 8640000},
+      {"two days and an hour", 39600.0f, 17640000, 17640000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sinceStartNear(c.clock, 36000.0f, c.near), c.expected) << c.what;
+  }
+}
+
+TEST(SinceStart, TheModelCountsEachOperationOnPastADay) {
+  RunModel run;
+  run.start(36000);
+  // A crossing at least every 12 hours keeps the day known: car 2's 12 hours and a minute
+  // after F9, car 1's last a day and 20 s after it.
+  ASSERT_TRUE(run.press(1, 36010));
+  ASSERT_TRUE(run.press(2, 36000 + 12 * 3600 + 60 - 86400));
+  ASSERT_TRUE(run.press(1, 36020));
+  EXPECT_EQ(run.car(1).presses().back().sinceStart, 8642000);
+  EXPECT_EQ(run.car(1).lap(1).endSinceStart, 8642000);
+  // A clock set back half a second leaves the pit mark in the same day, before the press.
+  ASSERT_TRUE(run.enterPit(3, 36019.5f));
+  EXPECT_EQ(run.car(3).pitMarksSinceStart().back(), 8641950);
+  EXPECT_EQ(run.latestSinceStart(), 8642000);
+  // Car 1's lap from a day and 20 s to a day and 60 s split: its midpoint a day and 40 s on.
+  ASSERT_TRUE(run.press(1, 36060));
+  ASSERT_TRUE(run.split(1));
+  EXPECT_EQ(run.car(1).presses()[2].sinceStart, 8644000);
+  EXPECT_EQ(run.car(1).lap(2).endSinceStart, 8644000);
+  EXPECT_EQ(run.car(1).lap(3).endSinceStart, 8646000);
+  ASSERT_TRUE(run.withdrawPitMark(3));
+  ASSERT_TRUE(run.withdraw(1));
+  // Car 1's press a day and 60 s on withdrawn: the latest is the midpoint.
+  EXPECT_EQ(run.latestSinceStart(), 8644000);
+  ASSERT_TRUE(run.finish(36070));
+  EXPECT_EQ(run.finishSinceStart(), 8647000);
+  // The finish taken back, a press after it stays a day on.
+  ASSERT_TRUE(run.reopen());
+  EXPECT_EQ(run.finishSinceStart(), 0);
+  ASSERT_TRUE(run.press(4, 36080));
+  EXPECT_EQ(run.car(4).presses().back().sinceStart, 8648000);
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 
 namespace korvelin::run {
 
-/// The longest timed race, in seconds: under a day, since the clock starts again at midnight.
-inline constexpr int kLongestRaceSeconds = 86399;
+/// The longest timed race, in seconds: 48 hours. The run counts its time since F9 on past a
+/// day, though the clock starts again at midnight.
+inline constexpr int kLongestRaceSeconds = 48 * 3600;
 /// The most laps a race can have.
 inline constexpr int kMostRaceLaps = 9999;
 

@@ -23,6 +23,11 @@ TEST(SessionTest, RaceLengthsReadAsTimesOrLaps) {
       {"90min", SessionKind::kTimedRace, 5400, 0},
       {"2H", SessionKind::kTimedRace, 7200, 0},
       {"23h59min59s", SessionKind::kTimedRace, 86399, 0},
+      {"24h", SessionKind::kTimedRace, 86400, 0},
+      {"1440min", SessionKind::kTimedRace, 86400, 0},
+      {"30h", SessionKind::kTimedRace, 108000, 0},
+      {"48h", SessionKind::kTimedRace, 172800, 0},
+      {"172800s", SessionKind::kTimedRace, 172800, 0},
       {"1s", SessionKind::kTimedRace, 1, 0},
       {"007min", SessionKind::kTimedRace, 420, 0},
       {"15laps", SessionKind::kLapRace, 0, 15},
@@ -42,7 +47,7 @@ TEST(SessionTest, RaceLengthsReadAsTimesOrLaps) {
 TEST(SessionTest, TextsThatNameNoRaceAreRefused) {
   for (const char* text :
        {"", "20", "min", "20 min", " 20min", "20min ", "-5min", "+5min", "0min", "0laps",
-        "10000laps", "24h", "86400s", "30min1h", "1h1h", "5s2m", "1h15laps", "15laps2",
+        "10000laps", "48h1s", "172801s", "49h", "2881min", "30min1h", "1h1h", "5s2m", "1h15laps", "15laps2",
         "15lapsx", "20minutes", "1.5h", "1000000s", "9999999999999h", "20mins", "h", "laps"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(readRaceLength(text).has_value());

@@ -9,7 +9,7 @@
 #include "journal/journal_name.hpp"
 #include "report/report.hpp"
 #include "report/write_report.hpp"
-#include "run/clock.hpp"
+#include "run/hundredths.hpp"
 
 namespace korvelin::shell {
 namespace {
@@ -20,11 +20,11 @@ float latestClock(const run::RunModel& run) {
   if (!run.started()) return -1;
   if (run.finished()) return run.finishClock();
   float latest = run.startClock();
-  float furthest = 0;
+  run::Hundredths furthest = 0;
   for (int car = 1; car <= run::kCars; ++car) {
     const std::vector<run::Press>& presses = run.car(car).presses();
     if (presses.empty()) continue;
-    const float since = run::clockDifference(presses.back().clock, run.startClock());
+    const run::Hundredths since = presses.back().sinceStart;
     if (since > furthest) {
       furthest = since;
       latest = presses.back().clock;

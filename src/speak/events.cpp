@@ -157,10 +157,16 @@ std::vector<Event> Announcer::next(const run::RunModel& run) {
   std::vector<Event> events;
   const bool sameRun = last_.started() && run.started() && last_.startClock() == run.startClock();
   const standings::Classification now = standings::classify(run);
+  // The clock of the run's latest press, by its time since F9: across midnight and past a
+  // day as well.
   float latest = run.startClock();
+  run::Hundredths furthest = -1;
   for (int c = 1; c <= run::kCars; ++c) {
     const auto& presses = run.car(c).presses();
-    if (!presses.empty()) latest = std::max(latest, presses.back().clock);
+    if (!presses.empty() && presses.back().sinceStart > furthest) {
+      furthest = presses.back().sinceStart;
+      latest = presses.back().clock;
+    }
   }
   const standings::SessionClock clock = standings::sessionClock(now, latest);
   const standings::CarResult* leading = now.order.empty() ? nullptr : &now.order.front();

@@ -9,7 +9,8 @@
 namespace korvelin::standings {
 namespace {
 
-// One press of one car, in seconds since F9 so that a run across midnight orders as it went.
+// One press of one car, in hundredths since F9 so that a run across midnight, or past a day,
+// orders as it went.
 struct Crossing {
   int car = 0;
   int press = 0;  // Its index among the car's presses.
@@ -22,9 +23,8 @@ std::vector<Crossing> crossingsInOrder(const run::RunModel& run) {
   for (int car = 1; car <= run::kCars; ++car) {
     const auto& presses = run.car(car).presses();
     for (std::size_t i = 0; i < presses.size(); ++i) {
-      crossings.push_back({car, static_cast<int>(i),
-                           run::hundredthsBetween(presses[i].clock, run.startClock()),
-                           presses[i].completedLap});
+      crossings.push_back(
+          {car, static_cast<int>(i), presses[i].sinceStart, presses[i].completedLap});
     }
   }
   std::stable_sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) {
@@ -102,9 +102,7 @@ bool bestLapAhead(const CarResult& a, const CarResult& b, const run::RunModel& r
   if ((a.bestLap == 0) != (b.bestLap == 0)) return b.bestLap == 0;
   if (a.bestLap == 0) return a.car < b.car;
   if (a.best != b.best) return a.best < b.best;
-  auto setAt = [&](const CarResult& r) {
-    return run::hundredthsBetween(run.car(r.car).lap(r.bestLap).endClock, run.startClock());
-  };
+  auto setAt = [&](const CarResult& r) { return run.car(r.car).lap(r.bestLap).endSinceStart; };
   if (setAt(a) != setAt(b)) return setAt(a) < setAt(b);
   return a.car < b.car;
 }
@@ -124,6 +122,8 @@ Classification classify(const run::RunModel& run) {
   classification.finished = run.finished();
   classification.startClock = run.startClock();
   classification.finishClock = run.finishClock();
+  classification.finishSinceStart = run.finishSinceStart();
+  classification.latestSinceStart = run.latestSinceStart();
   const std::vector<Crossing> crossings = crossingsInOrder(run);
   const Crossing* flag = chequeredCrossing(crossings, classification.session);
   if (flag != nullptr) {
@@ -142,7 +142,7 @@ Classification classify(const run::RunModel& run) {
     auto& crossed = lapCrossings[static_cast<std::size_t>(n)];
     for (std::size_t i = 0; i < car.presses().size(); ++i) {
       const run::Press& press = car.presses()[i];
-      const run::Hundredths sinceStart = run::hundredthsBetween(press.clock, run.startClock());
+      const run::Hundredths sinceStart = press.sinceStart;
       // The winner finishes at the flag itself; the others at their first crossing at or
       // after it.
       const bool finishing =
@@ -226,8 +226,9 @@ Classification classify(const run::RunModel& run, const decisions::Decisions& de
 SessionClock sessionClock(const Classification& classification, float clock) {
   SessionClock result;
   if (!classification.started) return result;
-  const float end = classification.finished ? classification.finishClock : clock;
-  result.elapsed = run::hundredthsBetween(end, classification.startClock);
+  result.elapsed = classification.finished ? classification.finishSinceStart
+                                           : run::sinceStartNear(clock, classification.startClock,
+                                                                 classification.latestSinceStart);
   const run::Session& session = classification.session;
   // The race's leader, in practice too: the car with the most laps.
   const CarResult* leader =

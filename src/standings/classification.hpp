@@ -9,7 +9,8 @@
 // session, flag or not.
 //
 // Every time here is the clock's own reading in whole hundredths, so that crossings in the
-// same hundredth are simultaneous and equal laps are equal.
+// same hundredth are simultaneous and equal laps are equal; a time since F9 counts on past a
+// day, as the run model works it out.
 #pragma once
 
 #include <optional>
@@ -57,6 +58,11 @@ struct Classification {
   bool finished = false;  ///< F10 has ended the latest run.
   float startClock = 0;   ///< The clock value of F9.
   float finishClock = 0;  ///< The clock value of F10, once pressed.
+  /// Hundredths from F9 to F10, once pressed.
+  run::Hundredths finishSinceStart = 0;
+  /// Hundredths from F9 to the run's latest event so far (RunModel::latestSinceStart), which
+  /// tells the day a reading of the clock now falls in.
+  run::Hundredths latestSinceStart = 0;
   /// The leader's latest lap that counts, in hundredths; 0 while it has none.
   run::Hundredths leaderPace = 0;
   bool chequered = false;  ///< The chequered flag has fallen.

@@ -251,7 +251,7 @@ Standings computeStandings(const run::RunModel& run, const decisions::Decisions&
     auto& ends = lapEnds[static_cast<std::size_t>(result.car)];
     ends.reserve(static_cast<std::size_t>(result.laps));
     for (int lap = 1; lap <= result.laps; ++lap) {
-      ends.push_back(run::hundredthsBetween(car.lap(lap).endClock, run.startClock()));
+      ends.push_back(car.lap(lap).endSinceStart);
     }
   }
   for (CarStanding& standing : standings.cars) {
@@ -310,8 +310,9 @@ Standings comingStandings(const run::RunModel& run) {
 
 run::Hundredths elapsedSinceStart(const Standings& standings, float clock) {
   if (!runStarted(standings.state)) return 0;
-  const float end = standings.finishClock ? *standings.finishClock : clock;
-  return run::hundredthsBetween(end, standings.startClock);
+  const Classification& classification = standings.classification;
+  if (standings.finishClock) return classification.finishSinceStart;
+  return run::sinceStartNear(clock, standings.startClock, classification.latestSinceStart);
 }
 
 }  // namespace korvelin::standings

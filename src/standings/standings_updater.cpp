@@ -25,15 +25,14 @@ void StandingsUpdater::computeWhole(const run::RunModel& run, const decisions::D
     lapSums_[i] = 0;
     markers_[i] = run::LapMarker();
     for (const run::Press& press : run.car(n).presses()) {
-      const run::Hundredths since = run::hundredthsBetween(press.clock, run.startClock());
-      latest_ = std::max(latest_.value_or(since), since);
+      latest_ = std::max(latest_.value_or(press.sinceStart), press.sinceStart);
     }
   }
   for (const CarStanding& standing : current_.cars) {
     const run::Car& car = run.car(standing.car);
     const auto i = static_cast<std::size_t>(standing.car);
     for (int lap = 1; lap <= standing.laps; ++lap) {
-      lapEnds_[i].push_back(run::hundredthsBetween(car.lap(lap).endClock, run.startClock()));
+      lapEnds_[i].push_back(car.lap(lap).endSinceStart);
       lapSums_[i] += standing.lapTimes[static_cast<std::size_t>(lap - 1)].hundredths;
       markers_[i].next(car.lap(lap));  // the standings have its mark: the median is what is kept
     }
@@ -41,13 +40,13 @@ void StandingsUpdater::computeWhole(const run::RunModel& run, const decisions::D
   whole_ = false;
 }
 
-void StandingsUpdater::carPressed(const run::RunModel& run, int car, float clock) {
+void StandingsUpdater::carPressed(const run::RunModel& run, int car, float) {
   if (whole_) return;
   if (decided_) {
     reset();
     return;
   }
-  const run::Hundredths since = run::hundredthsBetween(clock, run.startClock());
+  const run::Hundredths since = run.car(car).presses().back().sinceStart;
   // A press that is not the run's latest crossing may take the flag from another car or move
   // the lap chart of the laps before it: those are worked out whole.
   if (!run.timing() || (latest_ && since <= *latest_)) {
@@ -55,6 +54,7 @@ void StandingsUpdater::carPressed(const run::RunModel& run, int car, float clock
     return;
   }
   latest_ = since;
+  current_.classification.latestSinceStart = run.latestSinceStart();
   addPress(run, car, since);
 }
 

@@ -18,15 +18,15 @@ CarStints carStints(const run::RunModel& run, int carNumber, const CarResult* re
 
   // Where the car's session ends: its finishing crossing, else F10; none while it runs.
   std::optional<run::Hundredths> end;
-  if (result != nullptr && result->finished && result->finishClock) {
-    end = run::hundredthsBetween(*result->finishClock, run.startClock());
+  if (result != nullptr && result->finished && result->presses > 0) {
+    // Its finishing crossing is the last press that counts.
+    end = car.presses()[static_cast<std::size_t>(result->presses - 1)].sinceStart;
   } else if (run.finished()) {
-    end = run::hundredthsBetween(run.finishClock(), run.startClock());
+    end = run.finishSinceStart();
   }
   // The marks of the session, as hundredths since F9: entries at even indices.
   std::vector<run::Hundredths> marks;
-  for (const float clock : car.pitMarks()) {
-    const run::Hundredths at = run::hundredthsBetween(clock, run.startClock());
+  for (const run::Hundredths at : car.pitMarksSinceStart()) {
     if (end && at > *end) break;
     marks.push_back(at);
   }
