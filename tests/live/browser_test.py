@@ -821,8 +821,8 @@ def check_pit_timer(timer, driver, output):
     stints = driver.execute_script("return document.querySelectorAll('.stintcar[data-car=\"2\"] tbody tr').length;")
     assert stints == 2 + 2, "car 2's stint and driver rows: %d" % stints
 def long_race_journal(directory, hours, pits=False):
-    """A day-long race of eight named cars that has run hours (a lap each 40 s, the cars 5 s
-    apart), written as the timer writes its journal and ending a minute before the computer's
+    """A day-long race of eight named cars that has run hours (a lap each 40 s, the cars about
+    5 s apart), written as the timer writes its journal and ending a minute before the computer's
     time of day, so that the presses after its resume come after every lap. With pits, a team
     race of eight teams of three drivers whose cars each stop for 40 s about every 50 minutes,
     the first once the pits have opened half an hour in. Its file's name."""
@@ -847,7 +847,7 @@ def long_race_journal(directory, hours, pits=False):
     parts.append(line(start, "start %d" % start))
     events = []
     for car in range(1, 9):
-        clock = start + car * 5
+        clock = start + car * 5.137  # each car's clocks at a point of the second of its own
         lap = 0
         while clock < start + length:
             events.append((clock, "press %d %.2f" % (car, clock % 86400)))
