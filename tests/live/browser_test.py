@@ -1146,6 +1146,13 @@ def main():
         # The elapsed time and the running lap tick in the page without a message.
         first = driver.execute_script("return document.getElementById('elapsed').textContent;")
         wait(driver, "return document.getElementById('elapsed').textContent !== arguments[0];", first)
+        # They write only what changed: the elapsed time once a second, the flag not at all.
+        driver.execute_script("window.writes = {elapsed: 0, flag: 0, togo: 0}; Object.keys(window.writes).forEach(function (id) {"
+                              " new MutationObserver(function (r) { window.writes[id] += r.length; }).observe("
+                              "document.getElementById(id), {childList: true, characterData: true, subtree: true, attributes: true}); });")
+        time.sleep(3)
+        writes = driver.execute_script("return window.writes;")
+        assert 2 <= writes["elapsed"] <= 4 and 2 <= writes["togo"] <= 4 and writes["flag"] == 0, writes
         # Car 2's running lap counts from its last press, however long the presses above took.
         running = cell(driver, 2, "running") or ""
         since_press = time.monotonic() - car2_lap_started
