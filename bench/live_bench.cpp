@@ -237,8 +237,8 @@ std::string teamRaceOpening() {
   for (int car = 1; car <= 8; ++car) {
     const std::string n = std::to_string(car);
     text += "10:00:00.00 entry " + n + " \"Endurance team number " + n + "\" \"" +
-            (car <= 4 ? "Pro" : "Club") + "\" \"Driver " + n + "A\" \"Driver " + n + "B\" \"Driver " +
-            n + "C\"\n";
+            (car <= 4 ? "Pro" : "Club") + "\" \"Driver " + n + "A\" \"Driver " + n +
+            "B\" \"Driver " + n + "C\"\n";
   }
   return text + "10:00:00.00 start 36000\n";
 }
@@ -254,8 +254,8 @@ struct Line {
 // stops ten minutes short of it, leaving the bench's own presses after it inside the day
 // rather than at the start of the next, where they would come before every lap. With pits, the
 // team race: each car stops about every 50 minutes (75 laps after the stop before, the first
-// once the pits have opened half an hour in, the cars' stops spread apart), entering the pit lane 10 s into the lap and leaving it
-// 40 s later, its lap 40 s the longer: about 230 stops in a day.
+// once the pits have opened half an hour in, the cars' stops spread apart), entering the pit
+// lane 10 s into the lap and leaving it 40 s later, its lap 40 s the longer: 224 stops in a day.
 double writeRace(const std::filesystem::path& journal, double hours, bool pits) {
   const double end = 36000 + std::min(hours * 3600, 86400.0 - 600);
   std::vector<Line> lines;
@@ -264,14 +264,17 @@ double writeRace(const std::filesystem::path& journal, double hours, bool pits) 
     for (int lap = 0; clock < end; ++lap) {
       lines.push_back({clock, korvelin::support::pressLine(car, timeOfDay(clock))});
       if (pits && lap >= 45 && (lap - 45 - car * 3) % 75 == 0 && clock + 80 < end) {
-        lines.push_back({clock + 10, korvelin::support::carLine("pit-in", car, timeOfDay(clock + 10))});
-        lines.push_back({clock + 50, korvelin::support::carLine("pit-out", car, timeOfDay(clock + 50))});
+        lines.push_back(
+            {clock + 10, korvelin::support::carLine("pit-in", car, timeOfDay(clock + 10))});
+        lines.push_back(
+            {clock + 50, korvelin::support::carLine("pit-out", car, timeOfDay(clock + 50))});
         clock += 40;
       }
       clock += 40;
     }
   }
-  std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.clock < b.clock; });
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Line& a, const Line& b) { return a.clock < b.clock; });
   std::string text = pits ? teamRaceOpening() : korvelin::support::journalOpening();
   double last = 36000;
   for (const Line& line : lines) {
@@ -535,25 +538,44 @@ int main(int argc, char** argv) {
       std::snprintf(text, sizeof text, pattern, values...);
       return std::string(text);
     };
-    std::printf("| Measure, %d viewers, %.0f presses/s (load average %.2f %.2f %.2f) | 1 hour | 24 hours "
-                "| 1 hour, pits | 24 hours, pits | Goal |\n|---|---:|---:|---:|---:|---|\n",
-                viewers, rate, load[0], load[1], load[2]);
-    row("Bytes per event after the first", [&](const ServerFigures& r) { return format("%.0f", r.eventBytes); },
+    std::printf(
+        "| Measure, %d viewers, %.0f presses/s (load average %.2f %.2f %.2f) | 1 hour | 24 hours "
+        "| 1 hour, pits | 24 hours, pits | Goal |\n|---|---:|---:|---:|---:|---|\n",
+        viewers, rate, load[0], load[1], load[2]);
+    row(
+        "Bytes per event after the first",
+        [&](const ServerFigures& r) { return format("%.0f", r.eventBytes); },
         [](const ServerFigures& r) { return r.eventBytes <= 2048; }, "≤ 2048");
     // Each length against the same race's hour.
-    auto hourOf = [&](const ServerFigures& r) -> const ServerFigures& { return &r < &runs[2] ? runs[0] : runs[2]; };
-    row("Processor time per press", [&](const ServerFigures& r) { return format("%.2f ms", r.pressMilliseconds); },
-        [&](const ServerFigures& r) { return r.pressMilliseconds <= 1.5 * hourOf(r).pressMilliseconds; },
+    auto hourOf = [&](const ServerFigures& r) -> const ServerFigures& {
+      return &r < &runs[2] ? runs[0] : runs[2];
+    };
+    row(
+        "Processor time per press",
+        [&](const ServerFigures& r) { return format("%.2f ms", r.pressMilliseconds); },
+        [&](const ServerFigures& r) {
+          return r.pressMilliseconds <= 1.5 * hourOf(r).pressMilliseconds;
+        },
         "24 h ≤ 1.5× 1 h");
-    row("Processor time: korvelin-live / bare sends of the same bytes",
-        [&](const ServerFigures& r) { return format("%.2f %% / %.2f %%", r.loadPercent, r.floorPercent); },
-        [](const ServerFigures& r) { return r.loadPercent <= 1.2 * r.floorPercent; }, "≤ 1.2× the floor");
-    row("Journal write to the last viewer's event, p50 / p99 / worst",
-        [&](const ServerFigures& r) { return format("%.1f / %.1f / %.1f ms", r.p50, r.p99, r.worst); },
+    row(
+        "Processor time: korvelin-live / bare sends of the same bytes",
+        [&](const ServerFigures& r) {
+          return format("%.2f %% / %.2f %%", r.loadPercent, r.floorPercent);
+        },
+        [](const ServerFigures& r) { return r.loadPercent <= 1.2 * r.floorPercent; },
+        "≤ 1.2× the floor");
+    row(
+        "Journal write to the last viewer's event, p50 / p99 / worst",
+        [&](const ServerFigures& r) {
+          return format("%.1f / %.1f / %.1f ms", r.p50, r.p99, r.worst);
+        },
         [](const ServerFigures& r) { return r.p99 <= 50; }, "p99 ≤ 50 ms");
-    row("Idle processor time", [&](const ServerFigures& r) { return format("%.3f %%", r.idlePercent); },
+    row(
+        "Idle processor time",
+        [&](const ServerFigures& r) { return format("%.3f %%", r.idlePercent); },
         [](const ServerFigures& r) { return r.idlePercent <= 0.1; }, "≤ 0.1 %");
-    row("Peak memory (VmHWM)", [&](const ServerFigures& r) { return format("%.1f MiB", r.peak); },
+    row(
+        "Peak memory (VmHWM)", [&](const ServerFigures& r) { return format("%.1f MiB", r.peak); },
         [](const ServerFigures& r) { return r.peak <= 64; }, "≤ 64 MiB");
     if (browserPresses == 0) return 0;
     // The browser script's bench: the timer resumed an hour and a day into a race, its page
