@@ -9,7 +9,9 @@
 //   time idle and under R presses a second (default 8), per press and against a floor that
 //   only sends the same bytes to as many sockets for as long, read by the same viewers, the
 //   bytes of each event after the first, the time from each press's journal write to the last
-//   viewer's message, and its peak memory;
+//   viewer's message, and its peak memory; then the same beside them for a team race of as
+//   long with its pit stops (about every 50 minutes a car, and a stop among the bench's
+//   own lines every 10 s);
 // - from a car key written to the timer to the changed row in headless chromium, the timer
 //   resumed an hour and a day into a race of eight cars (the browser test's script, when
 //   python3-selenium and chromium are there);
@@ -225,20 +227,62 @@ FairnessFigures fairnessRun(double seconds) {
 // The clock value of a time that may run past midnight.
 double timeOfDay(double clock) { return clock >= 86400 ? clock - 86400 : clock; }
 
+// The team race's opening: a 24-hour race of eight teams of three drivers, its title, rules
+// and entries as an event file gives them, started at 10:00.
+std::string teamRaceOpening() {
+  std::string text = "korvelin-journal 4\n10:00:00.00 setup metric 1.25";
+  for (int car = 1; car <= 8; ++car) text += " \"Team " + std::to_string(car) + " Kart  \"";
+  text += " time 86399\n10:00:00.00 title \"Twenty-Four Hours of the Club\"\n";
+  text += "10:00:00.00 rules 30 20 3600 14400 1800 1800\n";
+  for (int car = 1; car <= 8; ++car) {
+    const std::string n = std::to_string(car);
+    text += "10:00:00.00 entry " + n + " \"Endurance team number " + n + "\" \"" +
+            (car <= 4 ? "Pro" : "Club") + "\" \"Driver " + n + "A\" \"Driver " + n +
+            "B\" \"Driver " + n + "C\"\n";
+  }
+  return text + "10:00:00.00 start 36000\n";
+}
+
+// The race's lines in the order of their clock values.
+struct Line {
+  double clock;
+  std::string text;
+};
+
 // A journal of hours of eight cars, a lap each 40 s, the cars 5 s apart; the clock where it ends.
 // A run's clock is the time of day, so its crossings keep within a day of F9: a day's journal
 // stops ten minutes short of it, leaving the bench's own presses after it inside the day
-// rather than at the start of the next, where they would come before every lap.
-double writeRace(const std::filesystem::path& journal, double hours) {
-  std::string text = korvelin::support::journalOpening();
-  const int laps = static_cast<int>(std::min(hours * 3600, 86400.0 - 600) / 40);
-  for (int lap = 0; lap < laps; ++lap) {
-    for (int car = 1; car <= 8; ++car) {
-      text += korvelin::support::pressLine(car, timeOfDay(36000 + lap * 40.0 + car * 5.0));
+// rather than at the start of the next, where they would come before every lap. With pits, the
+// team race: each car stops about every 50 minutes (75 laps after the stop before, the first
+// once the pits have opened half an hour in, the cars' stops spread apart), entering the pit
+// lane 10 s into the lap and leaving it 40 s later, its lap 40 s the longer: 224 stops in a day.
+double writeRace(const std::filesystem::path& journal, double hours, bool pits) {
+  const double end = 36000 + std::min(hours * 3600, 86400.0 - 600);
+  std::vector<Line> lines;
+  for (int car = 1; car <= 8; ++car) {
+    double clock = 36000 + car * 5.0;
+    for (int lap = 0; clock < end; ++lap) {
+      lines.push_back({clock, korvelin::support::pressLine(car, timeOfDay(clock))});
+      if (pits && lap >= 45 && (lap - 45 - car * 3) % 75 == 0 && clock + 80 < end) {
+        lines.push_back(
+            {clock + 10, korvelin::support::carLine("pit-in", car, timeOfDay(clock + 10))});
+        lines.push_back(
+            {clock + 50, korvelin::support::carLine("pit-out", car, timeOfDay(clock + 50))});
+        clock += 40;
+      }
+      clock += 40;
     }
   }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Line& a, const Line& b) { return a.clock < b.clock; });
+  std::string text = pits ? teamRaceOpening() : korvelin::support::journalOpening();
+  double last = 36000;
+  for (const Line& line : lines) {
+    text += line.text;
+    last = line.clock;
+  }
   korvelin::support::appendTo(journal, text);
-  return 36000 + laps * 40.0;
+  return std::max(last, end);
 }
 
 // The floor under korvelin-live's figure: a process that holds as many event streams as it
@@ -297,12 +341,14 @@ double bareSendsPercent(int viewers, double seconds, double pressesPerSecond, st
   return percent;
 }
 
+// With pits, the team race, and among the bench's own lines a stop every 10 s: a pit-in in
+// the place of a press, and five seconds later the same car's pit-out.
 ServerFigures serverRun(const std::string& program, int viewers, double seconds,
-                        double pressesPerSecond, double hours) {
+                        double pressesPerSecond, double hours, bool pits) {
   ServerFigures figures;
   const auto directory = korvelin::support::makeTemporaryDirectory("korvelin-live-bench-");
   const auto journal = directory / "korvelin-journal-20240501-100000.txt";
-  double clock = writeRace(journal, hours) + 1;
+  double clock = writeRace(journal, hours, pits) + 1;
   LiveProcess live(program, directory, {"--max-connections", "5000", "--max-per-address", "5000"});
   if (live.port() == 0) throw std::runtime_error("korvelin-live did not start: " + live.line());
 
@@ -332,7 +378,11 @@ ServerFigures serverRun(const std::string& program, int viewers, double seconds,
   const long bytesBefore = all.all[0].bytes;
   for (int press = 0; Clock::now() - start < std::chrono::duration<double>(seconds); ++press) {
     std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(interval * press));
-    const std::string line = korvelin::support::pressLine(press % 8 + 1, timeOfDay(clock));
+    const int pitCar = press / 80 % 8 + 1;
+    const std::string line =
+        pits && press % 80 == 40   ? korvelin::support::carLine("pit-in", pitCar, timeOfDay(clock))
+        : pits && press % 80 == 79 ? korvelin::support::carLine("pit-out", pitCar, timeOfDay(clock))
+                                   : korvelin::support::pressLine(press % 8 + 1, timeOfDay(clock));
     clock += 0.25;
     const auto written = Clock::now();
     if (::write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
@@ -467,28 +517,66 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    const ServerFigures hour = serverRun(program, viewers, seconds, rate, 1);
-    const ServerFigures day = serverRun(program, viewers, seconds, rate, 24);
+    // Side by side: the heat of eight cars, then the team race with its pit stops.
+    const ServerFigures runs[] = {serverRun(program, viewers, seconds, rate, 1, false),
+                                  serverRun(program, viewers, seconds, rate, 24, false),
+                                  serverRun(program, viewers, seconds, rate, 1, true),
+                                  serverRun(program, viewers, seconds, rate, 24, true)};
     double load[3] = {0, 0, 0};
     ::getloadavg(load, 3);
-    std::printf("| Measure, %d viewers, %.0f presses/s (load average %.2f %.2f %.2f) | 1 hour | 24 hours | Goal |\n|---|---:|---:|---|\n",
-                viewers, rate, load[0], load[1], load[2]);
-    std::printf("| Bytes per event after the first | %.0f | %.0f | ≤ 2048: %s |\n", hour.eventBytes,
-                day.eventBytes, verdict(hour.eventBytes <= 2048 && day.eventBytes <= 2048).c_str());
-    std::printf("| Processor time per press | %.2f ms | %.2f ms | 24 h ≤ 1.5× 1 h: %s |\n",
-                hour.pressMilliseconds, day.pressMilliseconds,
-                verdict(day.pressMilliseconds <= 1.5 * hour.pressMilliseconds).c_str());
-    std::printf("| Processor time: korvelin-live / bare sends of the same bytes | %.2f %% / %.2f %% | %.2f %% / %.2f %% | ≤ 1.2× the floor: %s |\n",
-                hour.loadPercent, hour.floorPercent, day.loadPercent, day.floorPercent,
-                verdict(hour.loadPercent <= 1.2 * hour.floorPercent &&
-                        day.loadPercent <= 1.2 * day.floorPercent).c_str());
-    std::printf("| Journal write to the last viewer's event, p50 / p99 / worst | %.1f / %.1f / %.1f ms | %.1f / %.1f / %.1f ms | p99 ≤ 50 ms: %s |\n",
-                hour.p50, hour.p99, hour.worst, day.p50, day.p99, day.worst,
-                verdict(hour.p99 <= 50 && day.p99 <= 50).c_str());
-    std::printf("| Idle processor time | %.3f %% | %.3f %% | ≤ 0.1 %%: %s |\n", hour.idlePercent,
-                day.idlePercent, verdict(hour.idlePercent <= 0.1 && day.idlePercent <= 0.1).c_str());
-    std::printf("| Peak memory (VmHWM) | %.1f MiB | %.1f MiB | ≤ 64 MiB: %s |\n", hour.peak, day.peak,
-                verdict(hour.peak <= 64 && day.peak <= 64).c_str());
+    auto row = [&](const char* measure, auto cell, auto met, const char* goal) {
+      std::string text = std::string("| ") + measure + " |";
+      bool all = true;
+      for (const ServerFigures& run : runs) {
+        text += " " + cell(run) + " |";
+        all = all && met(run);
+      }
+      std::printf("%s %s: %s |\n", text.c_str(), goal, verdict(all).c_str());
+    };
+    auto format = [](const char* pattern, auto... values) {
+      char text[128];
+      std::snprintf(text, sizeof text, pattern, values...);
+      return std::string(text);
+    };
+    std::printf(
+        "| Measure, %d viewers, %.0f presses/s (load average %.2f %.2f %.2f) | 1 hour | 24 hours "
+        "| 1 hour, pits | 24 hours, pits | Goal |\n|---|---:|---:|---:|---:|---|\n",
+        viewers, rate, load[0], load[1], load[2]);
+    row(
+        "Bytes per event after the first",
+        [&](const ServerFigures& r) { return format("%.0f", r.eventBytes); },
+        [](const ServerFigures& r) { return r.eventBytes <= 2048; }, "≤ 2048");
+    // Each length against the same race's hour.
+    auto hourOf = [&](const ServerFigures& r) -> const ServerFigures& {
+      return &r < &runs[2] ? runs[0] : runs[2];
+    };
+    row(
+        "Processor time per press",
+        [&](const ServerFigures& r) { return format("%.2f ms", r.pressMilliseconds); },
+        [&](const ServerFigures& r) {
+          return r.pressMilliseconds <= 1.5 * hourOf(r).pressMilliseconds;
+        },
+        "24 h ≤ 1.5× 1 h");
+    row(
+        "Processor time: korvelin-live / bare sends of the same bytes",
+        [&](const ServerFigures& r) {
+          return format("%.2f %% / %.2f %%", r.loadPercent, r.floorPercent);
+        },
+        [](const ServerFigures& r) { return r.loadPercent <= 1.2 * r.floorPercent; },
+        "≤ 1.2× the floor");
+    row(
+        "Journal write to the last viewer's event, p50 / p99 / worst",
+        [&](const ServerFigures& r) {
+          return format("%.1f / %.1f / %.1f ms", r.p50, r.p99, r.worst);
+        },
+        [](const ServerFigures& r) { return r.p99 <= 50; }, "p99 ≤ 50 ms");
+    row(
+        "Idle processor time",
+        [&](const ServerFigures& r) { return format("%.3f %%", r.idlePercent); },
+        [](const ServerFigures& r) { return r.idlePercent <= 0.1; }, "≤ 0.1 %");
+    row(
+        "Peak memory (VmHWM)", [&](const ServerFigures& r) { return format("%.1f MiB", r.peak); },
+        [](const ServerFigures& r) { return r.peak <= 64; }, "≤ 64 MiB");
     if (browserPresses == 0) return 0;
     // The browser script's bench: the timer resumed an hour and a day into a race, its page
     // in headless chromium, car 1's presses timed from the key to the row.

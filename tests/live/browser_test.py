@@ -14,11 +14,18 @@ with scripts off.
     browser_test.py KORVELIN OUTPUT_DIR --bench N  N presses timed from the key to the row
     browser_test.py KORVELIN OUTPUT_DIR --bench N --hours H
                                                    the same, in a run resumed H hours in
+    browser_test.py KORVELIN OUTPUT_DIR --idle S --hours H [--pits]
+                                                   the page's own work over S seconds in
+                                                   which nothing happens, H hours in (with
+                                                   --pits, into a team race with its stops)
 
 The bench prints the 50th, 99th percentile and worst time from a car key written to the
 timer's terminal to the changed row in the page. With --hours it times only that: the timer
 resumes a day-long race of eight cars (a lap each 40 s) that has run H hours (at most 23 h
 50 min, since a run keeps within a day of its start), its journal written to end just now.
+With --idle the same page, at a phone's size, is left alone with no press coming, and the
+renderer's main-thread time, style recalculation and layout over those seconds are printed
+from DevTools' own counters (Performance.getMetrics), per second.
 """
 import base64
 import fcntl
@@ -847,10 +854,12 @@ def check_pit_timer(timer, driver, output):
     assert re.fullmatch(r"\d+:\d\d", running), running
     stints = driver.execute_script("return document.querySelectorAll('.stintcar[data-car=\"2\"] tbody tr').length;")
     assert stints == 2 + 2, "car 2's stint and driver rows: %d" % stints
-def long_race_journal(directory, hours):
-    """A day-long race of eight named cars that has run hours (a lap each 40 s, the cars 5 s
-    apart), written as the timer writes its journal and ending a minute before the computer's
-    time of day, so that the presses after its resume come after every lap. Its file's name."""
+def long_race_journal(directory, hours, pits=False):
+    """A day-long race of eight named cars that has run hours (a lap each 40 s, the cars about
+    5 s apart), written as the timer writes its journal and ending a minute before the computer's
+    time of day, so that the presses after its resume come after every lap. With pits, a team
+    race of eight teams of three drivers whose cars each stop for 40 s about every 50 minutes,
+    the first once the pits have opened half an hour in. Its file's name."""
     length = min(hours * 3600.0, 86400.0 - 600)
     now = time.time()
     began = time.localtime(now - length - 60)
@@ -863,12 +872,27 @@ def long_race_journal(directory, hours):
                                              round((clock - seconds) * 100) % 100, event)
 
     names = " ".join('"%-12s"' % ("Driver %d Kart" % car)[:12] for car in range(1, 9))
-    parts = ["korvelin-journal 3\n", line(start, "setup metric 1.25 %s time 86399" % names),
-             line(start, "start %d" % start)]
-    for lap in range(int(length / 40)):
+    parts = ["korvelin-journal %d\n" % (4 if pits else 3), line(start, "setup metric 1.25 %s time 86399" % names)]
+    if pits:
+        parts.append(line(start, "rules 30 20 3600 14400 1800 1800"))
         for car in range(1, 9):
-            clock = start + lap * 40 + car * 5
-            parts.append(line(clock, "press %d %.2f" % (car, clock % 86400)))
+            parts.append(line(start, 'entry %d "Endurance team number %d" "Club" "Driver %dA" "Driver %dB" "Driver %dC"'
+                              % (car, car, car, car, car)))
+    parts.append(line(start, "start %d" % start))
+    events = []
+    for car in range(1, 9):
+        clock = start + car * 5.137  # each car's clocks at a point of the second of its own
+        lap = 0
+        while clock < start + length:
+            events.append((clock, "press %d %.2f" % (car, clock % 86400)))
+            if pits and lap >= 45 and (lap - 45 - car * 3) % 75 == 0 and clock + 80 < start + length:
+                events.append((clock + 10, "pit-in %d %.2f" % (car, (clock + 10) % 86400)))
+                events.append((clock + 50, "pit-out %d %.2f" % (car, (clock + 50) % 86400)))
+                clock += 40
+            clock += 40
+            lap += 1
+    events.sort(key=lambda e: e[0])
+    parts.extend(line(clock, event) for clock, event in events)
     name = time.strftime("korvelin-journal-%Y%m%d-%H%M%S.txt", began)
     with open(os.path.join(directory, name), "w") as out:
         out.write("".join(parts))
@@ -891,6 +915,56 @@ def bench_long_race(program, hours, presses):
         times = timed_presses(timer, driver, 1, presses, "F1")
         print("press to changed row in chromium at hour %g over %d presses: p50 %.1f ms, p99 %.1f ms, worst %.1f ms"
               % (hours, len(times), percentile(times, 50), percentile(times, 99), max(times)))
+        return 0
+    finally:
+        if driver is not None:
+            driver.quit()
+        timer.end()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+IDLE_METRICS = ["TaskDuration", "ScriptDuration", "RecalcStyleDuration", "LayoutDuration",
+                "RecalcStyleCount", "LayoutCount"]
+
+
+def bench_idle_page(program, hours, seconds, pits):
+    """The timer resumed hours into a long race with --live (with pits, a team race with its
+    stops), its page at a phone's size in chromium, and nothing pressed: what the page costs
+    the phone while it only shows the clocks going on."""
+    work = tempfile.mkdtemp(prefix="korvelin-browser-idle-")
+    timer = Timer(program, work, ["--resume", long_race_journal(work, hours, pits), "--live=0"])
+    driver = None
+    try:
+        port = int(timer.wait_for(rb"http://[0-9.]+:(\d+)/").group(1))
+        timer.wait_for(rb"ELAPSED TIME")
+        driver = browser(os.path.join(work, "profile"))
+        set_viewport(driver, 390, 844, True)
+        driver.get("http://127.0.0.1:%d/" % port)
+        wait(driver, "return document.querySelectorAll('#standings tr[data-car]').length === 8 && "
+                     "document.getElementById('state').textContent === 'Running';")
+        time.sleep(2)  # the first message's rendering and the row's flash over
+        driver.execute_cdp_cmd("Performance.enable", {})
+
+        def metrics():
+            got = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+            return {m["name"]: m["value"] for m in got}
+
+        before = metrics()
+        began = time.monotonic()
+        elapsed = driver.execute_script("return document.getElementById('elapsed').textContent;")
+        deadline = began + seconds
+        while time.monotonic() < deadline:
+            timer.pump(min(0.5, max(0, deadline - time.monotonic())))
+        after = metrics()
+        took = time.monotonic() - began
+        # The clock went on meanwhile: the page that costs less still shows the time.
+        assert driver.execute_script("return document.getElementById('elapsed').textContent;") != elapsed
+        per = {name: (after.get(name, 0) - before.get(name, 0)) / took for name in IDLE_METRICS}
+        print("idle page in chromium at hour %g%s over %.1f s, per second: main-thread tasks %.2f ms, "
+              "script %.2f ms, style recalculation %.2f ms (%.1f times), layout %.2f ms (%.1f times)"
+              % (hours, ", pits" if pits else "", took, per["TaskDuration"] * 1000, per["ScriptDuration"] * 1000,
+                 per["RecalcStyleDuration"] * 1000, per["RecalcStyleCount"],
+                 per["LayoutDuration"] * 1000, per["LayoutCount"]))
         return 0
     finally:
         if driver is not None:
@@ -1026,6 +1100,8 @@ def main():
     if not shutil.which("chromium") or not shutil.which("chromedriver"):
         print("chromium or chromium-driver is not installed: skipped")
         return 77
+    if len(sys.argv) > 6 and sys.argv[3] == "--idle" and sys.argv[5] == "--hours":
+        return bench_idle_page(program, float(sys.argv[6]), float(sys.argv[4]), sys.argv[7:8] == ["--pits"])
     if bench and len(sys.argv) > 6 and sys.argv[5] == "--hours":
         return bench_long_race(program, float(sys.argv[6]), bench)
     os.makedirs(output, exist_ok=True)
@@ -1104,6 +1180,13 @@ def main():
         # The elapsed time and the running lap tick in the page without a message.
         first = driver.execute_script("return document.getElementById('elapsed').textContent;")
         wait(driver, "return document.getElementById('elapsed').textContent !== arguments[0];", first)
+        # They write only what changed: the elapsed time once a second, the flag not at all.
+        driver.execute_script("window.writes = {elapsed: 0, flag: 0, togo: 0}; Object.keys(window.writes).forEach(function (id) {"
+                              " new MutationObserver(function (r) { window.writes[id] += r.length; }).observe("
+                              "document.getElementById(id), {childList: true, characterData: true, subtree: true, attributes: true}); });")
+        time.sleep(3)
+        writes = driver.execute_script("return window.writes;")
+        assert 2 <= writes["elapsed"] <= 4 and 2 <= writes["togo"] <= 4 and writes["flag"] == 0, writes
         # Car 2's running lap counts from its last press, however long the presses above took.
         running = cell(driver, 2, "running") or ""
         since_press = time.monotonic() - car2_lap_started
