@@ -291,17 +291,11 @@ int main(int argc, char* argv[]) {
   // control's decision on a run already held changes the day's points.
   std::vector<std::optional<std::int64_t>> dayDecisions;
   bool dayRead = false;
-  const auto folderOf = [&](const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string()
-           : slash == 0               ? path.substr(0, 1)
-                                      : path.substr(0, slash);
-  };
   // True when the day was read again.
   const auto lookAtTheDay = [&] {
     if (!programme) return false;
     const std::string& journalPath = follower.path();
-    const std::string folder = journalPath.empty() ? settings.directory : folderOf(journalPath);
+    const std::string folder = journalPath.empty() ? settings.directory : live::folderOf(journalPath);
     std::vector<std::string> names;
     system::FileFailure failure = system::FileFailure::kNone;
     files.listDirectory(folder, &names, &failure);
@@ -421,9 +415,8 @@ int main(int argc, char* argv[]) {
       publishChange();
     }
   };
-  std::vector<std::unique_ptr<live::DirectoryWatch>> watches;
   // The timer's journal is watched in its own folder, whichever that is, from when it is named.
-  std::vector<std::string> watched;
+  live::FolderWatches watches;
   std::unique_ptr<live::TimerInput> timerInput;
   if (settings.fromTimer) {
     timerInput = live::readTimerInput(io, [&](const std::string& line) {
@@ -431,18 +424,9 @@ int main(int argc, char* argv[]) {
       const std::string_view word = std::string_view(line).substr(0, blank);
       const std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
       if (word == live::kFollowWord && !rest.empty()) {
-        const std::size_t slash = rest.find_last_of("/\\");
-        const std::string folder = slash == std::string::npos ? std::string()
-                                   : slash == 0                ? rest.substr(0, 1)
-                                                               : rest.substr(0, slash);
-        if (std::find(watched.begin(), watched.end(), folder) == watched.end()) {
-          std::string failure;
-          if (auto watch = live::watchDirectory(io, folder, changed, &failure)) {
-            watches.push_back(std::move(watch));
-            watched.push_back(folder);
-          } else {
-            std::cerr << "korvelin-live: " << failure << std::endl;
-          }
+        std::string failure;
+        if (!watches.watch(io, live::folderOf(rest), changed, &failure)) {
+          std::cerr << "korvelin-live: " << failure << std::endl;
         }
         follower.followJournal(rest);
         changed();
@@ -459,13 +443,11 @@ int main(int argc, char* argv[]) {
     }
   }
   for (std::size_t i = 0; !settings.fromTimer && i < directories.size(); ++i) {
-    auto watch = live::watchDirectory(io, directories[i], changed, &error);
     // The folder given must be watched; the state directory is followed where it can be.
-    if (!watch && i == 0) {
+    if (!watches.watch(io, directories[i], changed, &error) && i == 0) {
       std::cerr << "korvelin-live: " << error << "\n";
       return 1;
     }
-    if (watch) watches.push_back(std::move(watch));
   }
 
   // Each tick at a whole number of periods after the first, so that the beats never drift.

@@ -1,6 +1,5 @@
 // korvelin-speak: the run being timed, said aloud by the system's speech program, one phrase
 // at a time, never late and never wrong.
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -145,24 +144,14 @@ int main(int argc, char* argv[]) {
   const auto changed = [&] {
     if (follower.look()) speaker->look(follower.run(), steadyNow());
   };
-  std::vector<std::unique_ptr<live::DirectoryWatch>> watches;
-  std::vector<std::string> watched;
+  live::FolderWatches watches;
   auto input = live::readTimerInput(io, [&](const std::string& line) {
     const std::size_t blank = line.find(' ');
     if (line.substr(0, blank) != live::kFollowWord || blank == std::string::npos) return;
     const std::string path = line.substr(blank + 1);
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string()
-                               : slash == 0                ? path.substr(0, 1)
-                                                           : path.substr(0, slash);
-    if (std::find(watched.begin(), watched.end(), folder) == watched.end()) {
-      std::string watchError;
-      if (auto watch = live::watchDirectory(io, folder, changed, &watchError)) {
-        watches.push_back(std::move(watch));
-        watched.push_back(folder);
-      } else {
-        std::cerr << "korvelin-speak: " << watchError << std::endl;
-      }
+    std::string watchError;
+    if (!watches.watch(io, live::folderOf(path), changed, &watchError)) {
+      std::cerr << "korvelin-speak: " << watchError << std::endl;
     }
     follower.followJournal(path);
     changed();

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -98,6 +100,23 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path onlyJournal(const std::filesystem::path& directory) {
+  std::filesystem::path found;
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().filename().string().rfind("korvelin-journal-", 0) == 0) {
+      found = entry.path();
+      ++count;
+    }
+  }
+  return count == 1 ? found : std::filesystem::path();
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -1,6 +1,7 @@
 // Running a system tool from a test (cpack, dpkg, groff) and taking its output apart.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,12 @@ struct CommandResult {
 /// after that, and may name another.
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& directory = "",
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+/// The whole of a file's bytes; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& path);
+
+/// The one run journal in directory, or an empty path when it holds none or more than one.
+std::filesystem::path onlyJournal(const std::filesystem::path& directory);
 
 /// The lines of a text, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);

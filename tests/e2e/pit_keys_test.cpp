@@ -5,8 +5,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -20,30 +18,6 @@ namespace korvelin::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path onlyJournal(const fs::path& directory) {
-  fs::path found;
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.path().filename().string().rfind("korvelin-journal-", 0) == 0) {
-      found = entry.path();
-      ++count;
-    }
-  }
-  return count == 1 ? found : fs::path();
-}
-
-PtySession::Options onClock(const SteppedClock& clock, const std::string& directory) {
-  PtySession::Options options;
-  options.environment = clock.environment();
-  options.directory = directory;
-  return options;
-}
 
 TEST(PitKeysE2e, HomeAndACarKeyMarkThePitLaneAndDeleteTakesTheMarkBack) {
   SteppedClock clock;

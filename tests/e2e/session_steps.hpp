@@ -13,6 +13,7 @@
 
 #include "report/report.hpp"
 #include "support/pty_session.hpp"
+#include "support/stepped_clock.hpp"
 
 namespace korvelin::e2e {
 
@@ -25,6 +26,14 @@ inline constexpr std::string_view kElapsedLabel = "  ELAPSED TIME =";
 
 /// Generous bounds for the program to show a change; no test asserts how fast it is.
 inline constexpr double kPatience = 15;
+
+/// A session in directory whose program reads the stepped clock's time.
+inline PtySession::Options onClock(const SteppedClock& clock, const std::string& directory) {
+  PtySession::Options options;
+  options.environment = clock.environment();
+  options.directory = directory;
+  return options;
+}
 
 /// Answers the units question and waits for the main menu.
 inline void reachMainMenu(PtySession& session, std::string_view units = "i") {

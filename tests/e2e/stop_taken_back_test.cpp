@@ -7,8 +7,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,32 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kRunningLap = " #:%#.000";
 constexpr int kColumns[4] = {0, 6, 23, 41};
-
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The one journal in directory, or an empty path.
-fs::path onlyJournal(const fs::path& directory) {
-  fs::path found;
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.path().filename().string().rfind("korvelin-journal-", 0) == 0) {
-      found = entry.path();
-      ++count;
-    }
-  }
-  return count == 1 ? found : fs::path();
-}
-
-// The stepped clock's programs.
-PtySession::Options onClock(const SteppedClock& clock, const std::string& directory) {
-  PtySession::Options options;
-  options.environment = clock.environment();
-  options.directory = directory;
-  return options;
-}
 
 // Car's key at seconds after 10:00:00 on the timing screen; waits until the screen shows the
 // running lap of a first press or the number of lap on the car's row.
